@@ -1,0 +1,31 @@
+#pragma once
+
+// Figures register themselves at static-initialisation time:
+//
+//   static BenchRegistration r("products_of_shop_ms", [](BenchContext& ctx) { ... ctx.report(...); });
+//
+// velmora_bench prints one "name: value unit" line per reported figure.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+struct BenchContext {
+    QString mysql_url;  // --mysql URL, empty when not given
+    QString work_dir;   // a scratch folder, removed at exit
+    std::function<void(const QString& name, double value, const QString& unit)> report;
+};
+
+struct BenchCase {
+    QString name;  // matched by --filter
+    std::function<void(BenchContext&)> run;
+};
+
+std::vector<BenchCase>& bench_cases();
+
+struct BenchRegistration {
+    BenchRegistration(const QString& name, std::function<void(BenchContext&)> run) {
+        bench_cases().push_back({name, std::move(run)});
+    }
+};

@@ -1,0 +1,40 @@
+#include "bench_registry.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <cstdio>
+
+std::vector<BenchCase>& bench_cases() {
+    static std::vector<BenchCase> cases;
+    return cases;
+}
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Velmora benchmarks: one 'name: value unit' line per figure");
+    parser.addHelpOption();
+    QCommandLineOption filter("filter", "Run only cases whose names match REGEX.", "REGEX");
+    QCommandLineOption mysql("mysql", "Also run the MariaDB figures against URL.", "URL");
+    parser.addOption(filter);
+    parser.addOption(mysql);
+    parser.process(app);
+
+    const QRegularExpression re(parser.isSet(filter) ? parser.value(filter) : QStringLiteral("."));
+    QTemporaryDir work;
+    BenchContext ctx;
+    ctx.mysql_url = parser.value(mysql);
+    ctx.work_dir = work.path();
+    ctx.report = [](const QString& name, double value, const QString& unit) {
+        std::printf("%s: %.3f %s\n", qPrintable(name), value, qPrintable(unit));
+        std::fflush(stdout);
+    };
+    for (const BenchCase& c : bench_cases()) {
+        if (!re.match(c.name).hasMatch()) continue;
+        c.run(ctx);
+    }
+    return 0;
+}

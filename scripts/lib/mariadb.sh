@@ -1,0 +1,64 @@
+# Shared by scripts/test and scripts/run: a private MariaDB server that touches no system
+# service. Source this file, then call start_private_mariadb DATADIR [PORT].
+# Sets MARIADB_PID, MARIADB_PORT, MARIADB_SOCKET.
+
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
+}
+
+mariadb_bin() {
+  # mariadbd lives in /usr/sbin on Debian.
+  for c in mariadbd mysqld; do
+    if command -v "$c" >/dev/null 2>&1; then command -v "$c"; return; fi
+    if [ -x "/usr/sbin/$c" ]; then echo "/usr/sbin/$c"; return; fi
+  done
+  echo "mariadbd not found; run scripts/install-deps" >&2
+  return 1
+}
+
+start_private_mariadb() {
+  local datadir="$1"
+  MARIADB_PORT="${2:-$(free_port)}"
+  MARIADB_SOCKET="$datadir/sock"
+  local server; server=$(mariadb_bin)
+  local user_opt=()
+  if [ "$(id -u)" -eq 0 ]; then user_opt=(--user=root); fi
+  if [ ! -d "$datadir/mysql" ]; then
+    mkdir -p "$datadir"
+    mariadb-install-db --no-defaults --datadir="$datadir" --auth-root-authentication-method=normal \
+      "${user_opt[@]}" >"$datadir/install.log" 2>&1 || { cat "$datadir/install.log" >&2; return 1; }
+  fi
+  "$server" --no-defaults --datadir="$datadir" --socket="$MARIADB_SOCKET" --port="$MARIADB_PORT" \
+    --bind-address=127.0.0.1 --pid-file="$datadir/mariadb.pid" --log-error="$datadir/error.log" \
+    --max-connections=500 "${user_opt[@]}" >/dev/null 2>&1 &
+  MARIADB_PID=$!
+  local i
+  for i in $(seq 1 100); do
+    if mariadb --no-defaults --socket="$MARIADB_SOCKET" -uroot -e 'SELECT 1' >/dev/null 2>&1; then
+      return 0
+    fi
+    if ! kill -0 "$MARIADB_PID" 2>/dev/null; then
+      echo "MariaDB did not start:" >&2; tail -n 20 "$datadir/error.log" >&2; return 1
+    fi
+    sleep 0.2
+  done
+  echo "MariaDB did not answer in time" >&2
+  return 1
+}
+
+mariadb_root() {
+  mariadb --no-defaults --socket="$MARIADB_SOCKET" -uroot "$@"
+}
+
+stop_private_mariadb() {
+  if [ -n "${MARIADB_PID:-}" ] && kill -0 "$MARIADB_PID" 2>/dev/null; then
+    kill "$MARIADB_PID" 2>/dev/null || true
+    local i
+    for i in $(seq 1 50); do
+      kill -0 "$MARIADB_PID" 2>/dev/null || break
+      sleep 0.2
+    done
+    kill -9 "$MARIADB_PID" 2>/dev/null || true
+  fi
+  MARIADB_PID=""
+}

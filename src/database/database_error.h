@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// The one error type of the data layer. text() carries the native error number and the
+// server's message (for example "2006: Server has gone away"), so the reconnect rule can
+// look for "2006" in it.
+class DatabaseError : public std::runtime_error {
+public:
+    DatabaseError(const QString& text, const QString& native_code = {}, bool operational = false);
+
+    QString text() const { return text_; }
+    QString native_code() const { return native_code_; }
+    // Lost, refused or timed-out connection.
+    bool is_operational() const { return operational_; }
+
+private:
+    QString text_;
+    QString native_code_;
+    bool operational_;
+};

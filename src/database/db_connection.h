@@ -1,0 +1,114 @@
+#pragma once
+
+#include "database/database_error.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+class DatabaseManager;
+
+// A database session: the calling thread's connection plus its transaction state.
+// Obtained from DatabaseManager::get_session() / SessionLocal(); never shared by threads.
+//
+// Outside a Transaction every statement runs on its own (autocommit), so reads always see
+// what other counters have committed. A Transaction (below) groups writes.
+class Session {
+public:
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Runs one statement with bound values; throws DatabaseError on failure.
+    QSqlQuery exec(const QString& sql, const QVariantList& binds = {});
+
+    void begin();     // starts a transaction (checks the connection out first)
+    void commit();    // throws DatabaseError; the transaction is over either way
+    void rollback();  // never throws
+    bool in_transaction() const { return in_transaction_; }
+
+    // Ends any transaction and gives the connection back; the next statement takes a fresh one.
+    void close();
+
+    bool is_mysql() const;
+    bool is_sqlite() const;
+
+    // The connection for the next statement, checked out as the pool rules say.
+    QSqlDatabase connection();
+
+private:
+    friend class DatabaseManager;
+    explicit Session(DatabaseManager& manager);
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    bool in_transaction_ = false;
+};
+
+// Rolls back unless commit() was called.
+class Transaction {
+public:
+    explicit Transaction(Session& session);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Session& session_;
+    bool done_ = false;
+};
+
+class DatabaseManager {
+public:
+    static DatabaseManager& instance();
+
+    // Opens the database named by the URL: "sqlite:///FILE" (relative to the working
+    // directory) or "mysql://user:pass@host:port/name" (user and password form-encoded).
+    // Throws DatabaseError for a URL that cannot be parsed or names an unknown kind.
+    void init_db(const QString& db_url = QStringLiteral("sqlite:///jewelry_system.db"),
+                 bool echo = false);
+
+    // The calling thread's session. Throws "Database not initialized! Call init_db first."
+    Session& get_session();
+
+    void set_shop_id(int shop_id);
+    int current_shop_id() const { return current_shop_id_; }
+
+    bool is_open() const;
+    QString url() const;           // the URL opened last (with its password)
+    QString display_url() const;   // the same with the password shown as ***
+
+private:
+    DatabaseManager();
+    friend class Session;
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    int current_shop_id_ = 1;
+};
+
+extern DatabaseManager& db_manager;
+
+// The calling thread's session, as db_manager.get_session().
+Session& SessionLocal();
+
+// Lends the thread's session for the scope (opening the default database when nothing is
+// open yet) and closes it at the end of the scope, also on an exception.
+class DbScope {
+public:
+    DbScope();
+    ~DbScope();
+    Session& session() { return *session_; }
+
+private:
+    Session* session_;
+};
+
+// The reconnect-retry rule: runs body(attempt) at most twice. On any DatabaseError the
+// session is rolled back; if the error text holds "2006" or "MySQL server has gone away"
+// and it was attempt 0, console_line (with "{attempt}" replaced by 0) is printed and the
+// body runs again. Any other error, or an error in attempt 1, is rethrown.
+void run_with_reconnect_retry(Session& session, const QString& console_line,
+                              const std::function<void(int attempt)>& body);

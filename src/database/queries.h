@@ -1,0 +1,72 @@
+#pragma once
+
+// The typed operations that pages call instead of writing SQL. Every read and insert of
+// `products`, `sales` and `sale_items` goes through shop_scope.cpp, which applies the two
+// shop-scope rules (stamp on insert, filter on read) using db_manager.current_shop_id().
+// Reads outside a Transaction end at once (autocommit), so they see other counters' commits.
+
+#include "database/db_connection.h"
+#include "models/product.h"
+#include "models/sale.h"
+#include "models/sale_item.h"
+
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+namespace queries {
+
+// ---- products (shop-scoped) ----
+std::optional<Product> find_product_by_id(Session& s, qint64 id);
+std::optional<Product> find_product_by_barcode(Session& s, const QString& barcode, int shop_id);
+// First product of the shop with exactly this name, whatever its category.
+std::optional<Product> find_product_by_name(Session& s, const QString& name, int shop_id);
+QVector<Product> products_of_shop(Session& s, int shop_id);
+bool barcode_in_use(Session& s, const QString& barcode, int shop_id);
+// Inserts (stamping the shop), sets product.id and product.shop_id. Does not commit.
+qint64 insert_product(Session& s, Product& product);
+void delete_product(Session& s, qint64 id);
+
+// Relationship load: the product of a sale item, whatever its shop.
+std::optional<Product> load_product(Session& s, qint64 id);
+
+// ---- atomic stock changes (inside the caller's transaction) ----
+// Takes `quantity` from the stock in one statement; returns the stock read under a row lock
+// just before. Throws DatabaseError when the product no longer exists.
+int take_stock(Session& s, qint64 product_id, int quantity);
+// Raises a negative stock to 0, then adds `quantity`, in one statement. Throws when missing.
+void add_purchased_stock(Session& s, qint64 product_id, int quantity);
+
+// ---- coins ----
+// Creates the coin's product (fixed code, or "SAR-dddd" while the code is taken in the shop)
+// and commits at once. The caller runs it inside its reconnect-retry rule.
+Product create_coin_product(Session& s, const QString& coin_name, int shop_id);
+
+// ---- sales (shop-scoped) ----
+qint64 insert_sale(Session& s, Sale& sale);
+qint64 insert_sale_item(Session& s, SaleItem& item);
+std::optional<Sale> find_sale_by_id(Session& s, qint64 id);
+// Relationship load: all items of the sale, whatever their shop.
+QVector<SaleItem> items_of_sale(Session& s, qint64 sale_id);
+
+// ---- checkout ----
+struct CheckoutLine {
+    qint64 product_id = 0;
+    QString barcode;
+    QString name;
+    int quantity = 0;
+    double unit_price = 0.0;  // stored as snapshot_price_per_unit
+};
+
+struct CheckoutResult {
+    qint64 sale_id = 0;
+    QStringList short_stock_names;  // sale mode: names whose stock was below the quantity
+};
+
+// Stores one counter transaction in one Transaction: the `sales` row, one item per line and
+// the stock changes ("MAN-" codes keep their stock). Throws DatabaseError and stores nothing
+// when any step fails, including a product deleted since it was scanned.
+CheckoutResult record_checkout(Session& s, const QString& transaction_type, int shop_id,
+                               double total_amount_tl, const QVector<CheckoutLine>& lines);
+
+}  // namespace queries

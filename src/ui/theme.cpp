@@ -1,0 +1,3 @@
+#include "ui/theme.h"
+
+const QString WHITE_GOLD_THEME;

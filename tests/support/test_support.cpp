@@ -1,0 +1,115 @@
+#include "test_support.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <cstdio>
+#include <unistd.h>
+
+namespace testsupport {
+
+QString mysql_server_url() { return qEnvironmentVariable("VELMORA_TEST_MYSQL_URL"); }
+
+bool mysql_required() { return qEnvironmentVariable("CI") == QLatin1String("true"); }
+
+static QSqlDatabase admin_connection(const QUrl& url, const QString& name) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+    db.setHostName(url.host());
+    db.setPort(url.port(3306));
+    db.setUserName(url.userName(QUrl::FullyDecoded));
+    db.setPassword(url.password(QUrl::FullyDecoded));
+    db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
+    return db;
+}
+
+QString create_mysql_database(const QString& prefix) {
+    const QUrl server(mysql_server_url());
+    const QString db_name = QStringLiteral("%1_%2_%3")
+                                .arg(prefix)
+                                .arg(QCoreApplication::applicationPid())
+                                .arg(QRandomGenerator::global()->bounded(100000000));
+    const QString conn = QStringLiteral("admin_") + db_name;
+    {
+        QSqlDatabase db = admin_connection(server, conn);
+        if (!db.open()) qFatal("cannot reach test MariaDB: %s", qPrintable(db.lastError().text()));
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(db_name)))
+            qFatal("CREATE DATABASE failed: %s", qPrintable(q.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    QUrl out = server;
+    out.setPath(QLatin1Char('/') + db_name);
+    return out.toString(QUrl::FullyEncoded);
+}
+
+void drop_mysql_database(const QString& url) {
+    const QUrl u(url);
+    const QString db_name = u.path().mid(1);
+    if (db_name.isEmpty()) return;
+    const QString conn = QStringLiteral("drop_") + db_name;
+    {
+        QSqlDatabase db = admin_connection(u, conn);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(db_name));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+}
+
+QString open_raw_connection(const QString& url, const QString& connection_name) {
+    if (url.startsWith(QLatin1String("sqlite:///"))) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_name);
+        db.setDatabaseName(url.mid(QStringLiteral("sqlite:///").size()));
+        if (!db.open()) return db.lastError().text();
+        return {};
+    }
+    const QUrl u(url);
+    QSqlDatabase db = admin_connection(u, connection_name);
+    db.setDatabaseName(u.path().mid(1));
+    if (!db.open()) return db.lastError().text();
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SET NAMES utf8mb4"));
+    return {};
+}
+
+StdoutCapture::StdoutCapture() {
+    std::fflush(stdout);
+    file_ = new QTemporaryFile();
+    file_->open();
+    saved_fd_ = dup(1);
+    dup2(file_->handle(), 1);
+}
+
+StdoutCapture::~StdoutCapture() {
+    std::fflush(stdout);
+    if (saved_fd_ >= 0) {
+        dup2(saved_fd_, 1);
+        close(saved_fd_);
+    }
+    const QString captured = text();
+    delete file_;
+    // Echo what was captured so that ctest logs still show it.
+    std::fputs(captured.toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+QString StdoutCapture::text() {
+    std::fflush(stdout);
+    QFile f(file_->fileName());
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
+QString build_dir() {
+    const QString env = qEnvironmentVariable("VELMORA_BUILD_DIR");
+    return env.isEmpty() ? QDir::currentPath() : env;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace testsupport {
+
+// URL of the private test MariaDB server handed over by scripts/test
+// (VELMORA_TEST_MYSQL_URL, "mysql://user:pass@127.0.0.1:port/"), or empty.
+QString mysql_server_url();
+
+// True under CI (CI=true): a missing MariaDB is then a failure, never a skip.
+bool mysql_required();
+
+// Creates a fresh, empty utf8mb4 database on the test server and returns its full URL.
+QString create_mysql_database(const QString& prefix = QStringLiteral("vt"));
+void drop_mysql_database(const QString& url);
+
+// A raw QSqlDatabase connection (own connection name) for checking rows with plain SQL,
+// independent of the data layer. The caller removes it with QSqlDatabase::removeDatabase.
+QString open_raw_connection(const QString& url, const QString& connection_name);
+
+// Captures what the process writes to standard output (file descriptor 1) while alive.
+class StdoutCapture {
+public:
+    StdoutCapture();
+    ~StdoutCapture();
+    QString text();  // what was written so far (flushes stdout first)
+
+private:
+    int saved_fd_ = -1;
+    QTemporaryFile* file_ = nullptr;
+};
+
+// Directory of the build tree (VELMORA_BUILD_DIR set by ctest), for finding executables.
+QString build_dir();
+
+}  // namespace testsupport
+
+// Gives the backend names for data-driven tests: one row "sqlite", one row "mariadb".
+#define VELMORA_BACKEND_ROWS()                                                                 \
+    do {                                                                                       \
+        QTest::addColumn<QString>("backend");                                                  \
+        QTest::newRow("sqlite") << QStringLiteral("sqlite");                                   \
+        QTest::newRow("mariadb") << QStringLiteral("mariadb");                                 \
+    } while (0)
+
+// In a test of the "mariadb" row: skip without a server, but fail under CI.
+#define VELMORA_REQUIRE_MYSQL()                                                                \
+    do {                                                                                       \
+        if (testsupport::mysql_server_url().isEmpty()) {                                       \
+            if (testsupport::mysql_required())                                                 \
+                QFAIL("VELMORA_TEST_MYSQL_URL is not set but CI=true requires MariaDB");       \
+            QSKIP("no MariaDB test server (VELMORA_TEST_MYSQL_URL unset)");                    \
+        }                                                                                      \
+    } while (0)

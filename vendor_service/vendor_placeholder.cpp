@@ -1,0 +1,1 @@
+// Replaced by the vendor stand-in's sources.
