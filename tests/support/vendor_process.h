@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+// Drives the vendor stand-in (velmora-vendor) as a child process for tests.
+//
+// Each instance owns a private temporary directory holding the stand-in's data file, so
+// shops and users never leak between tests. Typical use:
+//
+//     testsupport::VendorProcess vendor;
+//     const int shop = vendor.add_shop("Merkez", "127.0.0.1", 3306, "u", "dbpass", "jewelry_db",
+//                                      "magaza");
+//     vendor.add_user(shop, "magaza.admin", "Ali Veli", "admin", "secret");
+//     QVERIFY2(vendor.start({"--seed", "7"}), qPrintable(vendor.last_error()));
+//     LiveRateService service(vendor.base_url());
+//
+// add_shop and add_user may be called before or after start(); the running server reads the
+// same file. The process is stopped in the destructor (or by stop()).
+class VendorProcess {
+public:
+    VendorProcess();
+    ~VendorProcess();
+    VendorProcess(const VendorProcess&) = delete;
+    VendorProcess& operator=(const VendorProcess&) = delete;
+
+    // Path of velmora-vendor in the build tree.
+    static QString executable();
+
+    // The stand-in's SQLite file (it does not exist until the first add-shop or serve).
+    QString data_file() const;
+
+    // Adds a shop through "add-shop"; the database password goes through standard input.
+    // An empty prefix lets the stand-in derive one from the name. Returns the new shop id,
+    // or -1 on failure (see last_error()).
+    int add_shop(const QString& name, const QString& db_host, int db_port, const QString& db_user,
+                 const QString& db_password, const QString& db_name,
+                 const QString& prefix = QString());
+
+    // Adds an account through "add-user" (role "admin", "manager" or "staff"); the password
+    // goes through standard input. The login name is stored exactly as given. Returns true on
+    // success (see last_error() otherwise).
+    bool add_user(int shop_id, const QString& username, const QString& full_name,
+                  const QString& role, const QString& password);
+
+    // Starts "serve --port 0" plus extra_args (for example {"--seed", "1"},
+    // {"--status", "500"}, {"--delay-ms", "300"}, {"--rates-file", path}) and waits up to ten
+    // seconds for its "listening on" line. Returns false when the server did not come up.
+    bool start(const QStringList& extra_args = {});
+
+    // Stops the server (if running); safe to call more than once.
+    void stop();
+
+    bool is_running() const;
+
+    // Port the server listens on (0 before start()).
+    quint16 port() const { return port_; }
+
+    // "http://127.0.0.1:PORT/api", the base URL to hand to clients.
+    QString base_url() const;
+
+    // Everything the server wrote to standard output so far (one line per request).
+    QString output() const;
+
+    // Everything the server and the last CLI command wrote to standard error.
+    QString error_output() const;
+
+    // Description of the last failure of add_shop, add_user or start.
+    QString last_error() const { return last_error_; }
+
+private:
+    bool run_cli(const QStringList& args, const QString& stdin_text, QString* out);
+
+    QTemporaryDir dir_;
+    QProcess* server_ = nullptr;
+    quint16 port_ = 0;
+    QString last_error_;
+    QString cli_stderr_;
+};
+
+}  // namespace testsupport
