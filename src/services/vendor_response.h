@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QString>
+
+// How one request to the vendor's web service ended. The transport outcomes are kept apart
+// because the callers react differently: login offers the offline mode, the rate feed
+// writes its own console line for each.
+enum class VendorOutcome {
+    Ok,               // status 200 and a body that parses as JSON (any JSON value)
+    ConnectionFailed, // refused, unreachable, name lookup, TLS handshake, time-out while connecting
+    ReadTimeout,      // the request went out but no complete answer came within the time-out
+    TransferFailed,   // the connection broke after the request went out
+    HttpStatus,       // an answer with a status other than 200 (see `status` and `body`)
+    NotJson,          // status 200 but the body is not JSON
+};
+
+struct VendorResponse {
+    VendorOutcome outcome = VendorOutcome::ConnectionFailed;
+    int status = 0;     // HTTP status when an answer arrived, else 0
+    QByteArray body;    // the raw body when an answer arrived
+    QJsonDocument json; // the parsed body when outcome is Ok
+    QString error;      // description of the failure; empty on Ok
+
+    bool ok() const { return outcome == VendorOutcome::Ok; }
+    // No answer at all: the service could not be reached or did not reply in time.
+    bool is_transport_failure() const {
+        return outcome == VendorOutcome::ConnectionFailed ||
+               outcome == VendorOutcome::ReadTimeout || outcome == VendorOutcome::TransferFailed;
+    }
+};
