@@ -1,5 +1,10 @@
 #include "services/login_client.h"
 
+#include "services/login_texts.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <stdexcept>
 
 LoginClient::LoginClient(QString base_url, int timeout_ms)
@@ -7,16 +12,206 @@ LoginClient::LoginClient(QString base_url, int timeout_ms)
 
 QUrl LoginClient::api_url() const { return http_.endpoint(QString::fromLatin1(SCRIPT)); }
 
-LoginResult LoginClient::login(const QString&, const QString&) const { return {}; }
-
-LoginResult LoginClient::result_from(const VendorResponse&) { return {}; }
-
-QString LoginClient::form_encode(const QString& text) { return text; }
-
-QString LoginClient::build_mysql_url(const QVariantMap&) { return {}; }
-
-UserInfo LoginClient::make_user_info(const QVariantMap&, const QString&, const QString&) {
-    return {};
+LoginResult LoginClient::login(const QString& username, const QString& password) const {
+    QJsonObject body;
+    body.insert(QStringLiteral("username"), username.trimmed());
+    body.insert(QStringLiteral("password"), password.trimmed());
+    return result_from(http_.post_json(QString::fromLatin1(SCRIPT), body));
 }
 
-UserInfo LoginClient::make_offline_user_info() { return {}; }
+LoginResult LoginClient::result_from(const VendorResponse& response) {
+    LoginResult result;
+    if (response.is_transport_failure()) {
+        result.data.insert(QStringLiteral("offline_mode_available"), true);
+        result.message = response.error;
+        return result;
+    }
+    switch (response.outcome) {
+    case VendorOutcome::HttpStatus:
+        result.message = login_texts::server_error(response.status);
+        return result;
+    case VendorOutcome::NotJson:
+        result.message = login_texts::invalid_answer();
+        return result;
+    default:
+        break;
+    }
+    if (!response.json.isObject()) {
+        result.message = login_texts::unexpected_error(QStringLiteral("the answer is not a JSON object"));
+        return result;
+    }
+    const QJsonObject answer = response.json.toObject();
+    if (VendorHttp::is_truthy(answer.value(QLatin1String("success")))) {
+        result.success = true;
+        result.data = answer.toVariantMap();
+        result.message = login_texts::ok_message();
+        return result;
+    }
+    const QJsonValue message = answer.value(QLatin1String("message"));
+    if (message.isString())
+        result.message = message.toString();
+    else if (message.isUndefined() || message.isNull())
+        result.message = login_texts::unknown_error();
+    else if (message.isDouble())
+        result.message = QString::number(message.toDouble());
+    else if (message.isBool())
+        result.message = message.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    else
+        result.message = QString::fromUtf8(
+            message.isArray() ? QJsonDocument(message.toArray()).toJson(QJsonDocument::Compact)
+                              : QJsonDocument(message.toObject()).toJson(QJsonDocument::Compact));
+    return result;
+}
+
+QString LoginClient::form_encode(const QString& text) {
+    static const char hex[] = "0123456789ABCDEF";
+    const QByteArray utf8 = text.toUtf8();
+    QString out;
+    out.reserve(utf8.size() * 3);
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+            (byte >= '0' && byte <= '9') || byte == '_' || byte == '.' || byte == '-' ||
+            byte == '~') {
+            out += QLatin1Char(c);
+        } else if (byte == ' ') {
+            out += QLatin1Char('+');
+        } else {
+            out += QLatin1Char('%');
+            out += QLatin1Char(hex[byte >> 4]);
+            out += QLatin1Char(hex[byte & 0x0F]);
+        }
+    }
+    return out;
+}
+
+namespace {
+
+bool is_absent(const QVariantMap& map, const QString& key) {
+    const auto it = map.constFind(key);
+    return it == map.constEnd() || !it->isValid() || it->isNull();
+}
+
+// A text field of db_config: texts as they are, numbers as their digits; anything else
+// cannot be a user name, password, host or database name.
+QString text_field(const QVariantMap& config, const QString& key, const QString& fallback) {
+    if (is_absent(config, key))
+        return fallback;
+    const QVariant v = config.value(key);
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return v.toString();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return QString::number(v.toLongLong());
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (d == static_cast<double>(static_cast<long long>(d)))
+            return QString::number(static_cast<long long>(d));
+        return QString::number(d, 'g', 17);
+    }
+    default:
+        throw std::invalid_argument("db_config field '" + key.toStdString() +
+                                    "' is not a text");
+    }
+}
+
+int port_field(const QVariantMap& config) {
+    if (is_absent(config, QStringLiteral("port")))
+        return 3306;
+    const QVariant v = config.value(QStringLiteral("port"));
+    bool ok = false;
+    long long port = 0;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        port = v.toLongLong(&ok);
+        break;
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        ok = d == static_cast<double>(static_cast<long long>(d));
+        port = static_cast<long long>(d);
+        break;
+    }
+    case QMetaType::QString:
+        port = v.toString().trimmed().toLongLong(&ok);
+        break;
+    default:
+        break;
+    }
+    if (!ok || port < 1 || port > 65535)
+        throw std::invalid_argument("invalid port in db_config: " + v.toString().toStdString());
+    return static_cast<int>(port);
+}
+
+} // namespace
+
+QString LoginClient::build_mysql_url(const QVariantMap& db_config) {
+    const QString user = text_field(db_config, QStringLiteral("user"), QString());
+    const QString pass = text_field(db_config, QStringLiteral("pass"), QString());
+    QString host = text_field(db_config, QStringLiteral("host"), QStringLiteral("localhost"));
+    QString name = text_field(db_config, QStringLiteral("name"), QStringLiteral("jewelry_db"));
+    const int port = port_field(db_config);
+    if (host.isEmpty())
+        host = QStringLiteral("localhost");
+    if (name.isEmpty())
+        name = QStringLiteral("jewelry_db");
+
+    // Host and name go in unencoded, so they must not carry characters that would move
+    // the URL's parts around (another host, credentials, a query of connect options).
+    static const QString forbidden = QStringLiteral("/@?#\\ \t\r\n");
+    for (const QChar c : forbidden) {
+        if (host.contains(c))
+            throw std::invalid_argument("invalid host in db_config: " + host.toStdString());
+        if (name.contains(c) || name.contains(QLatin1Char(':')))
+            throw std::invalid_argument("invalid database name in db_config: " +
+                                        name.toStdString());
+    }
+    return QStringLiteral("mysql://") + form_encode(user) + QLatin1Char(':') + form_encode(pass) +
+           QLatin1Char('@') + host + QLatin1Char(':') + QString::number(port) + QLatin1Char('/') +
+           name;
+}
+
+UserInfo LoginClient::make_user_info(const QVariantMap& answer, const QString& username,
+                                     const QString& password) {
+    UserInfo info = answer.value(QStringLiteral("user")).toMap();
+    info.insert(QStringLiteral("password"), password.trimmed());
+    info.insert(QStringLiteral("username"), username.trimmed());
+
+    const QVariant shop_name = answer.value(QStringLiteral("shop_name"));
+    info.insert(QStringLiteral("shop_name"), shop_name.isValid() && !shop_name.isNull()
+                                                 ? shop_name.toString()
+                                                 : QStringLiteral("Velmora Kuyumculuk"));
+
+    int shop_id = 1;
+    const QVariant id = answer.value(QStringLiteral("shop_id"));
+    if (id.isValid() && !id.isNull()) {
+        bool ok = false;
+        if (id.typeId() == QMetaType::Double) {
+            const double d = id.toDouble();
+            ok = d == static_cast<double>(static_cast<int>(d));
+            shop_id = static_cast<int>(d);
+        } else if (id.typeId() == QMetaType::QString) {
+            shop_id = id.toString().trimmed().toInt(&ok);
+        } else if (id.typeId() != QMetaType::Bool && id.canConvert<int>()) {
+            shop_id = id.toInt(&ok);
+        }
+        if (!ok)
+            throw std::invalid_argument("invalid shop_id in the login answer: " +
+                                        id.toString().toStdString());
+    }
+    info.insert(QStringLiteral("shop_id"), shop_id);
+    return info;
+}
+
+UserInfo LoginClient::make_offline_user_info() {
+    UserInfo info;
+    info.insert(QStringLiteral("username"), QStringLiteral("offline_user"));
+    info.insert(QStringLiteral("role"), QStringLiteral("admin"));
+    info.insert(QStringLiteral("password"), QString::fromUtf8(VELMORA_OFFLINE_PLACEHOLDER_PASSWORD));
+    return info;
+}

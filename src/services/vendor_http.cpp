@@ -1,7 +1,120 @@
 #include "services/vendor_http.h"
 
+#include <QEventLoop>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QThread>
+#include <QTimer>
+#include <memory>
+
+#if QT_CONFIG(ssl)
+#include <QSslConfiguration>
+#include <QSslSocket>
+#endif
+
+namespace {
+
+// Any JSON value, scalars included (QJsonDocument alone takes only objects and arrays).
+bool parse_json(const QByteArray& body, QJsonValue* out, QString* error) {
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + body + "]", &err);
+    if (err.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1) {
+        *error = err.error != QJsonParseError::NoError
+                     ? QStringLiteral("Invalid JSON in the answer: ") + err.errorString()
+                     : QStringLiteral("Invalid JSON in the answer");
+        return false;
+    }
+    *out = doc.array().at(0);
+    return true;
+}
+
+// Runs on the helper thread: one request with its own manager and event loop.
+VendorResponse run_request(const QUrl& url, const QByteArray* json_body, int timeout_ms) {
+    VendorResponse result;
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") &&
+                           url.scheme() != QLatin1String("https"))) {
+        result.outcome = VendorOutcome::ConnectionFailed;
+        result.error = QStringLiteral("Invalid service address: ") + url.toString();
+        return result;
+    }
+
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+#if QT_CONFIG(ssl)
+    // Stated rather than left to the default: the peer's certificate must check out.
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    request.setSslConfiguration(ssl);
+#endif
+    std::unique_ptr<QNetworkReply> reply;
+    if (json_body) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        reply.reset(manager.post(request, *json_body));
+    } else {
+        reply.reset(manager.get(request));
+    }
+
+    // Once the request is on the wire, a missing answer is a read time-out rather than a
+    // failed connection.
+    bool request_sent = false;
+    QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(),
+                     [&request_sent] { request_sent = true; });
+
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    deadline.start(timeout_ms);
+    if (!reply->isFinished())
+        loop.exec();
+
+    const QString seconds = QString::number(timeout_ms / 1000.0, 'g', 3);
+    if (!reply->isFinished()) {
+        const bool sent = request_sent;
+        reply->abort();
+        result.outcome = sent ? VendorOutcome::ReadTimeout : VendorOutcome::ConnectionFailed;
+        result.error = sent ? QStringLiteral("Read timed out. (read timeout=%1 s)").arg(seconds)
+                            : QStringLiteral("Connection timed out. (connect timeout=%1 s)")
+                                  .arg(seconds);
+        return result;
+    }
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        result.outcome =
+            request_sent ? VendorOutcome::TransferFailed : VendorOutcome::ConnectionFailed;
+        result.error = reply->errorString();
+        return result;
+    }
+
+    result.status = status.toInt();
+    result.body = reply->readAll();
+    if (result.status != 200) {
+        result.outcome = VendorOutcome::HttpStatus;
+        result.error = QStringLiteral("HTTP status %1").arg(result.status);
+        return result;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        // A status line came, then the transfer broke off.
+        result.outcome = VendorOutcome::TransferFailed;
+        result.error = reply->errorString();
+        return result;
+    }
+    if (!parse_json(result.body, &result.json, &result.error)) {
+        result.outcome = VendorOutcome::NotJson;
+        return result;
+    }
+    result.outcome = VendorOutcome::Ok;
+    return result;
+}
+
+} // namespace
 
 VendorHttp::VendorHttp(QString base_url, int timeout_ms)
     : base_url_(std::move(base_url)), timeout_ms_(timeout_ms) {}
@@ -43,8 +156,13 @@ bool VendorHttp::is_truthy(const QJsonValue& value) {
     }
 }
 
-VendorResponse VendorHttp::send(const QUrl&, const QByteArray*) const {
-    VendorResponse r;
-    r.error = QStringLiteral("not implemented");
-    return r;
+VendorResponse VendorHttp::send(const QUrl& url, const QByteArray* json_body) const {
+    // The caller only waits; its own event loop never runs during the call (see header).
+    VendorResponse result;
+    const int timeout_ms = timeout_ms_;
+    std::unique_ptr<QThread> helper(QThread::create(
+        [&result, &url, json_body, timeout_ms] { result = run_request(url, json_body, timeout_ms); }));
+    helper->start();
+    helper->wait();
+    return result;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QJsonDocument>
+#include <QJsonValue>
 #include <QString>
 
 // How one request to the vendor's web service ended. The transport outcomes are kept apart
@@ -20,7 +20,7 @@ struct VendorResponse {
     VendorOutcome outcome = VendorOutcome::ConnectionFailed;
     int status = 0;     // HTTP status when an answer arrived, else 0
     QByteArray body;    // the raw body when an answer arrived
-    QJsonDocument json; // the parsed body when outcome is Ok
+    QJsonValue json;    // the parsed body when outcome is Ok (object, array or scalar)
     QString error;      // description of the failure; empty on Ok
 
     bool ok() const { return outcome == VendorOutcome::Ok; }
