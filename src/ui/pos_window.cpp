@@ -1,6 +1,294 @@
 #include "ui/pos_window.h"
 
+#include "models/sale.h"
+#include "models/sarrafiye_catalogue.h"
+#include "ui/manual_product_dialog.h"
+
+#include <QFont>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+constexpr int COMPACT_HEIGHT = 600;
+
+const char MODE_ACTIVE_STYLE[] =
+    "QPushButton { background-color: %1; color: white; font-weight: bold; font-size: 18px; "
+    "border-radius: 5px; }";
+const char MODE_INACTIVE_STYLE[] =
+    "QPushButton { background-color: #e0e0e0; color: #555; font-size: 16px; "
+    "border-radius: 5px; }";
+const char CHECKOUT_STYLE[] =
+    "QPushButton { background-color: %1; color: white; font-weight: bold; font-size: 16px; "
+    "border-radius: 8px; }";
+
+const char SALE_COLOR[] = "#D4AF37";
+const char PURCHASE_COLOR[] = "#2196F3";
+
+std::optional<ManualProductRecord> run_manual_dialog(QWidget* parent, const RatesRecord& rates,
+                                                     const QString& mode) {
+    ManualProductDialog dialog(parent, rates, mode);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.get_data();
+}
+
+}  // namespace
+
 POSWindow::POSWindow(Session& db_session, int current_shop_id, QWidget* parent)
-    : QWidget(parent), db_session_(db_session), current_shop_id_(current_shop_id) {}
+    : QWidget(parent), db_session_(db_session), current_shop_id_(current_shop_id),
+      manual_runner_(run_manual_dialog) {
+    build_ui();
+    update_mode_styles();
+    update_qty_display();
+    barcode_input_->setFocus();
+}
 
 void POSWindow::update_rates(const RatesRecord& rates) { current_rates_ = rates; }
+
+void POSWindow::set_manual_product_runner(ManualProductRunner runner) {
+    manual_runner_ = runner ? std::move(runner) : ManualProductRunner(run_manual_dialog);
+}
+
+void POSWindow::build_ui() {
+    main_layout_ = new QVBoxLayout(this);
+    main_layout_->setSpacing(10);
+    main_layout_->setContentsMargins(10, 10, 10, 10);
+
+    main_layout_->addWidget(build_mode_bar());
+    main_layout_->addWidget(build_barcode_card());
+
+    auto* middle = new QHBoxLayout();
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->addWidget(build_coin_panel(), 2);
+    middle->addWidget(build_keypad_panel(), 1);
+    middle->addStretch();
+    main_layout_->addLayout(middle, 3);
+
+    build_cart_table();
+    main_layout_->addWidget(cart_table_, 2);
+
+    btn_manual_ = new QPushButton(QStringLiteral("➕ BARKODSUZ ÜRÜN SATIŞI"), this);
+    btn_manual_->setMinimumHeight(40);
+    btn_manual_->setStyleSheet(QStringLiteral(
+        "QPushButton { background-color: #00897B; color: white; font-weight: bold; "
+        "font-size: 14px; border-radius: 8px; }"
+        "QPushButton:hover { background-color: #00695C; }"));
+    connect(btn_manual_, &QPushButton::clicked, this, &POSWindow::add_manual_product);
+    main_layout_->addWidget(btn_manual_);
+
+    main_layout_->addWidget(build_bottom_card());
+}
+
+QFrame* POSWindow::build_mode_bar() {
+    auto* frame = new QFrame(this);
+    frame->setStyleSheet(
+        QStringLiteral("QFrame { background-color: #f0f0f0; border-radius: 5px; }"));
+    auto* layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(5, 5, 5, 5);
+
+    btn_sale_mode_ = new QPushButton(QStringLiteral("SATIŞ YAP"), frame);
+    btn_purchase_mode_ = new QPushButton(QStringLiteral("ALIŞ / BOZMA YAP"), frame);
+    for (QPushButton* b : {btn_sale_mode_, btn_purchase_mode_}) {
+        b->setCheckable(true);
+        b->setFixedHeight(60);
+        layout->addWidget(b);
+    }
+    btn_sale_mode_->setChecked(true);
+    connect(btn_sale_mode_, &QPushButton::clicked, this,
+            [this] { set_mode(QString::fromLatin1(TRANSACTION_SALE)); });
+    connect(btn_purchase_mode_, &QPushButton::clicked, this,
+            [this] { set_mode(QString::fromLatin1(TRANSACTION_PURCHASE)); });
+    return frame;
+}
+
+QFrame* POSWindow::build_barcode_card() {
+    auto* card = new QFrame(this);
+    card->setProperty("class", QStringLiteral("Card"));
+    auto* layout = new QHBoxLayout(card);
+    layout->addWidget(new QLabel(QStringLiteral("Barkod:"), card));
+    barcode_input_ = new QLineEdit(card);
+    barcode_input_->setPlaceholderText(QStringLiteral("Barkod Okutunuz..."));
+    barcode_input_->setStyleSheet(QStringLiteral("font-size: 14px;"));
+    layout->addWidget(barcode_input_, 1);
+    connect(barcode_input_, &QLineEdit::returnPressed, this, &POSWindow::handle_barcode_scan);
+    return card;
+}
+
+QFrame* POSWindow::build_coin_panel() {
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("CoinPanel"));
+    panel->setStyleSheet(QStringLiteral("QFrame#CoinPanel { background-color: #FAFAF5; "
+                                        "border: 1px solid #E0E0E0; border-radius: 5px; }"));
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(5, 5, 5, 5);
+    grid->setSpacing(5);
+
+    const QString style = QStringLiteral(
+        "QPushButton { background-color: #FFF8E1; border: 1px solid #D4AF37; font-weight: bold; "
+        "font-size: 11px; color: #333; border-radius: 5px; padding: 0px; }"
+        "QPushButton:hover { background-color: #FFE082; }");
+    const auto& catalogue = SARRAFIYE_CATALOGUE();
+    for (int i = 0; i < catalogue.size(); ++i) {
+        const QString name = catalogue[i].name;
+        QString label = name;
+        label.replace(QLatin1Char(' '), QLatin1Char('\n'));
+        auto* b = new QPushButton(label, panel);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        b->setMinimumSize(40, 40);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setStyleSheet(style);
+        connect(b, &QPushButton::clicked, this, [this, name] { add_sarrafiye_to_cart(name); });
+        grid->addWidget(b, i / 6, i % 6);
+        coin_buttons_.append(b);
+    }
+    return panel;
+}
+
+QFrame* POSWindow::build_keypad_panel() {
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("KeypadPanel"));
+    panel->setStyleSheet(QStringLiteral("QFrame#KeypadPanel { background-color: #f5f5f5; "
+                                        "border: 1px solid #ddd; border-radius: 5px; }"));
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(5, 5, 5, 5);
+
+    qty_display_ = new QLabel(panel);
+    qty_display_->setAlignment(Qt::AlignCenter);
+    qty_display_->setStyleSheet(
+        QStringLiteral("QLabel { font-weight: bold; font-size: 16px; color: #333; "
+                       "background-color: white; border: 1px solid #ccc; border-radius: 4px; }"));
+    layout->addWidget(qty_display_);
+
+    auto* grid = new QGridLayout();
+    grid->setSpacing(5);
+    layout->addLayout(grid);
+
+    const QString digit_style = QStringLiteral(
+        "QPushButton { background-color: white; border: 1px solid #bbb; font-weight: bold; "
+        "font-size: 16px; color: black; border-radius: 6px; padding: 0px; }"
+        "QPushButton:hover { background-color: #e0e0e0; }"
+        "QPushButton:pressed { background-color: #d0d0d0; }");
+    const QString clear_style = QStringLiteral(
+        "QPushButton { background-color: #EF5350; color: white; font-weight: bold; "
+        "font-size: 14px; border-radius: 6px; padding: 0px; border: none; }");
+    const QString plus_style = QStringLiteral(
+        "QPushButton { background-color: #4CAF50; color: white; font-weight: bold; "
+        "font-size: 12px; border-radius: 6px; padding: 0px; border: none; }");
+
+    const QStringList keys = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "C", "0", "+1"};
+    for (int i = 0; i < keys.size(); ++i) {
+        const QString key = keys[i];
+        auto* b = new QPushButton(key, panel);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        b->setMinimumSize(30, 30);
+        if (key == QLatin1String("C")) {
+            b->setStyleSheet(clear_style);
+            connect(b, &QPushButton::clicked, this, &POSWindow::reset_qty);
+        } else if (key == QLatin1String("+1")) {
+            b->setStyleSheet(plus_style);
+            connect(b, &QPushButton::clicked, this, &POSWindow::increment_qty);
+        } else {
+            b->setStyleSheet(digit_style);
+            connect(b, &QPushButton::clicked, this, [this, key] { numpad_click(key); });
+        }
+        grid->addWidget(b, i / 3, i % 3);
+        keypad_buttons_.append(b);
+    }
+    return panel;
+}
+
+void POSWindow::build_cart_table() {
+    cart_table_ = new QTableWidget(0, COLUMN_COUNT, this);
+    cart_table_->setHorizontalHeaderLabels({"Barkod", "Ürün", "Adt", "Gr", "Ayar", "İşç.", "Kur",
+                                            "Toplam", "Sil"});
+    cart_table_->setMinimumHeight(150);
+    cart_table_->setStyleSheet(QStringLiteral(
+        "QTableWidget { font-size: 11px; } QHeaderView::section { font-size: 11px; }"));
+    QHeaderView* header = cart_table_->horizontalHeader();
+    for (int c = 0; c < COLUMN_COUNT; ++c)
+        header->setSectionResizeMode(c, c == COL_NAME ? QHeaderView::Stretch
+                                                      : QHeaderView::ResizeToContents);
+    connect(cart_table_, &QTableWidget::itemChanged, this, &POSWindow::on_table_item_changed);
+}
+
+QFrame* POSWindow::build_bottom_card() {
+    auto* card = new QFrame(this);
+    card->setProperty("class", QStringLiteral("Card"));
+    auto* layout = new QHBoxLayout(card);
+    layout->setContentsMargins(5, 5, 5, 5);
+
+    auto* caption = new QLabel(QStringLiteral("GENEL TOPLAM:"), card);
+    caption->setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
+    layout->addWidget(caption);
+
+    total_label_ = new QLabel(QStringLiteral("0.00 TL"), card);
+    total_label_->setFont(QFont(QStringLiteral("Arial"), 24, QFont::Bold));
+    layout->addWidget(total_label_);
+    layout->addStretch();
+
+    btn_clear_ = new QPushButton(QStringLiteral("Sepeti Temizle"), card);
+    btn_clear_->setStyleSheet(QStringLiteral(
+        "QPushButton { background-color: #EF5350; color: white; font-weight: bold; "
+        "font-size: 13px; border-radius: 8px; }"
+        "QPushButton:hover { background-color: #E53935; }"));
+    connect(btn_clear_, &QPushButton::clicked, this, &POSWindow::clear_cart);
+    layout->addWidget(btn_clear_);
+
+    btn_checkout_ = new QPushButton(card);
+    btn_checkout_->setObjectName(QStringLiteral("ActionBtn"));
+    connect(btn_checkout_, &QPushButton::clicked, this, &POSWindow::process_checkout);
+    layout->addWidget(btn_checkout_);
+    return card;
+}
+
+void POSWindow::set_mode(const QString& mode) {
+    transaction_mode_ = mode;
+    const bool purchase = mode == QLatin1String(TRANSACTION_PURCHASE);
+    btn_sale_mode_->setChecked(!purchase);
+    btn_purchase_mode_->setChecked(purchase);
+    update_mode_styles();
+    clear_cart();
+}
+
+void POSWindow::update_mode_styles() {
+    const bool purchase = transaction_mode_ == QLatin1String(TRANSACTION_PURCHASE);
+    const QString color = QString::fromLatin1(purchase ? PURCHASE_COLOR : SALE_COLOR);
+    const QString active = QString::fromLatin1(MODE_ACTIVE_STYLE).arg(color);
+    const QString inactive = QString::fromLatin1(MODE_INACTIVE_STYLE);
+    btn_sale_mode_->setStyleSheet(purchase ? inactive : active);
+    btn_purchase_mode_->setStyleSheet(purchase ? active : inactive);
+    btn_checkout_->setText(purchase ? QStringLiteral("ALIŞI (BOZMAYI) TAMAMLA")
+                                    : QStringLiteral("SATIŞI TAMAMLA"));
+    btn_checkout_->setStyleSheet(QString::fromLatin1(CHECKOUT_STYLE).arg(color));
+    total_label_->setStyleSheet(QStringLiteral("color: %1;").arg(color));
+}
+
+void POSWindow::resizeEvent(QResizeEvent* event) {
+    if (height() < COMPACT_HEIGHT) {
+        main_layout_->setSpacing(2);
+        main_layout_->setContentsMargins(5, 5, 5, 5);
+    } else {
+        main_layout_->setSpacing(10);
+        main_layout_->setContentsMargins(10, 10, 10, 10);
+    }
+    if (!keypad_buttons_.isEmpty()) {
+        const int size = std::clamp(int(keypad_buttons_.first()->height() * 0.35), 10, 30);
+        const QFont font(QStringLiteral("Arial"), size, QFont::Bold);
+        for (QPushButton* b : keypad_buttons_) b->setFont(font);
+    }
+    if (!coin_buttons_.isEmpty()) {
+        const int size = std::clamp(int(coin_buttons_.first()->height() * 0.2), 9, 16);
+        const QFont font(QStringLiteral("Arial"), size, QFont::Bold);
+        for (QPushButton* b : coin_buttons_) b->setFont(font);
+    }
+    QWidget::resizeEvent(event);
+}

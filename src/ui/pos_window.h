@@ -1,22 +1,133 @@
 #pragma once
 
-// Placeholder until the real counter page lands; same interface.
 #include "database/db_connection.h"
+#include "domain/keypad.h"
+#include "domain/manual_product_record.h"
+#include "models/product.h"
 #include "models/rates_record.h"
 
+#include <QString>
+#include <QVector>
 #include <QWidget>
+#include <functional>
+#include <optional>
 
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QTableWidgetItem;
+class QVBoxLayout;
+
+// The counter page: sale and purchase ("bozma") modes, a cart priced from the live rates,
+// item entry by barcode, coin button and dialog, and the checkout.
 class POSWindow : public QWidget {
     Q_OBJECT
 public:
+    enum Column {
+        COL_BARCODE = 0,
+        COL_NAME,
+        COL_QTY,
+        COL_WEIGHT,
+        COL_PURITY,
+        COL_LABOR,
+        COL_RATE,
+        COL_TOTAL,
+        COL_DELETE,
+        COLUMN_COUNT
+    };
+
     POSWindow(Session& db_session, int current_shop_id, QWidget* parent = nullptr);
+
     void update_rates(const RatesRecord& rates);
+    const RatesRecord& current_rates() const { return current_rates_; }
+
+    void set_mode(const QString& mode);
+    QString transaction_mode() const { return transaction_mode_; }
+    void update_mode_styles();
+
+    // Cart and pricing.
+    static double safe_float(const QTableWidgetItem* item);
+    double get_rate(const QString& key) const;
+    void calculate_row(int row);
+    void on_table_item_changed(QTableWidgetItem* item);
+    void update_grand_totals();
+    void clear_cart();
+    void add_to_cart(const Product& product, std::optional<double> override_price = std::nullopt,
+                     int quantity = 1);
+    void handle_delete_button();
+    void remove_cart_item(int row);
+    // The stored product a cart row refers to, if any.
+    std::optional<Product> product_of_row(int row) const;
+
+    // Item entry.
+    void handle_barcode_scan();
+    void add_sarrafiye_to_cart(const QString& name);
+    void add_manual_product();
+    void numpad_click(const QString& key);
+    void increment_qty();
+    void reset_qty();
+    void update_qty_display();
+    int current_qty() const { return keypad_.quantity(); }
+
+    void process_checkout();
+
+    // Runs the unlabelled-piece dialog; returns its record, or nothing when cancelled.
+    // Replaceable so that tests can answer it without a modal dialog.
+    using ManualProductRunner = std::function<std::optional<ManualProductRecord>(
+        QWidget* parent, const RatesRecord& rates, const QString& mode)>;
+    void set_manual_product_runner(ManualProductRunner runner);
+
+    QTableWidget* cart_table() const { return cart_table_; }
+    QLineEdit* barcode_input() const { return barcode_input_; }
+    QLabel* grand_total_label() const { return total_label_; }
+    QLabel* qty_display() const { return qty_display_; }
+    QPushButton* sale_mode_button() const { return btn_sale_mode_; }
+    QPushButton* purchase_mode_button() const { return btn_purchase_mode_; }
+    QPushButton* checkout_button() const { return btn_checkout_; }
+    QPushButton* clear_button() const { return btn_clear_; }
+    QPushButton* manual_button() const { return btn_manual_; }
+    const QVector<QPushButton*>& coin_buttons() const { return coin_buttons_; }
+    const QVector<QPushButton*>& keypad_buttons() const { return keypad_buttons_; }
 
 signals:
     void transaction_completed();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void build_ui();
+    QFrame* build_mode_bar();
+    QFrame* build_barcode_card();
+    QFrame* build_coin_panel();
+    QFrame* build_keypad_panel();
+    QFrame* build_bottom_card();
+    void build_cart_table();
+    QString cell_text(int row, int column) const;
+    void set_cell(int row, int column, const QString& text);
+    int find_row_by_barcode(const QString& barcode) const;
+
     Session& db_session_;
     int current_shop_id_;
     RatesRecord current_rates_;
+    QString transaction_mode_ = QStringLiteral("SALE");
+    bool is_programmatic_change_ = false;
+    bool checkout_running_ = false;
+    Keypad keypad_;
+    ManualProductRunner manual_runner_;
+
+    QVBoxLayout* main_layout_ = nullptr;
+    QPushButton* btn_sale_mode_ = nullptr;
+    QPushButton* btn_purchase_mode_ = nullptr;
+    QLineEdit* barcode_input_ = nullptr;
+    QVector<QPushButton*> coin_buttons_;
+    QVector<QPushButton*> keypad_buttons_;
+    QLabel* qty_display_ = nullptr;
+    QTableWidget* cart_table_ = nullptr;
+    QPushButton* btn_manual_ = nullptr;
+    QLabel* total_label_ = nullptr;
+    QPushButton* btn_clear_ = nullptr;
+    QPushButton* btn_checkout_ = nullptr;
 };

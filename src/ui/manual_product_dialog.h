@@ -1,0 +1,61 @@
+#pragma once
+
+#include "domain/manual_product_record.h"
+#include "models/rates_record.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QDoubleSpinBox;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+
+// Prices a piece that has no label: sold without a barcode, or old gold bought back.
+class ManualProductDialog : public QDialog {
+    Q_OBJECT
+public:
+    ManualProductDialog(QWidget* parent, const RatesRecord& current_rates = {},
+                        const QString& transaction_mode = QStringLiteral("SALE"));
+
+    static const QStringList& CATEGORIES();
+
+    void on_category_changed(const QString& text);
+    void on_purity_changed();
+    void calculate_price();
+    ManualProductRecord get_data() const;
+
+    QString mode() const { return mode_; }
+    double base_rate() const { return base_rate_; }
+
+    QComboBox* category_combo() const { return category_combo_; }
+    QLineEdit* name_input() const { return name_input_; }
+    QComboBox* purity_combo() const { return purity_combo_; }
+    QDoubleSpinBox* weight_input() const { return weight_input_; }
+    QDoubleSpinBox* labor_input() const { return labor_input_; }
+    QDoubleSpinBox* profit_input() const { return profit_input_; }
+    QDoubleSpinBox* discount_input() const { return discount_input_; }
+    QDoubleSpinBox* total_display() const { return total_display_; }
+    QLabel* rate_label() const { return rate_label_; }
+    QLabel* formula_label() const { return formula_label_; }
+
+private:
+    bool is_purchase() const;
+    double purity_value() const;
+    void select_purity_containing(const QString& label);
+
+    RatesRecord current_rates_;
+    QString mode_;
+    double base_rate_ = 0.0;
+
+    QComboBox* category_combo_ = nullptr;
+    QLineEdit* name_input_ = nullptr;
+    QComboBox* purity_combo_ = nullptr;
+    QDoubleSpinBox* weight_input_ = nullptr;
+    QDoubleSpinBox* labor_input_ = nullptr;
+    QDoubleSpinBox* profit_input_ = nullptr;
+    QDoubleSpinBox* discount_input_ = nullptr;
+    QDoubleSpinBox* total_display_ = nullptr;
+    QLabel* rate_label_ = nullptr;
+    QLabel* formula_label_ = nullptr;
+};

@@ -1,0 +1,110 @@
+// Item entry: keypad, barcode scan, coin buttons and unlabelled pieces.
+#include "ui/pos_window.h"
+
+#include "database/queries.h"
+#include "models/sarrafiye_catalogue.h"
+#include "ui/custom_message_box.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRandomGenerator>
+
+void POSWindow::numpad_click(const QString& key) {
+    bool ok = false;
+    const int digit = key.toInt(&ok);
+    if (!ok || key.size() != 1) return;
+    keypad_.press_digit(digit);
+    update_qty_display();
+}
+
+void POSWindow::increment_qty() {
+    keypad_.increment();
+    update_qty_display();
+}
+
+void POSWindow::reset_qty() {
+    keypad_.reset();
+    update_qty_display();
+}
+
+void POSWindow::update_qty_display() {
+    qty_display_->setText(QStringLiteral("ADET: %1").arg(keypad_.quantity()));
+}
+
+void POSWindow::handle_barcode_scan() {
+    const QString barcode = barcode_input_->text().trimmed();
+    if (barcode.isEmpty()) return;
+
+    std::optional<Product> product;
+    try {
+        product = queries::find_product_by_barcode(db_session_, barcode, current_shop_id_);
+    } catch (const DatabaseError& e) {
+        db_session_.rollback();
+        CustomMessageBox::show_error(this, QStringLiteral("Hata"), e.text());
+        return;
+    }
+    if (!product) {
+        CustomMessageBox::show_warning(this, QStringLiteral("Bulunamadı"),
+                                       QStringLiteral("%1 barkodlu ürün bulunamadı!").arg(barcode));
+        barcode_input_->selectAll();
+        return;
+    }
+    add_to_cart(*product, std::nullopt, keypad_.quantity());
+    barcode_input_->clear();
+    reset_qty();
+}
+
+void POSWindow::add_sarrafiye_to_cart(const QString& name) {
+    std::optional<Product> product;
+    try {
+        run_with_reconnect_retry(
+            db_session_, QStringLiteral("Connection lost in sarrafiye (attempt {attempt}), retrying..."),
+            [&](int) {
+                product = queries::find_product_by_name(db_session_, name, current_shop_id_);
+                if (!product)
+                    product = queries::create_coin_product(db_session_, name, current_shop_id_);
+            });
+    } catch (const DatabaseError& e) {
+        CustomMessageBox::show_error(
+            this, QStringLiteral("Hata"),
+            QStringLiteral("İşlem sırasında bir hata oluştu. Lütfen tekrar deneyin.\nDetay: ") +
+                e.text());
+        return;
+    }
+    const SarrafiyeCoin* coin = find_sarrafiye(name);
+    const double unit_price = coin ? get_rate(coin->rate_key) : 0.0;
+    add_to_cart(*product, unit_price, keypad_.quantity());
+    reset_qty();
+}
+
+void POSWindow::add_manual_product() {
+    const std::optional<ManualProductRecord> record =
+        manual_runner_(this, current_rates_, transaction_mode_);
+    if (!record) return;
+
+    Product product;
+    try {
+        run_with_reconnect_retry(
+            db_session_, QStringLiteral("Connection lost, retrying add_manual_product..."),
+            [&](int) {
+                product = Product();
+                product.shop_id = current_shop_id_;
+                product.barcode = QStringLiteral("MAN-%1").arg(
+                    QRandomGenerator::global()->bounded(10000, 100000));
+                product.name = record->name;
+                product.category = record->category;
+                product.weight_gr = record->weight;
+                product.base_purity = record->purity;
+                product.labor_milyem = record->labor_milyem;
+                product.stock_quantity = 0;
+                Transaction tx(db_session_);
+                queries::insert_product(db_session_, product);
+                tx.commit();
+            });
+    } catch (const DatabaseError& e) {
+        CustomMessageBox::show_error(this, QStringLiteral("Veritabanı Hatası"),
+                                     QStringLiteral("Ürün eklenirken hata: ") + e.text());
+        return;
+    }
+    add_to_cart(product, record->price, 1);
+}
