@@ -1,6 +1,11 @@
+#include "ui/startup_sequence.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    StartupSequence::configure_platform_plugins();
     QApplication app(argc, argv);
-    return 0;
+    StartupSequence startup;
+    startup.start();
+    return app.exec();
 }

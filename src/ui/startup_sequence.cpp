@@ -1,0 +1,144 @@
+#include "ui/startup_sequence.h"
+
+#include "database/database_error.h"
+#include "database/init_db.h"
+#include "models/console.h"
+#include "services/rate_service.h"
+#include "ui/custom_message_box.h"
+#include "ui/login_window.h"
+#include "ui/main_window.h"
+#include "ui/splash_screen.h"
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTimer>
+
+#include <exception>
+
+StartupSequence::StartupSequence(QObject* parent) : StartupSequence(Settings(), parent) {}
+
+StartupSequence::StartupSequence(Settings settings, QObject* parent)
+    : QObject(parent), settings_(std::move(settings)) {
+    login_runner_ = [](LoginDialog& dialog) { return dialog.exec(); };
+    exit_handler_ = [](int code) { QCoreApplication::exit(code); };
+}
+
+StartupSequence::~StartupSequence() {
+    for (QWidget* window : windows_) delete window;
+}
+
+void StartupSequence::configure_platform_plugins() {
+    const QString package = installed_package_dir();
+    if (package.isEmpty()) return;
+    qputenv("QT_QPA_PLATFORM_PLUGIN_PATH",
+            QDir(package).filePath(QStringLiteral("platforms")).toLocal8Bit());
+}
+
+void StartupSequence::set_state(State state) {
+    state_ = state;
+    emit state_changed(state);
+}
+
+void StartupSequence::start() {
+    qApp->setStyleSheet(WHITE_GOLD_THEME);
+    // Between two windows there is a moment with none visible; only the main window's
+    // closing may end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    startup_splash_ = std::make_unique<VelmoraSplash>();
+    connect(startup_splash_.get(), &VelmoraSplash::finished, this,
+            &StartupSequence::show_login_flow);
+    set_state(State::FirstSplash);
+    startup_splash_->start_loading(settings_.startup_splash_speed_ms, true);
+}
+
+void StartupSequence::show_login_flow() {
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (startup_splash_) startup_splash_->close();
+
+    UserInfo accepted;
+    {
+        LoginDialog dialog(nullptr, settings_.api_base_url);
+        set_state(State::Login);
+        if (login_runner_(dialog) != QDialog::Accepted) {
+            set_state(State::Ended);
+            exit_handler_(0);
+            return;
+        }
+        accepted = dialog.user_data();
+    }
+    console_print(QStringLiteral("Login başarılı. Ana modüle geçiliyor..."));
+    start_main_application(accepted);
+}
+
+void StartupSequence::start_main_application(const UserInfo& user_info) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    user_info_ = user_info;
+
+    loading_splash_ = new VelmoraSplash();
+    windows_.append(loading_splash_);
+    loading_splash_->start_loading(settings_.loading_splash_speed_ms, false);
+    set_state(State::WaitingForRates);
+
+    rate_service_ = std::make_unique<LiveRateService>(settings_.api_base_url);
+
+    check_timer_ = new QTimer(this);
+    check_timer_->setInterval(settings_.poll_interval_ms);
+    connect(check_timer_, &QTimer::timeout, this, &StartupSequence::check_data_ready);
+    check_timer_->start();
+}
+
+void StartupSequence::check_data_ready() {
+    if (state_ != State::WaitingForRates) return;
+    bool opening = false;
+    try {
+        const FetchedRates rates = rate_service_->fetch_rates();
+        if (!rates || rates->isEmpty()) {
+            loading_splash_->status_label()->setText(QStringLiteral("Veriler bekleniyor..."));
+            return;
+        }
+        console_print(QStringLiteral("Veri alındı, arayüz hazırlanıyor..."));
+        check_timer_->stop();
+        opening = true;
+        set_state(State::Opening);
+
+        schema::init_db();
+        main_window_ = new MainWindow(user_info_, *rates);
+        windows_.append(main_window_);
+
+        QTimer::singleShot(settings_.show_delay_ms, this, &StartupSequence::show_and_close_splash);
+    } catch (const DatabaseError& e) {
+        console_print(QStringLiteral("Veri hatası: ") + e.text());
+        if (opening) fail_opening(e.text(), e.is_operational());
+    } catch (const std::exception& e) {
+        const QString reason = QString::fromUtf8(e.what());
+        console_print(QStringLiteral("Veri hatası: ") + reason);
+        if (opening) fail_opening(reason, false);
+    } catch (...) {
+        console_print(QStringLiteral("Veri hatası: bilinmeyen hata"));
+        if (opening) fail_opening(QStringLiteral("bilinmeyen hata"), false);
+    }
+}
+
+void StartupSequence::fail_opening(const QString& reason, bool database_unreachable) {
+    // A splash kept on top would hide the box; the run cannot go on without tables or window.
+    if (loading_splash_) loading_splash_->close();
+    set_state(State::Failed);
+    const QString text =
+        (database_unreachable
+             ? QStringLiteral("Veritabanı sunucusuna bağlanılamadı.\n")
+             : QStringLiteral("Uygulama başlatılamadı.\n")) +
+        reason + QStringLiteral("\n\nProgram kapatılacak.");
+    CustomMessageBox::show_error(nullptr, QStringLiteral("Hata"), text);
+    exit_handler_(1);
+}
+
+void StartupSequence::show_and_close_splash() {
+    if (state_ != State::Opening || !main_window_) return;
+    loading_splash_->close();
+    main_window_->show();
+    QApplication::setQuitOnLastWindowClosed(true);
+    set_state(State::Running);
+}
