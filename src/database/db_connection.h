@@ -39,6 +39,9 @@ public:
     // The connection for the next statement, checked out as the pool rules say.
     QSqlDatabase connection();
 
+    // Name of the QSqlDatabase connection currently held (empty when none).
+    QString connection_name() const;
+
 private:
     friend class DatabaseManager;
     explicit Session(DatabaseManager& manager);
@@ -59,6 +62,7 @@ public:
 private:
     Session& session_;
     bool done_ = false;
+    bool owner_ = false;  // false when joining a transaction the session already had open
 };
 
 class DatabaseManager {
@@ -80,6 +84,7 @@ public:
     bool is_open() const;
     QString url() const;           // the URL opened last (with its password)
     QString display_url() const;   // the same with the password shown as ***
+    bool is_mysql() const;         // the open URL names a MySQL/MariaDB database
 
 private:
     DatabaseManager();

@@ -1,0 +1,126 @@
+#include "database/db_url.h"
+
+#include "database/database_error.h"
+
+namespace {
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+[[noreturn]] void fail(const QString& why) {
+    throw DatabaseError(QStringLiteral("Geçersiz veritabanı adresi: %1").arg(why));
+}
+
+}  // namespace
+
+QString form_decode(const QString& text) {
+    const QByteArray in = text.toUtf8();
+    QByteArray out;
+    out.reserve(in.size());
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const char c = in[i];
+        if (c == '+') {
+            out += ' ';
+        } else if (c == '%' && i + 2 < in.size() && hex_value(in[i + 1]) >= 0 &&
+                   hex_value(in[i + 2]) >= 0) {
+            out += char(hex_value(in[i + 1]) * 16 + hex_value(in[i + 2]));
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return QString::fromUtf8(out);
+}
+
+QString form_encode(const QString& text) {
+    static const char HEX[] = "0123456789ABCDEF";
+    QString out;
+    for (const unsigned char c : text.toUtf8()) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '_' || c == '.' || c == '-' || c == '~') {
+            out += QLatin1Char(char(c));
+        } else if (c == ' ') {
+            out += QLatin1Char('+');
+        } else {
+            out += QLatin1Char('%');
+            out += QLatin1Char(HEX[c >> 4]);
+            out += QLatin1Char(HEX[c & 0xf]);
+        }
+    }
+    return out;
+}
+
+DbUrl DbUrl::parse(const QString& url) {
+    const qsizetype sep = url.indexOf(QLatin1String("://"));
+    if (sep <= 0) fail(QStringLiteral("\"://\" eksik"));
+    const QString scheme = url.left(sep).toLower();
+    const QString rest = url.mid(sep + 3);
+    DbUrl out;
+
+    if (scheme == QLatin1String("sqlite")) {
+        // "sqlite:///file" has an empty host; the path after that slash is the file.
+        if (!rest.startsWith(QLatin1Char('/')))
+            fail(QStringLiteral("SQLite adresi sqlite:///DOSYA biçiminde olmalı"));
+        out.kind = Kind::Sqlite;
+        out.sqlite_path = rest.mid(1);
+        if (out.sqlite_path.isEmpty()) fail(QStringLiteral("SQLite dosya adı eksik"));
+        return out;
+    }
+
+    if (scheme != QLatin1String("mysql") && scheme != QLatin1String("mariadb") &&
+        scheme != QLatin1String("mysql+pymysql"))
+        fail(QStringLiteral("desteklenmeyen veritabanı türü \"%1\"").arg(scheme));
+
+    out.kind = Kind::Mysql;
+    QString body = rest;
+    const qsizetype query = body.indexOf(QLatin1Char('?'));
+    if (query >= 0) body.truncate(query);  // options such as ?charset= are ours to set
+
+    // User and password are encoded, so the last "@" ends them.
+    const qsizetype at = body.lastIndexOf(QLatin1Char('@'));
+    if (at >= 0) {
+        const QString userinfo = body.left(at);
+        body = body.mid(at + 1);
+        const qsizetype colon = userinfo.indexOf(QLatin1Char(':'));
+        out.user = form_decode(colon >= 0 ? userinfo.left(colon) : userinfo);
+        if (colon >= 0) out.password = form_decode(userinfo.mid(colon + 1));
+    }
+
+    const qsizetype slash = body.indexOf(QLatin1Char('/'));
+    const QString hostport = slash >= 0 ? body.left(slash) : body;
+    out.database = slash >= 0 ? body.mid(slash + 1) : QString();
+    if (out.database.contains(QLatin1Char('/')))
+        fail(QStringLiteral("veritabanı adı \"/\" içeremez"));
+
+    QString host = hostport;
+    const qsizetype colon = hostport.lastIndexOf(QLatin1Char(':'));
+    if (colon >= 0 && !hostport.endsWith(QLatin1Char(']'))) {
+        host = hostport.left(colon);
+        bool ok = false;
+        const int port = hostport.mid(colon + 1).toInt(&ok);
+        if (!ok || port <= 0 || port > 65535)
+            fail(QStringLiteral("port \"%1\" bir sayı değil").arg(hostport.mid(colon + 1)));
+        out.port = port;
+    }
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    if (!host.isEmpty()) out.host = host;
+    return out;
+}
+
+QString DbUrl::redact(const QString& url) {
+    const qsizetype sep = url.indexOf(QLatin1String("://"));
+    if (sep <= 0) return url;
+    const qsizetype start = sep + 3;
+    qsizetype end = url.indexOf(QLatin1Char('?'), start);
+    if (end < 0) end = url.size();
+    const qsizetype at = url.lastIndexOf(QLatin1Char('@'), end - 1);
+    if (at < start) return url;
+    const qsizetype colon = url.indexOf(QLatin1Char(':'), start);
+    if (colon < 0 || colon > at) return url;
+    return url.left(colon + 1) + QStringLiteral("***") + url.mid(at);
+}

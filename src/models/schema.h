@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// The five tables as created, for both kinds of database. The created tables carry no
+// DEFAULT clauses: defaults are the program's (see the row types).
+namespace schema {
+
+enum class Dialect { Sqlite, Mysql };
+
+struct TableDefinition {
+    QString name;
+    QString create_sql;       // CREATE TABLE IF NOT EXISTS ...
+    QStringList index_sql;    // CREATE INDEX IF NOT EXISTS ... (id and the indexed columns)
+};
+
+// Referenced tables come before the tables that refer to them.
+QVector<TableDefinition> tables(Dialect dialect);
+
+// Names of the five tables in creation order.
+QStringList table_names();
+
+}  // namespace schema
