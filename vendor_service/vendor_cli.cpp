@@ -1,0 +1,266 @@
+#include "vendor_cli.h"
+
+#include "login_names.h"
+#include "password_hasher.h"
+#include "serve_options.h"
+#include "vendor_server.h"
+#include "vendor_store.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <cstdio>
+#include <iostream>
+#include <limits>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+const char* const USAGE =
+    "usage:\n"
+    "  velmora-vendor --data FILE add-shop --name NAME --db-host H --db-port P --db-user U\n"
+    "                 --db-name N [--prefix P]        (database password on standard input)\n"
+    "  velmora-vendor --data FILE add-user --shop ID --username NAME --full-name TEXT\n"
+    "                 --role admin|manager|staff      (password on standard input)\n"
+    "  velmora-vendor --data FILE serve [--listen 127.0.0.1] [--port 7000] [--seed N]\n"
+    "                 [--rates-file F] [--delay-ms N] [--status N]\n";
+
+void print_line(FILE* stream, const QString& text) {
+    std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stream);
+    std::fflush(stream);
+}
+
+// One line of standard input, without echo when a person types it.
+QString read_secret(const char* prompt) {
+    const bool tty = ::isatty(STDIN_FILENO);
+    termios saved{};
+    if (tty) {
+        std::fputs(prompt, stderr);
+        std::fflush(stderr);
+        ::tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (tty) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::fputs("\n", stderr);
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return QString::fromStdString(line);
+}
+
+bool to_int(const QString& text, qint64 low, qint64 high, qint64* out) {
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok);
+    if (!ok || v < low || v > high) return false;
+    *out = v;
+    return true;
+}
+}  // namespace
+
+int VendorCli::run(const QStringList& arguments) {
+    QStringList words = arguments.mid(1);
+    while (!words.isEmpty() && words.first().startsWith(QLatin1String("--"))) {
+        const QString word = words.takeFirst();
+        if (word == QLatin1String("--help") || word == QLatin1String("-h")) {
+            std::fputs(USAGE, stdout);
+            return 0;
+        }
+        if (word.startsWith(QLatin1String("--data="))) {
+            data_file_ = word.mid(7);
+        } else if (word == QLatin1String("--data") && !words.isEmpty()) {
+            data_file_ = words.takeFirst();
+        } else {
+            return usage_error(QStringLiteral("unknown option ") + word);
+        }
+    }
+    if (data_file_.isEmpty()) return usage_error(QStringLiteral("--data FILE is required"));
+    if (words.isEmpty()) return usage_error(QStringLiteral("no command given"));
+    const QString command = words.takeFirst();
+    if (command == QLatin1String("add-shop")) {
+        if (!parse_options(words, {QStringLiteral("name"), QStringLiteral("db-host"),
+                                   QStringLiteral("db-port"), QStringLiteral("db-user"),
+                                   QStringLiteral("db-name"), QStringLiteral("prefix")}))
+            return 2;
+        return add_shop();
+    }
+    if (command == QLatin1String("add-user")) {
+        if (!parse_options(words, {QStringLiteral("shop"), QStringLiteral("username"),
+                                   QStringLiteral("full-name"), QStringLiteral("role")}))
+            return 2;
+        return add_user();
+    }
+    if (command == QLatin1String("serve")) {
+        if (!parse_options(words, {QStringLiteral("listen"), QStringLiteral("port"),
+                                   QStringLiteral("seed"), QStringLiteral("rates-file"),
+                                   QStringLiteral("delay-ms"), QStringLiteral("status")}))
+            return 2;
+        return serve();
+    }
+    return usage_error(QStringLiteral("unknown command ") + command);
+}
+
+bool VendorCli::parse_options(const QStringList& words, const QStringList& allowed) {
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString& word = words[i];
+        if (!word.startsWith(QLatin1String("--"))) {
+            usage_error(QStringLiteral("unexpected argument ") + word);
+            return false;
+        }
+        QString key = word.mid(2);
+        QString value;
+        const qsizetype eq = key.indexOf(QLatin1Char('='));
+        if (eq >= 0) {
+            value = key.mid(eq + 1);
+            key.truncate(eq);
+        } else if (i + 1 < words.size()) {
+            value = words[++i];
+        } else {
+            usage_error(QStringLiteral("--%1 needs a value").arg(key));
+            return false;
+        }
+        if (!allowed.contains(key)) {
+            usage_error(QStringLiteral("unknown option --") + key);
+            return false;
+        }
+        if (options_.contains(key)) {
+            usage_error(QStringLiteral("--%1 given twice").arg(key));
+            return false;
+        }
+        options_.insert(key, value);
+    }
+    return true;
+}
+
+bool VendorCli::require(const QStringList& keys) {
+    for (const QString& key : keys) {
+        if (option(key).trimmed().isEmpty()) {
+            usage_error(QStringLiteral("--%1 is required").arg(key));
+            return false;
+        }
+    }
+    return true;
+}
+
+int VendorCli::usage_error(const QString& message) {
+    print_line(stderr, QStringLiteral("velmora-vendor: ") + message);
+    std::fputs(USAGE, stderr);
+    return 2;
+}
+
+int VendorCli::failure(const QString& message) {
+    print_line(stderr, QStringLiteral("velmora-vendor: ") + message);
+    return 1;
+}
+
+int VendorCli::add_shop() {
+    if (!require({QStringLiteral("name"), QStringLiteral("db-host"), QStringLiteral("db-port"),
+                  QStringLiteral("db-user"), QStringLiteral("db-name")}))
+        return 2;
+    ShopRecord shop;
+    shop.name = option(QStringLiteral("name")).trimmed();
+    shop.db_host = option(QStringLiteral("db-host")).trimmed();
+    shop.db_user = option(QStringLiteral("db-user"));
+    shop.db_name = option(QStringLiteral("db-name")).trimmed();
+    qint64 port = 0;
+    if (!to_int(option(QStringLiteral("db-port")), 1, 65535, &port))
+        return usage_error(QStringLiteral("--db-port must be a port number (1-65535)"));
+    shop.db_port = int(port);
+    const bool prefix_given = options_.contains(QStringLiteral("prefix"));
+    shop.prefix = prefix_given ? option(QStringLiteral("prefix"))
+                               : login_names::shop_prefix_from_name(shop.name);
+    if (!login_names::is_valid_shop_prefix(shop.prefix)) {
+        return usage_error(prefix_given
+                               ? QStringLiteral("--prefix must be 1-32 of a-z, 0-9, '-' and '_', "
+                                                "starting with a letter or digit")
+                               : QStringLiteral("the name gives no usable prefix; use --prefix"));
+    }
+
+    VendorStore store(data_file_);
+    if (!store.open()) return failure(store.last_error());
+    if (store.shop_by_prefix(shop.prefix))
+        return failure(QStringLiteral("prefix \"%1\" is taken by another shop; use --prefix")
+                           .arg(shop.prefix));
+    shop.db_password = read_secret("Database password: ");
+    const int id = store.add_shop(shop);
+    if (id < 0) return failure(store.last_error());
+    print_line(stdout, QString::number(id));
+    return 0;
+}
+
+int VendorCli::add_user() {
+    if (!require({QStringLiteral("shop"), QStringLiteral("username"), QStringLiteral("full-name"),
+                  QStringLiteral("role")}))
+        return 2;
+    UserRecord user;
+    qint64 shop_id = 0;
+    if (!to_int(option(QStringLiteral("shop")), 1, std::numeric_limits<int>::max(), &shop_id))
+        return usage_error(QStringLiteral("--shop must be a shop id"));
+    user.shop_id = int(shop_id);
+    user.username = option(QStringLiteral("username")).trimmed();
+    user.full_name = option(QStringLiteral("full-name")).trimmed();
+    user.role = option(QStringLiteral("role"));
+    static const QStringList ROLES{QStringLiteral("admin"), QStringLiteral("manager"),
+                                   QStringLiteral("staff")};
+    if (!ROLES.contains(user.role))
+        return usage_error(QStringLiteral("--role must be admin, manager or staff"));
+    if (!login_names::is_valid(user.username))
+        return usage_error(QStringLiteral("--username must be 1-%1 characters without blanks "
+                                          "or quotes")
+                               .arg(login_names::MAX_LENGTH));
+
+    VendorStore store(data_file_);
+    if (!store.open()) return failure(store.last_error());
+    if (!store.shop(user.shop_id)) return failure(QStringLiteral("no shop %1").arg(shop_id));
+    if (store.user_by_login(user.username))
+        return failure(QStringLiteral("login name %1 is taken").arg(user.username));
+    const QString password = read_secret("Password: ");
+    if (password.trimmed().isEmpty()) return failure(QStringLiteral("the password is empty"));
+    user.password = PasswordHasher::hash(password);
+    if (store.add_user(user) < 0) return failure(store.last_error());
+    print_line(stdout, user.username);
+    return 0;
+}
+
+int VendorCli::serve() {
+    ServeOptions o;
+    if (options_.contains(QStringLiteral("listen")) &&
+        !o.listen.setAddress(option(QStringLiteral("listen"))))
+        return usage_error(QStringLiteral("--listen must be an IP address"));
+    qint64 v = 0;
+    if (options_.contains(QStringLiteral("port"))) {
+        if (!to_int(option(QStringLiteral("port")), 0, 65535, &v))
+            return usage_error(QStringLiteral("--port must be 0-65535"));
+        o.port = quint16(v);
+    }
+    if (options_.contains(QStringLiteral("seed"))) {
+        if (!to_int(option(QStringLiteral("seed")), 0, 0xFFFFFFFFLL, &v))
+            return usage_error(QStringLiteral("--seed must be 0-4294967295"));
+        o.seed = quint32(v);
+    }
+    if (options_.contains(QStringLiteral("delay-ms"))) {
+        if (!to_int(option(QStringLiteral("delay-ms")), 0, 600000, &v))
+            return usage_error(QStringLiteral("--delay-ms must be 0-600000"));
+        o.delay_ms = int(v);
+    }
+    if (options_.contains(QStringLiteral("status"))) {
+        if (!to_int(option(QStringLiteral("status")), 100, 599, &v))
+            return usage_error(QStringLiteral("--status must be an HTTP status (100-599)"));
+        o.status = int(v);
+    }
+    o.rates_file = option(QStringLiteral("rates-file"));
+    if (!o.rates_file.isEmpty() && !QFileInfo(o.rates_file).isReadable())
+        return failure(QStringLiteral("cannot read %1").arg(o.rates_file));
+
+    VendorStore store(data_file_);
+    if (!store.open()) return failure(store.last_error());
+    VendorServer server(store, o);
+    const quint16 port = server.listen();
+    if (port == 0)
+        return failure(QStringLiteral("cannot listen on %1:%2").arg(o.listen.toString()).arg(o.port));
+    print_line(stdout, QStringLiteral("listening on %1:%2").arg(o.listen.toString()).arg(port));
+    return QCoreApplication::exec();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+// Command line of velmora-vendor:
+//
+//   --data FILE add-shop --name NAME --db-host H --db-port P --db-user U --db-name N
+//                        [--prefix P]
+//       reads the database password from standard input, prints the new shop id. The prefix
+//       (put before a "." in the login names of accounts added by the shop's admin) defaults
+//       to a slug of the name: "Mağaza Merkez" -> "magaza-merkez".
+//   --data FILE add-user --shop ID --username NAME --full-name TEXT --role admin|manager|staff
+//       reads the password from standard input, prints the login name (stored as given).
+//   --data FILE serve [--listen 127.0.0.1] [--port 7000] [--seed N] [--rates-file F]
+//                     [--delay-ms N] [--status N]
+//       serves until killed; --port 0 picks a free port. Prints "listening on ADDRESS:PORT".
+//
+// Exit status: 0 done, 1 refused or failed, 2 wrong command line.
+class VendorCli {
+public:
+    int run(const QStringList& arguments);
+
+private:
+    int add_shop();
+    int add_user();
+    int serve();
+
+    // Takes the "--key value" / "--key=value" pairs after the command; false on anything else.
+    bool parse_options(const QStringList& words, const QStringList& allowed);
+    QString option(const QString& key) const { return options_.value(key); }
+    bool require(const QStringList& keys);
+    int usage_error(const QString& message);
+    static int failure(const QString& message);
+
+    QString data_file_;
+    QHash<QString, QString> options_;
+};

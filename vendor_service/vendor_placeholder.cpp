@@ -1,1 +1,0 @@
-// Replaced by the vendor stand-in's sources.
