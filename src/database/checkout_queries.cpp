@@ -1,0 +1,136 @@
+// Stock changes, coin products and the checkout: the writes that move stock.
+#include "database/queries.h"
+
+#include "database/shop_scope.h"
+#include "models/sarrafiye_catalogue.h"
+
+#include <QRandomGenerator>
+
+namespace queries {
+
+namespace {
+
+bool counts_stock(const QString& barcode) { return !barcode.startsWith(QLatin1String("MAN-")); }
+
+[[noreturn]] void throw_missing(qint64 product_id, const QString& name) {
+    const QString who = name.isEmpty() ? QStringLiteral("#%1").arg(product_id)
+                                       : QStringLiteral("\"%1\"").arg(name);
+    throw DatabaseError(
+        QStringLiteral("Ürün bulunamadı (silinmiş olabilir): %1. İşlem kaydedilmedi.").arg(who));
+}
+
+// The stock read under a row lock: MySQL locks the row, SQLite's write transaction (BEGIN
+// IMMEDIATE) already holds the database lock. Throws when the product is gone.
+int locked_stock(Session& s, qint64 product_id, const QString& name) {
+    QSqlQuery q = shop_scope::select(s, QStringLiteral("products"),
+                                     QStringLiteral("stock_quantity"), QStringLiteral("id = ?"),
+                                     {product_id},
+                                     s.is_mysql() ? QStringLiteral("FOR UPDATE") : QString());
+    if (!q.next()) throw_missing(product_id, name);
+    return q.value(0).isNull() ? 0 : q.value(0).toInt();
+}
+
+int take_stock_locked(Session& s, qint64 product_id, int quantity, const QString& name) {
+    const int old_stock = locked_stock(s, product_id, name);
+    s.exec(QStringLiteral("UPDATE products SET stock_quantity = COALESCE(stock_quantity, 0) - ? "
+                          "WHERE id = ?"),
+           {quantity, product_id});
+    return old_stock;
+}
+
+void add_purchased_stock_locked(Session& s, qint64 product_id, int quantity, const QString& name) {
+    locked_stock(s, product_id, name);
+    s.exec(QStringLiteral("UPDATE products SET stock_quantity = CASE WHEN stock_quantity IS NULL "
+                          "OR stock_quantity < 0 THEN 0 ELSE stock_quantity END + ? WHERE id = ?"),
+           {quantity, product_id});
+}
+
+QString random_sar_code() {
+    return QStringLiteral("SAR-%1").arg(QRandomGenerator::global()->bounded(1000, 10000));
+}
+
+}  // namespace
+
+int take_stock(Session& s, qint64 product_id, int quantity) {
+    Transaction t(s);
+    const int old_stock = take_stock_locked(s, product_id, quantity, {});
+    t.commit();
+    return old_stock;
+}
+
+void add_purchased_stock(Session& s, qint64 product_id, int quantity) {
+    Transaction t(s);
+    add_purchased_stock_locked(s, product_id, quantity, {});
+    t.commit();
+}
+
+Product create_coin_product(Session& s, const QString& coin_name, int shop_id) {
+    Transaction t(s);
+    const SarrafiyeCoin* coin = find_sarrafiye(coin_name);
+    QString code = coin ? coin->fixed_code : random_sar_code();
+    // Random draws find a free code quickly while few are taken; past that, a full scan tells
+    // a free code from none at all instead of drawing for ever.
+    int draws = 0;
+    while (barcode_in_use(s, code, shop_id)) {
+        if (++draws <= 200) {
+            code = random_sar_code();
+            continue;
+        }
+        code.clear();
+        for (int n = 1000; n <= 9999 && code.isEmpty(); ++n) {
+            const QString candidate = QStringLiteral("SAR-%1").arg(n);
+            if (!barcode_in_use(s, candidate, shop_id)) code = candidate;
+        }
+        if (code.isEmpty())
+            throw DatabaseError(QStringLiteral("Bu dükkanda boş \"SAR-\" kodu kalmadı."));
+        break;
+    }
+    Product p;
+    p.shop_id = shop_id;
+    p.barcode = code;
+    p.name = coin_name;
+    p.category = QString::fromUtf8(SARRAFIYE_CATEGORY);
+    p.weight_gr = 1.0;
+    p.base_purity = 0.916;
+    p.stock_quantity = 0;
+    insert_product(s, p);
+    t.commit();
+    return p;
+}
+
+CheckoutResult record_checkout(Session& s, const QString& transaction_type, int shop_id,
+                               double total_amount_tl, const QVector<CheckoutLine>& lines) {
+    const bool purchase = transaction_type == QLatin1String(TRANSACTION_PURCHASE);
+    if (!purchase && transaction_type != QLatin1String(TRANSACTION_SALE))
+        throw DatabaseError(QStringLiteral("Bilinmeyen işlem türü: %1").arg(transaction_type));
+
+    CheckoutResult result;
+    Transaction t(s);
+    Sale sale;
+    sale.shop_id = shop_id;
+    sale.transaction_type = transaction_type;
+    sale.total_amount_tl = total_amount_tl;
+    result.sale_id = insert_sale(s, sale);
+
+    for (const CheckoutLine& line : lines) {
+        if (!counts_stock(line.barcode)) {
+            locked_stock(s, line.product_id, line.name);  // still must exist
+        } else if (purchase) {
+            add_purchased_stock_locked(s, line.product_id, line.quantity, line.name);
+        } else {
+            const int old_stock = take_stock_locked(s, line.product_id, line.quantity, line.name);
+            if (old_stock < line.quantity) result.short_stock_names << line.name;
+        }
+        SaleItem item;  // shop_id left unset: the stamp gives it the active shop
+        item.sale_id = result.sale_id;
+        item.product_id = line.product_id;
+        item.snapshot_price_per_unit = line.unit_price;
+        item.profit_per_unit = 0.0;
+        item.quantity = line.quantity;
+        insert_sale_item(s, item);
+    }
+    t.commit();
+    return result;
+}
+
+}  // namespace queries
