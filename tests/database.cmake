@@ -1,2 +1,4 @@
-# Persistence: URLs, coin catalogue and the retry rule without a server.
+# Persistence: URLs, coin catalogue and the retry rule without a server; the data layer on
+# SQLite and MariaDB.
 velmora_add_test(NAME tst_database_basics SOURCES tst_database_basics.cpp)
+velmora_add_test(NAME tst_database SOURCES tst_database.cpp tst_database_fixture.h LABELS mariadb)

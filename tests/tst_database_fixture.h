@@ -1,0 +1,143 @@
+#pragma once
+
+// One fresh database per test case (a temporary SQLite file or a new MariaDB database whose
+// default character set is latin1, as on a shop's server), opened through db_manager, plus a
+// raw connection that reads rows back with plain SQL as an independent oracle.
+
+#include "database/db_connection.h"
+#include "database/init_db.h"
+#include "test_support.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+#include <functional>
+
+class DbFixture {
+public:
+    enum class Setup { Tables, Empty };
+
+    explicit DbFixture(const QString& backend, Setup setup = Setup::Tables)
+        : backend(backend), mysql(backend == QLatin1String("mariadb")) {
+        static int serial = 0;
+        raw_name_ = QStringLiteral("oracle_%1").arg(++serial);
+        if (mysql) {
+            url = testsupport::create_mysql_database(QStringLiteral("vdb"));
+            error = testsupport::open_raw_connection(url, raw_name_);
+            if (!error.isEmpty()) return;
+            const QString name = url.mid(url.lastIndexOf(QLatin1Char('/')) + 1);
+            raw_exec(QStringLiteral("ALTER DATABASE `%1` CHARACTER SET latin1 COLLATE "
+                                    "latin1_swedish_ci")
+                         .arg(name));
+        } else {
+            url = QStringLiteral("sqlite:///") + dir_.filePath(QStringLiteral("shop.db"));
+        }
+        try {
+            db_manager.init_db(url);
+            db_manager.set_shop_id(1);
+            if (setup == Setup::Tables) schema::init_db();
+        } catch (const DatabaseError& e) {
+            error = e.text();
+            return;
+        }
+        if (!mysql) error = testsupport::open_raw_connection(url, raw_name_);
+    }
+
+    ~DbFixture() {
+        if (db_manager.is_open()) db_manager.get_session().close();
+        db_manager.set_shop_id(1);
+        {
+            QSqlDatabase db = QSqlDatabase::database(raw_name_, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(raw_name_);
+        if (mysql && !url.isEmpty()) testsupport::drop_mysql_database(url);
+    }
+
+    QSqlDatabase raw() const { return QSqlDatabase::database(raw_name_, false); }
+
+    QSqlQuery raw_exec(const QString& sql, const QVariantList& binds = {}) const {
+        QSqlQuery q(raw());
+        bool ok;
+        if (binds.isEmpty()) {
+            ok = q.exec(sql);
+        } else {
+            ok = q.prepare(sql);
+            for (const QVariant& v : binds) q.addBindValue(v);
+            ok = ok && q.exec();
+        }
+        if (!ok) qWarning("oracle statement failed: %s: %s", qPrintable(sql),
+                          qPrintable(q.lastError().text()));
+        return q;
+    }
+
+    QVariant scalar(const QString& sql, const QVariantList& binds = {}) const {
+        QSqlQuery q = raw_exec(sql, binds);
+        return q.next() ? q.value(0) : QVariant();
+    }
+
+    QList<QVariantList> rows(const QString& sql, const QVariantList& binds = {}) const {
+        QSqlQuery q = raw_exec(sql, binds);
+        QList<QVariantList> out;
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < q.record().count(); ++i) row << q.value(i);
+            out << row;
+        }
+        return out;
+    }
+
+    // Runs fn on a thread of its own (with that thread's session) and returns what it threw.
+    static QString run_in_thread(const std::function<void(Session&)>& fn) {
+        QString failure;
+        QThread* t = QThread::create([&] {
+            try {
+                Session& s = db_manager.get_session();
+                try {
+                    fn(s);
+                } catch (...) {
+                    s.close();
+                    throw;
+                }
+                s.close();
+            } catch (const DatabaseError& e) {
+                failure = e.text();
+            } catch (const std::exception& e) {
+                failure = QString::fromUtf8(e.what());
+            }
+        });
+        t->start();
+        t->wait();
+        delete t;
+        return failure;
+    }
+
+    QString backend;
+    bool mysql;
+    QString url;
+    QString error;
+
+private:
+    QTemporaryDir dir_;
+    QString raw_name_;
+};
+
+// Declares `fx` for the row's backend; skips a MariaDB row without a server (fails under CI).
+#define OPEN_BACKEND(fx, ...)                                                                  \
+    QFETCH(QString, backend);                                                                  \
+    if (backend == QLatin1String("mariadb")) VELMORA_REQUIRE_MYSQL();                          \
+    DbFixture fx(backend, ##__VA_ARGS__);                                                      \
+    QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error))
+
+// Rows "<backend>: <case>" for data tables that combine the two backends with cases.
+inline void add_backend_rows(const QString& name, const std::function<void(QTestData&)>& fill) {
+    for (const char* b : {"sqlite", "mariadb"}) {
+        QTestData& row = QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(b), name)));
+        row << QString::fromLatin1(b);
+        fill(row);
+    }
+}
