@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <Qt>
+
+// Rules of the frameless main window and its rate board, kept free of widgets.
+namespace window_rules {
+
+inline constexpr int RESIZE_BORDER = 8;
+// A press this far below the window's top (or closer) moves the window; the bar is 50 px.
+inline constexpr int TITLE_DRAG_HEIGHT = 45;
+
+// Edge names; an empty name means "no edge".
+inline const QString EDGE_TOP_LEFT = QStringLiteral("top-left");
+inline const QString EDGE_TOP_RIGHT = QStringLiteral("top-right");
+inline const QString EDGE_BOTTOM_LEFT = QStringLiteral("bottom-left");
+inline const QString EDGE_BOTTOM_RIGHT = QStringLiteral("bottom-right");
+inline const QString EDGE_LEFT = QStringLiteral("left");
+inline const QString EDGE_RIGHT = QStringLiteral("right");
+inline const QString EDGE_TOP = QStringLiteral("top");
+inline const QString EDGE_BOTTOM = QStringLiteral("bottom");
+
+// The edge or corner under a point in window coordinates; empty when there is none
+// (always for a maximised window).
+QString resize_edge_at(const QPoint& pos, const QSize& window_size, bool maximized,
+                       int border = RESIZE_BORDER);
+
+// The cursor shown over an edge name (the arrow for none or an unknown name).
+Qt::CursorShape cursor_for_edge(const QString& edge);
+
+// The geometry a resize drag asks for: the start geometry with the sides named in the edge
+// moved by the pointer's displacement.
+QRect resized_geometry(const QRect& start, const QString& edge, const QPoint& delta);
+
+// Whether a press at this height (window coordinates) may start a move of the window.
+bool is_title_drag_point(const QPoint& pos);
+
+// The sidebar's fixed width for a window width.
+int sidebar_width_for(int window_width);
+
+// Point sizes of a rate tile's three labels for the tile's height.
+struct TileFontSizes {
+    int title = 0;
+    int sell = 0;
+    int buy = 0;
+    bool operator==(const TileFontSizes&) const = default;
+};
+TileFontSizes tile_font_sizes(int tile_height);
+
+// The rate board's tiles, in display order (USD and EUR have none).
+const QStringList& rate_display_order();
+
+// Roles: only "admin" reaches the pages beyond the counter; an absent role is "staff".
+bool role_has_admin_pages(const QString& role);
+
+// Navigation button texts, in button-id order, that a role sees.
+QStringList visible_nav_buttons(const QString& role);
+
+} // namespace window_rules

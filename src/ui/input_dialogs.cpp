@@ -1,0 +1,57 @@
+#include "ui/input_dialogs.h"
+
+#include <QInputDialog>
+#include <QLineEdit>
+
+namespace {
+InputDialogs::Answerer& answerer() {
+    static InputDialogs::Answerer a;
+    return a;
+}
+} // namespace
+
+std::optional<QString> InputDialogs::get_item(QWidget* parent, const QString& title,
+                                              const QString& label, const QStringList& items,
+                                              int current, bool editable) {
+    if (answerer()) {
+        Request r;
+        r.kind = Kind::Item;
+        r.title = title;
+        r.label = label;
+        r.items = items;
+        r.current = current;
+        return answerer()(r);
+    }
+    bool ok = false;
+    const QString chosen =
+        QInputDialog::getItem(parent, title, label, items, current, editable, &ok);
+    if (!ok) return std::nullopt;
+    return chosen;
+}
+
+std::optional<QString> InputDialogs::get_text(QWidget* parent, const QString& title,
+                                              const QString& label, const QString& text,
+                                              bool password) {
+    if (answerer()) {
+        Request r;
+        r.kind = Kind::Text;
+        r.title = title;
+        r.label = label;
+        r.text = text;
+        r.password = password;
+        return answerer()(r);
+    }
+    bool ok = false;
+    const QString typed = QInputDialog::getText(
+        parent, title, label, password ? QLineEdit::Password : QLineEdit::Normal, text, &ok);
+    if (!ok) return std::nullopt;
+    return typed;
+}
+
+void InputDialogs::set_answerer(Answerer a) {
+    answerer() = std::move(a);
+}
+
+void InputDialogs::clear_answerer() {
+    answerer() = nullptr;
+}

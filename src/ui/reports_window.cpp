@@ -1,0 +1,6 @@
+#include "ui/reports_window.h"
+
+ReportsWindow::ReportsWindow(Session& db_session, int current_shop_id, QWidget* parent)
+    : QWidget(parent), db_session_(db_session), current_shop_id_(current_shop_id) {}
+
+void ReportsWindow::load_data() {}

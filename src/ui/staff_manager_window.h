@@ -1,0 +1,72 @@
+#pragma once
+
+#include "models/user_info.h"
+#include "ui/staff_worker.h"
+#include "velmora_settings.h"
+
+#include <QList>
+#include <QPointer>
+#include <QVariantMap>
+#include <QWidget>
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+struct StaffResult;
+
+// The administrator's page for the shop's staff accounts on the vendor's service.
+class StaffManagerWindow : public QWidget {
+    Q_OBJECT
+public:
+    // Data slots of a list item: the account's id and, in the next slot, its role code.
+    static constexpr int ID_ROLE = Qt::UserRole;
+    static constexpr int ROLE_CODE_ROLE = Qt::UserRole + 1;
+
+    explicit StaffManagerWindow(
+        const UserInfo& user_info = {}, QWidget* parent = nullptr,
+        const QString& api_base_url = QString::fromUtf8(VELMORA_API_BASE_URL));
+    ~StaffManagerWindow() override;
+
+    const UserInfo& user_info() const { return user_info_; }
+    void set_user_info(const UserInfo& user_info) { user_info_ = user_info; }
+
+    void load_staff_list();
+    void on_staff_loaded(bool success, const QVariantMap& res, const QString& message);
+    void add_staff();
+    void delete_staff();
+    void update_role();
+
+    QListWidget* staff_list() const { return staff_list_; }
+    QLineEdit* inp_name() const { return inp_name_; }
+    QLineEdit* inp_user() const { return inp_user_; }
+    QLineEdit* inp_pass() const { return inp_pass_; }
+    QComboBox* cmb_role() const { return cmb_role_; }
+    QPushButton* btn_refresh() const { return btn_refresh_; }
+    QPushButton* btn_save() const { return btn_save_; }
+    QPushButton* btn_delete() const { return btn_delete_; }
+    QPushButton* btn_role() const { return btn_role_; }
+    StaffLoaderWorker* loader_worker() const { return loader_worker_; }
+
+private:
+    void _build_ui();
+    // Shows the failure box of a change that did not succeed.
+    void _show_change_failure(const StaffResult& result);
+
+    UserInfo user_info_;
+    QString api_base_url_;
+    QListWidget* staff_list_ = nullptr;
+    QLineEdit* inp_name_ = nullptr;
+    QLineEdit* inp_user_ = nullptr;
+    QLineEdit* inp_pass_ = nullptr;
+    QComboBox* cmb_role_ = nullptr;
+    QPushButton* btn_refresh_ = nullptr;
+    QPushButton* btn_save_ = nullptr;
+    QPushButton* btn_delete_ = nullptr;
+    QPushButton* btn_role_ = nullptr;
+
+    QPointer<StaffLoaderWorker> loader_worker_;
+    QList<QPointer<StaffLoaderWorker>> running_loaders_;
+    quint64 list_request_ = 0; // only the newest list request fills the list
+    bool change_in_flight_ = false;
+};

@@ -1,0 +1,485 @@
+#include "ui/custom_message_box.h"
+#include "ui/input_dialogs.h"
+#include "ui/staff_manager_window.h"
+#include "ui/staff_worker.h"
+#include "vendor_process.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString DEAD_URL = QStringLiteral("http://127.0.0.1:1/api");
+
+struct Box {
+    QString kind;
+    QString title;
+    QString message;
+};
+
+UserInfo admin_info(const QString& password = QStringLiteral("secret")) {
+    return {{"role", "admin"}, {"username", "magaza.admin"}, {"password", password}};
+}
+
+} // namespace
+
+class TestStaff : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void list_from_server();
+    void list_texts_data();
+    void list_texts();
+    void without_user_info_nothing_is_sent();
+    void list_failure_data();
+    void list_failure();
+
+    void add_succeeds_once();
+    void add_missing_fields_data();
+    void add_missing_fields();
+    void add_failure_data();
+    void add_failure();
+
+    void delete_without_selection_does_nothing();
+    void delete_asks_and_deletes_once();
+    void delete_declined_sends_nothing();
+
+    void role_without_selection_warns();
+    void role_dialog_choices_data();
+    void role_dialog_choices();
+    void role_same_choice_sends_nothing();
+    void role_change_succeeds();
+    void role_change_refused();
+
+private:
+    // A stand-in with one shop ("magaza"), its admin and two staff accounts.
+    std::unique_ptr<testsupport::VendorProcess> start_vendor(const QStringList& args = {});
+    void wait_loaded(StaffManagerWindow& page);
+    QListWidgetItem* item_containing(StaffManagerWindow& page, const QString& text);
+    int requests(const QString& action) const {
+        return vendor_ ? vendor_->output().count(QStringLiteral("action=") + action + " ") : 0;
+    }
+
+    std::unique_ptr<testsupport::VendorProcess> vendor_;
+    QList<Box> boxes_;
+    // Runs while a box is "shown"; returns the button to press (first button when unset).
+    std::function<std::optional<QString>(CustomMessageBox&)> on_box_;
+    QList<InputDialogs::Request> prompts_;
+    std::optional<QString> prompt_answer_;
+};
+
+void TestStaff::init() {
+    boxes_.clear();
+    prompts_.clear();
+    on_box_ = nullptr;
+    prompt_answer_.reset();
+    CustomMessageBox::set_answerer([this](CustomMessageBox& box) -> std::optional<QString> {
+        boxes_.append({box.icon_type(), box.title(), box.message()});
+        if (on_box_) return on_box_(box);
+        return box.buttons().value(0);
+    });
+    InputDialogs::set_answerer([this](const InputDialogs::Request& r) {
+        prompts_.append(r);
+        return prompt_answer_;
+    });
+}
+
+void TestStaff::cleanup() {
+    CustomMessageBox::clear_answerer();
+    InputDialogs::clear_answerer();
+    vendor_.reset();
+}
+
+std::unique_ptr<testsupport::VendorProcess> TestStaff::start_vendor(const QStringList& args) {
+    auto v = std::make_unique<testsupport::VendorProcess>();
+    const int shop =
+        v->add_shop("Merkez", "127.0.0.1", 3306, "u", "dbpass", "jewelry_db", "magaza");
+    if (shop <= 0) qFatal("add_shop: %s", qPrintable(v->last_error()));
+    v->add_user(shop, "magaza.admin", "Ali Veli", "admin", "secret");
+    v->add_user(shop, "magaza.kasa1", "Ayşe Kaya", "staff", "k1");
+    v->add_user(shop, "magaza.mudur", "Mehmet Can", "manager", "m1");
+    if (!v->start(args)) qFatal("start: %s", qPrintable(v->last_error()));
+    return v;
+}
+
+void TestStaff::wait_loaded(StaffManagerWindow& page) {
+    QVERIFY(!page.staff_list()->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(page.staff_list()->isEnabled(), 15000);
+}
+
+QListWidgetItem* TestStaff::item_containing(StaffManagerWindow& page, const QString& text) {
+    for (int i = 0; i < page.staff_list()->count(); ++i)
+        if (page.staff_list()->item(i)->text().contains(text)) return page.staff_list()->item(i);
+    return nullptr;
+}
+
+void TestStaff::list_from_server() {
+    vendor_ = start_vendor();
+    StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url());
+    page.load_staff_list();
+    QCOMPARE(page.staff_list()->count(), 1);
+    QCOMPARE(page.staff_list()->item(0)->text(), QStringLiteral("Yükleniyor..."));
+    wait_loaded(page);
+    QStringList texts;
+    for (int i = 0; i < page.staff_list()->count(); ++i)
+        texts << page.staff_list()->item(i)->text();
+    QVERIFY2(texts.contains(QStringLiteral("Ali Veli - @admin (YÖNETİCİ)")),
+             qPrintable(texts.join('|')));
+    QVERIFY(texts.contains(QStringLiteral("Ayşe Kaya - @kasa1 (SATIŞ PERSONELİ)")));
+    QVERIFY(texts.contains(QStringLiteral("Mehmet Can - @mudur (MÜDÜR/RAPOR YETKİLİSİ)")));
+    QCOMPARE(texts.size(), 3);
+    QListWidgetItem* kasa = item_containing(page, "@kasa1");
+    QVERIFY(kasa->data(StaffManagerWindow::ID_ROLE).isValid());
+    QCOMPARE(kasa->data(StaffManagerWindow::ROLE_CODE_ROLE).toString(), QStringLiteral("staff"));
+    QVERIFY(boxes_.isEmpty());
+    QCOMPARE(requests("list"), 1);
+}
+
+void TestStaff::list_texts_data() {
+    QTest::addColumn<QVariantMap>("account");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("role_code");
+    auto acc = [](const QString& user, const QVariant& role) {
+        QVariantMap m{{"id", 42}, {"username", user}, {"full_name", "Zeynep Ak"}};
+        if (role.isValid()) m.insert("role", role);
+        return m;
+    };
+    QTest::newRow("shop prefix") << acc("magaza.kasa1", "staff")
+                                 << "Zeynep Ak - @kasa1 (SATIŞ PERSONELİ)"
+                                 << "staff";
+    QTest::newRow("two dots") << acc("a.b.c", "manager")
+                              << "Zeynep Ak - @b.c (MÜDÜR/RAPOR YETKİLİSİ)"
+                              << "manager";
+    QTest::newRow("no dot") << acc("kasa", "admin") << "Zeynep Ak - @kasa (YÖNETİCİ)"
+                            << "admin";
+    QTest::newRow("unknown role") << acc("m.x", "owner") << "Zeynep Ak - @x (SATIŞ PERSONELİ)"
+                                  << "owner";
+    QTest::newRow("no role") << acc("m.y", QVariant()) << "Zeynep Ak - @y (SATIŞ PERSONELİ)"
+                             << "staff";
+}
+
+void TestStaff::list_texts() {
+    QFETCH(QVariantMap, account);
+    QFETCH(QString, text);
+    QFETCH(QString, role_code);
+    StaffManagerWindow page(admin_info(), nullptr, DEAD_URL);
+    page.on_staff_loaded(true, {{"success", true}, {"users", QVariantList{account}}},
+                         QStringLiteral("OK"));
+    QCOMPARE(page.staff_list()->count(), 1);
+    QListWidgetItem* item = page.staff_list()->item(0);
+    QCOMPARE(item->text(), text);
+    QCOMPARE(item->data(StaffManagerWindow::ID_ROLE), QVariant(42));
+    QCOMPARE(item->data(StaffManagerWindow::ROLE_CODE_ROLE).toString(), role_code);
+    QVERIFY(page.staff_list()->isEnabled());
+
+    // An answer without `users` gives an empty list and no box.
+    page.on_staff_loaded(true, {{"success", true}}, QStringLiteral("OK"));
+    QCOMPARE(page.staff_list()->count(), 0);
+    QVERIFY(boxes_.isEmpty());
+}
+
+void TestStaff::without_user_info_nothing_is_sent() {
+    vendor_ = start_vendor();
+    StaffManagerWindow page({}, nullptr, vendor_->base_url());
+    page.on_staff_loaded(true, {{"users", QVariantList{QVariantMap{{"username", "a"}}}}}, "OK");
+    page.load_staff_list();
+    QCOMPARE(page.staff_list()->count(), 0);
+    QVERIFY(page.staff_list()->isEnabled());
+    QVERIFY(!page.loader_worker());
+    QTest::qWait(300);
+    QCOMPARE(vendor_->output().count("api_manage_users.php"), 0);
+}
+
+void TestStaff::list_failure_data() {
+    QTest::addColumn<QStringList>("vendor_args");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("dead");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("403") << QStringList{"--status", "403"} << "secret" << false
+                         << "Sunucu hatası: 403";
+    QTest::newRow("refused") << QStringList{} << "wrong" << false
+                             << "Yetkilendirme başarısız: kullanıcı adı veya şifre hatalı.";
+    QTest::newRow("no connection") << QStringList{} << "secret" << true << "";
+}
+
+void TestStaff::list_failure() {
+    QFETCH(QStringList, vendor_args);
+    QFETCH(QString, password);
+    QFETCH(bool, dead);
+    QFETCH(QString, message);
+    vendor_ = start_vendor(vendor_args);
+    StaffManagerWindow page(admin_info(password), nullptr, dead ? DEAD_URL : vendor_->base_url());
+    page.load_staff_list();
+    wait_loaded(page);
+    QCOMPARE(page.staff_list()->count(), 0);
+    QCOMPARE(boxes_.size(), 1);
+    QCOMPARE(boxes_[0].kind, QString::fromLatin1(CustomMessageBox::Warning));
+    QCOMPARE(boxes_[0].title, QStringLiteral("Hata"));
+    if (message.isEmpty())
+        QVERIFY(!boxes_[0].message.isEmpty());
+    else
+        QCOMPARE(boxes_[0].message, message);
+}
+
+void TestStaff::add_succeeds_once() {
+    vendor_ = start_vendor();
+    StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url());
+    page.inp_name()->setText("  Can Demir ");
+    page.inp_user()->setText(" yeni ");
+    page.inp_pass()->setText(" p4ss ");
+    page.cmb_role()->setCurrentIndex(1);
+    // A second click while the confirmation is up must not add the account again.
+    on_box_ = [&](CustomMessageBox& box) -> std::optional<QString> {
+        if (box.title() == QStringLiteral("Başarılı"))
+            QTest::mouseClick(page.btn_save(), Qt::LeftButton);
+        return box.buttons().value(0);
+    };
+    QTest::mouseClick(page.btn_save(), Qt::LeftButton);
+    QCOMPARE(requests("add"), 1);
+    QCOMPARE(boxes_.size(), 1);
+    QCOMPARE(boxes_[0].title, QStringLiteral("Başarılı"));
+    QCOMPARE(boxes_[0].message,
+             QStringLiteral("Personel Eklendi.\nPersonelin Giriş Adı: "
+                            "magaza.yeni\n(Otomatik olarak dükkan adı eklendi)"));
+    QVERIFY(page.inp_name()->text().isEmpty());
+    QVERIFY(page.inp_user()->text().isEmpty());
+    QVERIFY(page.inp_pass()->text().isEmpty());
+    QCOMPARE(page.cmb_role()->currentIndex(), 1);
+    wait_loaded(page);
+    QVERIFY(item_containing(page, "Can Demir - @yeni (MÜDÜR/RAPOR YETKİLİSİ)"));
+    on_box_ = nullptr;
+
+    // The trimmed password is the one stored: the new account can log in with it.
+    StaffManagerWindow as_new({{"username", "magaza.yeni"}, {"password", "p4ss"}}, nullptr,
+                              vendor_->base_url());
+    as_new.load_staff_list();
+    wait_loaded(as_new);
+    QCOMPARE(boxes_.size(), 2); // a manager may not list, but the credentials were accepted
+    QVERIFY2(!boxes_[1].message.contains("şifre"), qPrintable(boxes_[1].message));
+}
+
+void TestStaff::add_missing_fields_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("pass");
+    QTest::newRow("password of spaces") << "Can"
+                                        << "can"
+                                        << "   ";
+    QTest::newRow("no name") << ""
+                             << "can"
+                             << "x";
+    QTest::newRow("no login") << "Can"
+                              << " "
+                              << "x";
+}
+
+void TestStaff::add_missing_fields() {
+    QFETCH(QString, name);
+    QFETCH(QString, user);
+    QFETCH(QString, pass);
+    vendor_ = start_vendor();
+    StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url());
+    page.inp_name()->setText(name);
+    page.inp_user()->setText(user);
+    page.inp_pass()->setText(pass);
+    page.add_staff();
+    QCOMPARE(boxes_.size(), 1);
+    QCOMPARE(boxes_[0].kind, QString::fromLatin1(CustomMessageBox::Warning));
+    QCOMPARE(boxes_[0].title, QStringLiteral("Eksik Bilgi"));
+    QCOMPARE(boxes_[0].message, QStringLiteral("Lütfen tüm alanları doldurun."));
+    QCOMPARE(page.inp_name()->text(), name);
+    QTest::qWait(200);
+    QCOMPARE(vendor_->output().count("api_manage_users.php"), 0);
+}
+
+void TestStaff::add_failure_data() {
+    QTest::addColumn<QStringList>("vendor_args");
+    QTest::addColumn<bool>("dead");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("refused") << QStringList{} << false << CustomMessageBox::Warning << "Hata"
+                             << "Bu kullanıcı adı zaten kullanılıyor: magaza.kasa1";
+    QTest::newRow("status 500") << QStringList{"--status", "500"} << false
+                                << CustomMessageBox::Warning << "Hata"
+                                << "Sunucu hatası.";
+    QTest::newRow("no connection")
+        << QStringList{} << true << CustomMessageBox::Error << "Bağlantı Hatası"
+        << "";
+}
+
+void TestStaff::add_failure() {
+    QFETCH(QStringList, vendor_args);
+    QFETCH(bool, dead);
+    QFETCH(QString, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    vendor_ = start_vendor(vendor_args);
+    StaffManagerWindow page(admin_info(), nullptr, dead ? DEAD_URL : vendor_->base_url());
+    page.inp_name()->setText("Ayşe Kaya");
+    page.inp_user()->setText("kasa1");
+    page.inp_pass()->setText("x");
+    page.add_staff();
+    QCOMPARE(boxes_.size(), 1);
+    QCOMPARE(boxes_[0].kind, kind);
+    QCOMPARE(boxes_[0].title, title);
+    if (message.isEmpty())
+        QVERIFY(!boxes_[0].message.isEmpty());
+    else
+        QCOMPARE(boxes_[0].message, message);
+    // The form keeps what was typed and the list is not reloaded.
+    QCOMPARE(page.inp_user()->text(), QStringLiteral("kasa1"));
+    QCOMPARE(page.inp_pass()->text(), QStringLiteral("x"));
+    QVERIFY(!page.loader_worker());
+    QCOMPARE(requests("add"), dead ? 0 : 1);
+}
+
+void TestStaff::delete_without_selection_does_nothing() {
+    vendor_ = start_vendor();
+    StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url());
+    page.load_staff_list();
+    wait_loaded(page);
+    page.staff_list()->clearSelection();
+    QTest::mouseClick(page.btn_delete(), Qt::LeftButton);
+    QVERIFY(boxes_.isEmpty());
+    QCOMPARE(requests("delete"), 0);
+}
+
+void TestStaff::delete_asks_and_deletes_once() {
+    vendor_ = start_vendor();
+    StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url());
+    page.load_staff_list();
+    wait_loaded(page);
+    item_containing(page, "@kasa1")->setSelected(true);
+    on_box_ = [&](CustomMessageBox& box) -> std::optional<QString> {
+        if (box.title() == QStringLiteral("Başarılı")) page.delete_staff(); // a second click
+        return box.buttons().value(0);                                      // "Evet", then "Tamam"
+    };
+    page.delete_staff();
+    QCOMPARE(boxes_.size(), 2);
+    QCOMPARE(boxes_[0].kind, QString::fromLatin1(CustomMessageBox::Question));
+    QCOMPARE(boxes_[0].title, QStringLiteral("Onay"));
+    QCOMPARE(boxes_[0].message,
+             QStringLiteral("Seçili personeli silmek istediğinize emin misiniz?"));
+    QCOMPARE(boxes_[1].title, QStringLiteral("Başarılı"));
+    QCOMPARE(boxes_[1].message, QStringLiteral("Personel silindi."));
+    QCOMPARE(requests("delete"), 1);
+    wait_loaded(page);
+    QVERIFY(!item_containing(page, "@kasa1"));
+    QCOMPARE(page.staff_list()->count(), 2);
+}
+
+void TestStaff::delete_declined_sends_nothing() {
+    vendor_ = start_vendor();
+    StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url());
+    page.load_staff_list();
+    wait_loaded(page);
+    item_containing(page, "@kasa1")->setSelected(true);
+    on_box_ = [](CustomMessageBox&) -> std::optional<QString> { return QStringLiteral("Hayır"); };
+    page.delete_staff();
+    on_box_ = [](CustomMessageBox&) -> std::optional<QString> { return std::nullopt; };
+    page.delete_staff();
+    QCOMPARE(boxes_.size(), 2);
+    QCOMPARE(requests("delete"), 0);
+    QCOMPARE(page.staff_list()->count(), 3);
+}
+
+void TestStaff::role_without_selection_warns() {
+    StaffManagerWindow page(admin_info(), nullptr, DEAD_URL);
+    QTest::mouseClick(page.btn_role(), Qt::LeftButton);
+    QCOMPARE(boxes_.size(), 1);
+    QCOMPARE(boxes_[0].kind, QString::fromLatin1(CustomMessageBox::Warning));
+    QCOMPARE(boxes_[0].title, QStringLiteral("Uyarı"));
+    QCOMPARE(boxes_[0].message, QStringLiteral("Lütfen listeden bir personel seçiniz."));
+    QVERIFY(prompts_.isEmpty());
+}
+
+void TestStaff::role_dialog_choices_data() {
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<int>("preselected");
+    QTest::newRow("staff") << "staff" << 0;
+    QTest::newRow("manager") << "manager" << 1;
+    QTest::newRow("admin") << "admin" << 0;
+}
+
+void TestStaff::role_dialog_choices() {
+    QFETCH(QString, role);
+    QFETCH(int, preselected);
+    StaffManagerWindow page(admin_info(), nullptr, DEAD_URL);
+    page.on_staff_loaded(
+        true,
+        {{"users", QVariantList{QVariantMap{{"id", 5}, {"username", "m.k"}, {"role", role}}}}},
+        "OK");
+    page.staff_list()->item(0)->setSelected(true);
+    page.update_role(); // cancelled: nothing follows
+    QCOMPARE(prompts_.size(), 1);
+    const InputDialogs::Request& r = prompts_[0];
+    QCOMPARE(r.kind, InputDialogs::Kind::Item);
+    QCOMPARE(r.title, QStringLiteral("Yetki Değiştir"));
+    QCOMPARE(r.label, QStringLiteral("Yeni Yetki Seviyesi:"));
+    QCOMPARE(r.items, (QStringList{"Satış Personeli (staff)", "Mağaza Müdürü (manager)"}));
+    QCOMPARE(r.current, preselected);
+    QVERIFY(boxes_.isEmpty());
+}
+
+void TestStaff::role_same_choice_sends_nothing() {
+    vendor_ = start_vendor();
+    StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url());
+    page.load_staff_list();
+    wait_loaded(page);
+    item_containing(page, "@mudur")->setSelected(true);
+    prompt_answer_ = QStringLiteral("Mağaza Müdürü (manager)");
+    page.update_role();
+    QCOMPARE(prompts_.size(), 1);
+    QVERIFY(boxes_.isEmpty());
+    QTest::qWait(200);
+    QCOMPARE(requests("update_role"), 0);
+    // No reload either.
+    QVERIFY(page.staff_list()->isEnabled());
+}
+
+void TestStaff::role_change_succeeds() {
+    vendor_ = start_vendor();
+    StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url());
+    page.load_staff_list();
+    wait_loaded(page);
+    item_containing(page, "@kasa1")->setSelected(true);
+    prompt_answer_ = QStringLiteral("Mağaza Müdürü (manager)");
+    on_box_ = [&](CustomMessageBox& box) -> std::optional<QString> {
+        page.update_role(); // a second click while the box is up
+        return box.buttons().value(0);
+    };
+    page.update_role();
+    QCOMPARE(requests("update_role"), 1);
+    QCOMPARE(boxes_.size(), 1);
+    QCOMPARE(boxes_[0].title, QStringLiteral("Başarılı"));
+    QCOMPARE(boxes_[0].message,
+             QStringLiteral("magaza.kasa1 kullanıcısının yetkisi güncellendi: Mağaza Müdürü"));
+    wait_loaded(page);
+    QVERIFY(item_containing(page, "Ayşe Kaya - @kasa1 (MÜDÜR/RAPOR YETKİLİSİ)"));
+}
+
+void TestStaff::role_change_refused() {
+    vendor_ = start_vendor();
+    StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url());
+    page.load_staff_list();
+    wait_loaded(page);
+    item_containing(page, "@admin")->setSelected(true);
+    prompt_answer_ = QStringLiteral("Satış Personeli (staff)");
+    page.update_role();
+    QCOMPARE(boxes_.size(), 1);
+    QCOMPARE(boxes_[0].kind, QString::fromLatin1(CustomMessageBox::Warning));
+    QCOMPARE(boxes_[0].title, QStringLiteral("Hata"));
+    QCOMPARE(boxes_[0].message, QStringLiteral("Kendi yetkinizi değiştiremezsiniz."));
+    QVERIFY(!page.loader_worker() || page.staff_list()->isEnabled());
+}
+
+QTEST_MAIN(TestStaff)
+#include "tst_staff.moc"
