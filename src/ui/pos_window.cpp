@@ -1,5 +1,6 @@
 #include "ui/pos_window.h"
 
+#include "domain/counter_layout.h"
 #include "models/sale.h"
 #include "models/sarrafiye_catalogue.h"
 #include "ui/manual_product_dialog.h"
@@ -15,11 +16,8 @@
 #include <QResizeEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace {
-
-constexpr int COMPACT_HEIGHT = 600;
 
 const char MODE_ACTIVE_STYLE[] =
     "QPushButton { background-color: %1; color: white; font-weight: bold; font-size: 18px; "
@@ -273,21 +271,21 @@ void POSWindow::update_mode_styles() {
 }
 
 void POSWindow::resizeEvent(QResizeEvent* event) {
-    if (height() < COMPACT_HEIGHT) {
-        main_layout_->setSpacing(2);
-        main_layout_->setContentsMargins(5, 5, 5, 5);
-    } else {
-        main_layout_->setSpacing(10);
-        main_layout_->setContentsMargins(10, 10, 10, 10);
-    }
+    const counter_layout::Spacing sp = counter_layout::page_spacing(height());
+    main_layout_->setSpacing(sp.spacing);
+    main_layout_->setContentsMargins(sp.margin, sp.margin, sp.margin, sp.margin);
+    // The buttons' own style sheets give pixel sizes, which win over these fonts; the fonts
+    // still matter for any button whose sheet leaves the size open.
     if (!keypad_buttons_.isEmpty()) {
-        const int size = std::clamp(int(keypad_buttons_.first()->height() * 0.35), 10, 30);
-        const QFont font(QStringLiteral("Arial"), size, QFont::Bold);
+        const QFont font(QStringLiteral("Arial"),
+                         counter_layout::keypad_font_points(keypad_buttons_.first()->height()),
+                         QFont::Bold);
         for (QPushButton* b : keypad_buttons_) b->setFont(font);
     }
     if (!coin_buttons_.isEmpty()) {
-        const int size = std::clamp(int(coin_buttons_.first()->height() * 0.2), 9, 16);
-        const QFont font(QStringLiteral("Arial"), size, QFont::Bold);
+        const QFont font(QStringLiteral("Arial"),
+                         counter_layout::coin_font_points(coin_buttons_.first()->height()),
+                         QFont::Bold);
         for (QPushButton* b : coin_buttons_) b->setFont(font);
     }
     QWidget::resizeEvent(event);

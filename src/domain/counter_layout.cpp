@@ -1,0 +1,19 @@
+#include "domain/counter_layout.h"
+
+#include <algorithm>
+
+namespace counter_layout {
+
+Spacing page_spacing(int page_height) {
+    return page_height < COMPACT_BELOW_HEIGHT ? Spacing{2, 5} : Spacing{10, 10};
+}
+
+int keypad_font_points(int button_height) {
+    return std::clamp(static_cast<int>(button_height * 0.35), 10, 30);
+}
+
+int coin_font_points(int button_height) {
+    return std::clamp(static_cast<int>(button_height * 0.2), 9, 16);
+}
+
+}  // namespace counter_layout

@@ -1,0 +1,739 @@
+#include "tst_pos_fixture.h"
+
+#include "ui/pos_window.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+
+namespace {
+
+RatesRecord shop_rates(double has_buy = 95.0, double has_sell = 100.0) {
+    RatesRecord r;
+    r.insert("HAS", {"Has Altın", "", has_buy, has_sell});
+    r.insert("CEYREK_YENI", {"Yeni Çeyrek", "", 290.0, 300.0});
+    r.insert("22_AYAR", {"22 Ayar", "", 85.0, 90.0});
+    return r;
+}
+
+QString cell(const POSWindow& page, int row, int col) {
+    const QTableWidgetItem* item = page.cart_table()->item(row, col);
+    return item ? item->text() : QStringLiteral("<none>");
+}
+
+void edit(POSWindow& page, int row, int col, const QString& text) {
+    page.cart_table()->item(row, col)->setText(text);
+}
+
+void scan(POSWindow& page, const QString& code) {
+    page.barcode_input()->setText(code);
+    QTest::keyClick(page.barcode_input(), Qt::Key_Return);
+}
+
+void press_keys(POSWindow& page, const QStringList& keys) {
+    static const QStringList order = {"1", "2", "3", "4", "5", "6",
+                                      "7", "8", "9", "C", "0", "+1"};
+    for (const QString& k : keys)
+        QTest::mouseClick(page.keypad_buttons().at(order.indexOf(k)), Qt::LeftButton);
+}
+
+QPushButton* coin_button(POSWindow& page, const QString& name) {
+    for (QPushButton* b : page.coin_buttons())
+        if (b->text() == QString(name).replace(' ', '\n')) return b;
+    return nullptr;
+}
+
+ManualProductRecord manual_record(double price) {
+    ManualProductRecord rec;
+    rec.name = "Burma Bilezik";
+    rec.category = "Bilezik";
+    rec.weight = 10.5;
+    rec.purity = 0.916;
+    rec.labor_milyem = 0.12;
+    rec.profit_tl = 50.0;
+    rec.price = price;
+    return rec;
+}
+
+}  // namespace
+
+class TstPos : public QObject {
+    Q_OBJECT
+private slots:
+    void opens_in_sale_mode_data() { VELMORA_BACKEND_ROWS(); }
+    void opens_in_sale_mode();
+    void mode_switch_empties_cart_data() { VELMORA_BACKEND_ROWS(); }
+    void mode_switch_empties_cart();
+    void resize_spacing_data();
+    void resize_spacing();
+
+    void scan_prices_piece_data() { VELMORA_BACKEND_ROWS(); }
+    void scan_prices_piece();
+    void same_barcode_adds_quantity_data();
+    void same_barcode_adds_quantity();
+    void scan_not_found_data() { VELMORA_BACKEND_ROWS(); }
+    void scan_not_found();
+    void scan_stays_in_shop_data() { VELMORA_BACKEND_ROWS(); }
+    void scan_stays_in_shop();
+    void cell_edits_reprice_data() { VELMORA_BACKEND_ROWS(); }
+    void cell_edits_reprice();
+
+    void coin_press_creates_and_prices_data();
+    void coin_press_creates_and_prices();
+    void coin_without_rate_keeps_typed_total_data() { VELMORA_BACKEND_ROWS(); }
+    void coin_without_rate_keeps_typed_total();
+    void coin_quantity_zero_data() { VELMORA_BACKEND_ROWS(); }
+    void coin_quantity_zero();
+
+    void manual_piece_enters_cart_data() { VELMORA_BACKEND_ROWS(); }
+    void manual_piece_enters_cart();
+    void row_removal_data() { VELMORA_BACKEND_ROWS(); }
+    void row_removal();
+
+    void checkout_stock_rules_data();
+    void checkout_stock_rules();
+    void checkout_stores_lines_and_total_data() { VELMORA_BACKEND_ROWS(); }
+    void checkout_stores_lines_and_total();
+    void checkout_zero_quantity_data() { VELMORA_BACKEND_ROWS(); }
+    void checkout_zero_quantity();
+    void checkout_deleted_product_fails_cleanly_data() { VELMORA_BACKEND_ROWS(); }
+    void checkout_deleted_product_fails_cleanly();
+    void failed_checkout_does_not_leak_short_stock_data() { VELMORA_BACKEND_ROWS(); }
+    void failed_checkout_does_not_leak_short_stock();
+    void checkout_rejects_bad_cells_data();
+    void checkout_rejects_bad_cells();
+    void empty_cart_does_nothing_data() { VELMORA_BACKEND_ROWS(); }
+    void empty_cart_does_nothing();
+    void checkout_retried_after_dropped_connection();
+};
+
+void TstPos::opens_in_sale_mode() {
+    PosFixture fx;
+    POS_OPEN(fx);
+    POSWindow page(fx.session(), 1);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(page.transaction_mode(), QString("SALE"));
+    QVERIFY(page.sale_mode_button()->isChecked());
+    QVERIFY(!page.purchase_mode_button()->isChecked());
+    QCOMPARE(page.checkout_button()->text(), QString("SATIŞI TAMAMLA"));
+    QCOMPARE(page.checkout_button()->objectName(), QString("ActionBtn"));
+    QCOMPARE(page.grand_total_label()->text(), QString("0.00 TL"));
+    QCOMPARE(page.qty_display()->text(), QString("ADET: 1"));
+    QCOMPARE(page.cart_table()->columnCount(), 9);
+    QStringList headers;
+    for (int c = 0; c < 9; ++c) headers << page.cart_table()->horizontalHeaderItem(c)->text();
+    QCOMPARE(headers, QStringList({"Barkod", "Ürün", "Adt", "Gr", "Ayar", "İşç.", "Kur", "Toplam",
+                                   "Sil"}));
+    QCOMPARE(page.coin_buttons().size(), 11);
+    QCOMPARE(page.coin_buttons().first()->text(), QString("Yeni\nÇeyrek"));
+    QCOMPARE(page.coin_buttons().at(8)->text(), QString("Ata\nLira"));
+    QCOMPARE(page.keypad_buttons().size(), 12);
+    QCOMPARE(page.barcode_input()->placeholderText(), QString("Barkod Okutunuz..."));
+    QVERIFY(page.barcode_input()->hasFocus());
+}
+
+void TstPos::mode_switch_empties_cart() {
+    PosFixture fx;
+    POS_OPEN(fx);
+    fx.add_product("P-1", "Yüzük", "Yüzük", 2.0, 0.585, 0.1, 3);
+    POSWindow page(fx.session(), 1);
+    page.update_rates(shop_rates());
+    QSignalSpy done(&page, &POSWindow::transaction_completed);
+
+    scan(page, "P-1");
+    QCOMPARE(page.cart_table()->rowCount(), 1);
+    QTest::mouseClick(page.purchase_mode_button(), Qt::LeftButton);
+    QCOMPARE(page.transaction_mode(), QString("PURCHASE"));
+    QCOMPARE(page.cart_table()->rowCount(), 0);
+    QCOMPARE(page.grand_total_label()->text(), QString("0.00 TL"));
+    QCOMPARE(page.checkout_button()->text(), QString("ALIŞI (BOZMAYI) TAMAMLA"));
+    QVERIFY(page.checkout_button()->styleSheet().contains("#2196F3"));
+    QVERIFY(page.grand_total_label()->styleSheet().contains("#2196F3"));
+    QVERIFY(page.purchase_mode_button()->isChecked());
+    QVERIFY(!page.sale_mode_button()->isChecked());
+
+    // The button of the mode already active still empties the cart and stays checked.
+    scan(page, "P-1");
+    QCOMPARE(page.cart_table()->rowCount(), 1);
+    QTest::mouseClick(page.purchase_mode_button(), Qt::LeftButton);
+    QCOMPARE(page.cart_table()->rowCount(), 0);
+    QVERIFY(page.purchase_mode_button()->isChecked());
+
+    QTest::mouseClick(page.sale_mode_button(), Qt::LeftButton);
+    QCOMPARE(page.checkout_button()->text(), QString("SATIŞI TAMAMLA"));
+    QVERIFY(page.checkout_button()->styleSheet().contains("#D4AF37"));
+    QCOMPARE(done.count(), 0);
+    QCOMPARE(fx.count("sales"), 0);
+}
+
+void TstPos::resize_spacing_data() {
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("spacing");
+    QTest::addColumn<int>("margin");
+    QTest::newRow("599 is compact") << 599 << 2 << 5;
+    QTest::newRow("600 is normal") << 600 << 10 << 10;
+    QTest::newRow("tall") << 900 << 10 << 10;
+}
+
+void TstPos::resize_spacing() {
+    QFETCH(int, height);
+    QFETCH(int, spacing);
+    QFETCH(int, margin);
+    PosFixture fx;
+    QVERIFY(fx.open("sqlite"));
+    POSWindow page(fx.session(), 1);
+    page.resize(1000, height == 600 ? 500 : 700);  // start on the other side of the line
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.resize(1000, height);
+    QTRY_COMPARE(page.height(), height);
+    QCOMPARE(page.layout()->spacing(), spacing);
+    QCOMPARE(page.layout()->contentsMargins(), QMargins(margin, margin, margin, margin));
+}
+
+void TstPos::scan_prices_piece() {
+    PosFixture fx;
+    POS_OPEN(fx);
+    fx.add_product("BIL-10001", "Burma Bilezik", "Bilezik", 5.0, 0.916, 0.120, 4);
+    POSWindow page(fx.session(), 1);
+    page.update_rates(shop_rates());
+
+    scan(page, "  BIL-10001 ");
+    QCOMPARE(page.cart_table()->rowCount(), 1);
+    const QStringList expected = {"BIL-10001", "Burma Bilezik", "1", "5.00", "0.916", "0.120",
+                                  "100.00", "518.00"};
+    for (int c = 0; c < expected.size(); ++c) QCOMPARE(cell(page, 0, c), expected[c]);
+    QCOMPARE(page.grand_total_label()->text(), QString("518.00 TL"));
+    QVERIFY(page.barcode_input()->text().isEmpty());
+    auto* x = qobject_cast<QPushButton*>(page.cart_table()->cellWidget(0, POSWindow::COL_DELETE));
+    QVERIFY(x);
+    QCOMPARE(x->text(), QString("X"));
+    QVERIFY(x->maximumWidth() <= 30);
+}
+
+void TstPos::same_barcode_adds_quantity_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QStringList>("keys_before_second");
+    QTest::addColumn<QString>("qty");
+    QTest::addColumn<QString>("total");
+    for (const char* b : {"sqlite", "mariadb"}) {
+        QTest::addRow("%s: twice", b) << b << QStringList() << "2" << "2,072.00 TL";
+        QTest::addRow("%s: 5 before second", b) << b << QStringList{"5"} << "6" << "6,216.00 TL";
+        QTest::addRow("%s: 5 0 before second", b)
+            << b << QStringList{"5", "0"} << "51" << "52,836.00 TL";
+    }
+}
+
+void TstPos::same_barcode_adds_quantity() {
+    QFETCH(QStringList, keys_before_second);
+    QFETCH(QString, qty);
+    QFETCH(QString, total);
+    PosFixture fx;
+    POS_OPEN(fx);
+    fx.add_product("KOL-1", "Kolye", "Kolye", 10.0, 0.916, 0.120, 1);
+    POSWindow page(fx.session(), 1);
+    page.update_rates(shop_rates());
+
+    scan(page, "KOL-1");
+    QCOMPARE(page.current_qty(), 1);
+    press_keys(page, keys_before_second);
+    scan(page, "KOL-1");
+    QCOMPARE(page.cart_table()->rowCount(), 1);
+    QCOMPARE(cell(page, 0, POSWindow::COL_QTY), qty);
+    QCOMPARE(page.grand_total_label()->text(), total);
+    QCOMPARE(page.qty_display()->text(), QString("ADET: 1"));
+}
+
+void TstPos::scan_not_found() {
+    PosFixture fx;
+    POS_OPEN(fx);
+    POSWindow page(fx.session(), 1);
+    press_keys(page, {"3"});
+    scan(page, " YOK-1 ");
+    QCOMPARE(fx.boxes.size(), 1);
+    QCOMPARE(fx.boxes[0].title, QString("Bulunamadı"));
+    QCOMPARE(fx.boxes[0].message, QString("YOK-1 barkodlu ürün bulunamadı!"));
+    QCOMPARE(fx.boxes[0].icon_type, QString("Warning"));
+    QCOMPARE(page.barcode_input()->selectedText(), page.barcode_input()->text());
+    QCOMPARE(page.current_qty(), 3);
+    QCOMPARE(page.cart_table()->rowCount(), 0);
+}
+
+void TstPos::scan_stays_in_shop() {
+    PosFixture fx;
+    POS_OPEN(fx, 7);
+    fx.add_product("SHARED-1", "Başka Dükkan", "Kolye", 1.0, 0.916, 0.0, 1, 3);
+    fx.add_product("SHARED-1", "Bizim Kolye", "Kolye", 1.0, 0.916, 0.0, 1, 7);
+    POSWindow page(fx.session(), 7);
+    page.update_rates(shop_rates());
+    scan(page, "SHARED-1");
+    QCOMPARE(cell(page, 0, POSWindow::COL_NAME), QString("Bizim Kolye"));
+}
+
+void TstPos::cell_edits_reprice() {
+    PosFixture fx;
+    POS_OPEN(fx);
+    fx.add_product("P-1", "Künye", "Diğer", 5.0, 0.916, 0.120, 9);
+    POSWindow page(fx.session(), 1);
+    page.update_rates(shop_rates());
+    scan(page, "P-1");
+    QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("518.00"));
+
+    edit(page, 0, POSWindow::COL_WEIGHT, "1,5");  // read as 15 grams
+    QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("1554.00"));
+    QCOMPARE(page.grand_total_label()->text(), QString("1,554.00 TL"));
+
+    // New rates leave the row alone; the piece keeps the rate of its own "Kur" cell.
+    page.update_rates(shop_rates(95, 200));
+    QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("1554.00"));
+    edit(page, 0, POSWindow::COL_QTY, "2");
+    QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("3108.00"));
+
+    // An edited "Kur" counts at the next recalculation only.
+    edit(page, 0, POSWindow::COL_RATE, "50");
+    QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("3108.00"));
+    edit(page, 0, POSWindow::COL_LABOR, "0.084");
+    QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("1500.00"));
+
+    // A typed total stands until the row is recalculated.
+    edit(page, 0, POSWindow::COL_TOTAL, "1,400.00");
+    QCOMPARE(page.grand_total_label()->text(), QString("1,400.00 TL"));
+    edit(page, 0, POSWindow::COL_PURITY, "abc");  // unparsable counts as 0
+    QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("126.00"));
+}
+
+void TstPos::coin_press_creates_and_prices_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("first_total");
+    QTest::addColumn<QString>("second_total");
+    for (const char* b : {"sqlite", "mariadb"}) {
+        QTest::addRow("%s: sale", b) << b << "SALE" << "900.00" << "1200.00";
+        QTest::addRow("%s: purchase", b) << b << "PURCHASE" << "870.00" << "1160.00";
+    }
+}
+
+void TstPos::coin_press_creates_and_prices() {
+    QFETCH(QString, mode);
+    QFETCH(QString, first_total);
+    QFETCH(QString, second_total);
+    PosFixture fx;
+    POS_OPEN(fx, 7);
+    // The fixed code taken in another shop does not count.
+    fx.add_product("CY-1", "Başka", "Kolye", 1.0, 0.916, 0.0, 1, 3);
+    POSWindow page(fx.session(), 7);
+    page.update_rates(shop_rates());
+    page.set_mode(mode);
+
+    press_keys(page, {"3"});
+    QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
+    QCOMPARE(fx.boxes.size(), 0);
+    QCOMPARE(page.cart_table()->rowCount(), 1);
+    QCOMPARE(cell(page, 0, POSWindow::COL_BARCODE), QString("CY-1"));
+    QCOMPARE(cell(page, 0, POSWindow::COL_QTY), QString("3"));
+    QCOMPARE(cell(page, 0, POSWindow::COL_WEIGHT), QString("-"));
+    QCOMPARE(cell(page, 0, POSWindow::COL_LABOR), QString("0.000"));
+    QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), first_total);
+    QCOMPARE(page.current_qty(), 1);
+
+    QSqlQuery q = fx.raw("SELECT barcode, category, weight_gr, base_purity, stock_quantity, "
+                         "shop_id FROM products WHERE name = ?",
+                         {QString("Yeni Çeyrek")});
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QString("CY-1"));
+    QCOMPARE(q.value(1).toString(), QString("Sarrafiye"));
+    QCOMPARE(q.value(2).toDouble(), 1.0);
+    QCOMPARE(q.value(3).toDouble(), 0.916);
+    QCOMPARE(q.value(4).toInt(), 0);
+    QCOMPARE(q.value(5).toInt(), 7);
+    QVERIFY(!q.next());
+    q.finish();
+
+    // The second press finds the product and adds to the same row at the live rate.
+    QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
+    QCOMPARE(fx.raw_value("SELECT COUNT(*) FROM products WHERE name = ?",
+                          {QString("Yeni Çeyrek")}).toInt(), 1);
+    QCOMPARE(page.cart_table()->rowCount(), 1);
+    QCOMPARE(cell(page, 0, POSWindow::COL_QTY), QString("4"));
+    QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), second_total);
+}
+
+void TstPos::coin_without_rate_keeps_typed_total() {
+    PosFixture fx;
+    POS_OPEN(fx);
+    POSWindow page(fx.session(), 1);
+    page.update_rates(shop_rates());
+
+    QTest::mouseClick(coin_button(page, "Ata Lira"), Qt::LeftButton);
+    QCOMPARE(cell(page, 0, POSWindow::COL_BARCODE), QString("ATA-1"));
+    QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("0.00"));
+    edit(page, 0, POSWindow::COL_TOTAL, "2,950.50");
+    QCOMPARE(page.grand_total_label()->text(), QString("2,950.50 TL"));
+    edit(page, 0, POSWindow::COL_QTY, "3");
+    QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("2,950.50"));
+
+    // A coin with a live rate loses its typed total when its quantity changes.
+    QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
+    edit(page, 1, POSWindow::COL_TOTAL, "1.00");
+    edit(page, 1, POSWindow::COL_QTY, "2");
+    QCOMPARE(cell(page, 1, POSWindow::COL_TOTAL), QString("600.00"));
+    QCOMPARE(page.grand_total_label()->text(), QString("3,550.50 TL"));
+
+    // The typed total is what the checkout stores: total / quantity per unit.
+    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    QCOMPARE(fx.raw_value("SELECT total_amount_tl FROM sales").toDouble(), 3550.5);
+    QSqlQuery q = fx.raw("SELECT i.snapshot_price_per_unit, i.quantity FROM sale_items i "
+                         "JOIN products p ON p.id = i.product_id WHERE p.name = ?",
+                         {QString("Ata Lira")});
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toDouble(), 983.5);
+    QCOMPARE(q.value(1).toInt(), 3);
+}
+
+void TstPos::coin_quantity_zero() {
+    PosFixture fx;
+    POS_OPEN(fx);
+    POSWindow page(fx.session(), 1);
+    page.update_rates(shop_rates());
+    press_keys(page, {"0"});
+    QCOMPARE(page.qty_display()->text(), QString("ADET: 0"));
+    QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
+    QCOMPARE(cell(page, 0, POSWindow::COL_QTY), QString("0"));
+    QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("0.00"));
+    QCOMPARE(page.qty_display()->text(), QString("ADET: 1"));
+}
+
+void TstPos::manual_piece_enters_cart() {
+    PosFixture fx;
+    POS_OPEN(fx);
+    POSWindow page(fx.session(), 1);
+    page.update_rates(shop_rates());
+    QString seen_mode;
+    RatesRecord seen_rates;
+    std::optional<ManualProductRecord> answer = manual_record(1234.56);
+    page.set_manual_product_runner([&](QWidget*, const RatesRecord& r, const QString& m) {
+        seen_rates = r;
+        seen_mode = m;
+        return answer;
+    });
+    page.set_mode("PURCHASE");
+    press_keys(page, {"4"});
+
+    QTest::mouseClick(page.manual_button(), Qt::LeftButton);
+    QCOMPARE(seen_mode, QString("PURCHASE"));
+    QCOMPARE(seen_rates, shop_rates());
+    QCOMPARE(page.cart_table()->rowCount(), 1);
+    const QString code = cell(page, 0, POSWindow::COL_BARCODE);
+    QVERIFY2(QRegularExpression("^MAN-[1-9][0-9]{4}$").match(code).hasMatch(), qPrintable(code));
+    QCOMPARE(cell(page, 0, POSWindow::COL_QTY), QString("1"));
+    QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("1234.56"));
+    QCOMPARE(page.current_qty(), 4);  // the keypad is neither used nor reset
+
+    QSqlQuery q = fx.raw("SELECT name, category, weight_gr, base_purity, labor_milyem, "
+                         "stock_quantity FROM products WHERE barcode = ?",
+                         {code});
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QString("Burma Bilezik"));
+    QCOMPARE(q.value(1).toString(), QString("Bilezik"));
+    QCOMPARE(q.value(2).toDouble(), 10.5);
+    QCOMPARE(q.value(3).toDouble(), 0.916);
+    QCOMPARE(q.value(4).toDouble(), 0.12);
+    QCOMPARE(q.value(5).toInt(), 0);
+    q.finish();  // an open SQLite read would keep its snapshot
+
+    // A second piece gets its own code and row; a cancelled dialog adds nothing.
+    QTest::mouseClick(page.manual_button(), Qt::LeftButton);
+    QCOMPARE(page.cart_table()->rowCount(), 2);
+    answer.reset();
+    QTest::mouseClick(page.manual_button(), Qt::LeftButton);
+    QCOMPARE(page.cart_table()->rowCount(), 2);
+    QCOMPARE(fx.count("products"), 2);
+    QCOMPARE(page.grand_total_label()->text(), QString("2,469.12 TL"));
+
+    // Editing the quantity drops the dialog price for the gram formula of the row.
+    edit(page, 0, POSWindow::COL_QTY, "2");
+    QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("2066.82"));
+}
+
+void TstPos::row_removal() {
+    PosFixture fx;
+    POS_OPEN(fx);
+    fx.add_product("A", "Bir", "Kolye", 1.0, 1.0, 0.0, 1);
+    fx.add_product("B", "İki", "Kolye", 2.0, 1.0, 0.0, 1);
+    fx.add_product("C", "Üç", "Kolye", 3.0, 1.0, 0.0, 1);
+    POSWindow page(fx.session(), 1);
+    page.update_rates(shop_rates());
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    for (const char* c : {"A", "B", "C"}) scan(page, c);
+    QCOMPARE(page.grand_total_label()->text(), QString("600.00 TL"));
+
+    QWidget* x = page.cart_table()->cellWidget(1, POSWindow::COL_DELETE);
+    QTest::mouseClick(x, Qt::LeftButton);
+    QCOMPARE(page.cart_table()->rowCount(), 2);
+    QCOMPARE(cell(page, 0, POSWindow::COL_BARCODE), QString("A"));
+    QCOMPARE(cell(page, 1, POSWindow::COL_BARCODE), QString("C"));
+    QCOMPARE(page.grand_total_label()->text(), QString("400.00 TL"));
+    page.remove_cart_item(7);  // not a row: nothing happens
+    QCOMPARE(page.cart_table()->rowCount(), 2);
+    QTest::mouseClick(page.clear_button(), Qt::LeftButton);
+    QCOMPARE(page.cart_table()->rowCount(), 0);
+    QCOMPARE(page.grand_total_label()->text(), QString("0.00 TL"));
+    QCOMPARE(fx.boxes.size(), 0);
+}
+
+void TstPos::checkout_stock_rules_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("barcode");
+    QTest::addColumn<int>("stock_before");
+    QTest::addColumn<int>("qty");
+    QTest::addColumn<int>("stock_after");
+    QTest::addColumn<bool>("short_listed");
+    for (const char* b : {"sqlite", "mariadb"}) {
+        QTest::addRow("%s: sale below stock", b) << b << "SALE" << "P-1" << 1 << 2 << -1 << true;
+        QTest::addRow("%s: sale within stock", b) << b << "SALE" << "P-1" << 5 << 2 << 3 << false;
+        QTest::addRow("%s: sale of exact stock", b) << b << "SALE" << "P-1" << 2 << 2 << 0 << false;
+        QTest::addRow("%s: buy back onto -3", b) << b << "PURCHASE" << "P-1" << -3 << 1 << 1
+                                                 << false;
+        QTest::addRow("%s: buy back onto 2", b) << b << "PURCHASE" << "P-1" << 2 << 3 << 5
+                                                << false;
+        QTest::addRow("%s: MAN- sale", b) << b << "SALE" << "MAN-12345" << 0 << 1 << 0 << false;
+        QTest::addRow("%s: MAN- purchase", b) << b << "PURCHASE" << "MAN-12345" << -2 << 1 << -2
+                                              << false;
+    }
+}
+
+void TstPos::checkout_stock_rules() {
+    QFETCH(QString, mode);
+    QFETCH(QString, barcode);
+    QFETCH(int, stock_before);
+    QFETCH(int, qty);
+    QFETCH(int, stock_after);
+    QFETCH(bool, short_listed);
+    PosFixture fx;
+    POS_OPEN(fx);
+    const qint64 id = fx.add_product(barcode, "Ajda Bilezik", "Bilezik", 2.0, 0.916, 0.0,
+                                     stock_before);
+    POSWindow page(fx.session(), 1);
+    page.update_rates(shop_rates());
+    page.set_mode(mode);
+    QSignalSpy done(&page, &POSWindow::transaction_completed);
+    press_keys(page, {QString::number(qty)});
+    scan(page, barcode);
+    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+
+    QCOMPARE(fx.stock_of(id), stock_after);
+    QCOMPARE(fx.count("sales"), 1);
+    QCOMPARE(fx.raw_value("SELECT transaction_type FROM sales").toString(), mode);
+    QCOMPARE(fx.boxes.size(), 1);
+    QCOMPARE(fx.boxes[0].title, QString("Bilgi"));
+    QString expected = mode == "SALE" ? "Satış işlemi başarıyla tamamlandı."
+                                      : "Alış (bozma) işlemi başarıyla tamamlandı.";
+    expected += "\n✅ Kayıtlar raporlara eklendi.";
+    if (short_listed) expected += "\n\nℹ️ Stok durumu güncellenen ürünler:\n• Ajda Bilezik";
+    QCOMPARE(fx.boxes[0].message, expected);
+    QCOMPARE(page.cart_table()->rowCount(), 0);
+    QCOMPARE(page.transaction_mode(), mode);
+    QCOMPARE(done.count(), 1);
+}
+
+void TstPos::checkout_stores_lines_and_total() {
+    PosFixture fx;
+    POS_OPEN(fx, 7);
+    const qint64 a = fx.add_product("A-1", "Zincir", "Zincir", 5.0, 0.916, 0.120, 0, 7);
+    const qint64 b = fx.add_product("B-1", "Küpe", "Küpe", 1.0, 0.585, 0.0, 0, 7);
+    POSWindow page(fx.session(), 7);
+    page.update_rates(shop_rates());
+    press_keys(page, {"2"});
+    scan(page, "A-1");
+    scan(page, "B-1");
+    QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
+    QCOMPARE(page.grand_total_label()->text(), QString("1,394.50 TL"));
+    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+
+    QSqlQuery s = fx.raw("SELECT id, shop_id, transaction_type, total_amount_tl, date FROM sales");
+    QVERIFY(s.next());
+    const qint64 sale_id = s.value(0).toLongLong();
+    QCOMPARE(s.value(1).toInt(), 7);
+    QCOMPARE(s.value(2).toString(), QString("SALE"));
+    QCOMPARE(s.value(3).toDouble(), 1394.5);
+    QVERIFY(!s.value(4).isNull());
+    QVERIFY(!s.next());
+
+    QSqlQuery i = fx.raw("SELECT product_id, snapshot_price_per_unit, profit_per_unit, quantity, "
+                         "shop_id FROM sale_items WHERE sale_id = ? ORDER BY id",
+                         {sale_id});
+    const QList<QVariantList> expected = {{a, 518.0, 2}, {b, 58.5, 1}};
+    for (const QVariantList& e : expected) {
+        QVERIFY(i.next());
+        QCOMPARE(i.value(0).toLongLong(), e[0].toLongLong());
+        QCOMPARE(i.value(1).toDouble(), e[1].toDouble());
+        QCOMPARE(i.value(2).toDouble(), 0.0);
+        QCOMPARE(i.value(3).toInt(), e[2].toInt());
+        QCOMPARE(i.value(4).toInt(), 7);
+    }
+    QVERIFY(i.next());  // the coin
+    QCOMPARE(i.value(1).toDouble(), 300.0);
+    QVERIFY(!i.next());
+    // Short-stock names in cart order.
+    QVERIFY(fx.boxes.last().message.endsWith("\n• Zincir\n• Küpe\n• Yeni Çeyrek"));
+}
+
+void TstPos::checkout_zero_quantity() {
+    PosFixture fx;
+    POS_OPEN(fx);
+    const qint64 id = fx.add_product("P-0", "Set", "Set", 4.0, 0.75, 0.1, 5);
+    POSWindow page(fx.session(), 1);
+    page.update_rates(shop_rates());
+    scan(page, "P-0");
+    edit(page, 0, POSWindow::COL_QTY, "0");
+    QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("0.00"));
+    edit(page, 0, POSWindow::COL_TOTAL, "50.00");  // a total typed for zero pieces
+    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    QSqlQuery q = fx.raw("SELECT quantity, snapshot_price_per_unit FROM sale_items");
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+    QCOMPARE(q.value(1).toDouble(), 0.0);
+    QCOMPARE(fx.stock_of(id), 5);
+}
+
+void TstPos::checkout_deleted_product_fails_cleanly() {
+    PosFixture fx;
+    POS_OPEN(fx);
+    const qint64 keep = fx.add_product("K-1", "Kalan", "Kolye", 1.0, 0.916, 0.0, 4);
+    const qint64 gone = fx.add_product("G-1", "Silinen Yüzük", "Yüzük", 1.0, 0.585, 0.0, 4);
+    POSWindow page(fx.session(), 1);
+    page.update_rates(shop_rates());
+    QSignalSpy done(&page, &POSWindow::transaction_completed);
+    scan(page, "K-1");
+    scan(page, "G-1");
+    fx.raw("DELETE FROM products WHERE id = ?", {gone});
+
+    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    QCOMPARE(fx.boxes.size(), 1);
+    QCOMPARE(fx.boxes[0].title, QString("Hata"));
+    QCOMPARE(fx.boxes[0].icon_type, QString("Error"));
+    QVERIFY2(fx.boxes[0].message.contains("Silinen Yüzük"), qPrintable(fx.boxes[0].message));
+    QCOMPARE(fx.count("sales"), 0);
+    QCOMPARE(fx.count("sale_items"), 0);
+    QCOMPARE(fx.stock_of(keep), 4);
+    QCOMPARE(page.cart_table()->rowCount(), 2);  // kept for the cashier to correct
+    QCOMPARE(done.count(), 0);
+
+    // Without the stale row the same cart goes through.
+    page.remove_cart_item(1);
+    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    QCOMPARE(fx.count("sales"), 1);
+    QCOMPARE(fx.stock_of(keep), 3);
+    QCOMPARE(done.count(), 1);
+}
+
+void TstPos::failed_checkout_does_not_leak_short_stock() {
+    PosFixture fx;
+    POS_OPEN(fx);
+    const qint64 first = fx.add_product("S-1", "Eksik Bir", "Kolye", 1.0, 0.916, 0.0, 0);
+    const qint64 gone = fx.add_product("S-2", "Gidecek", "Kolye", 1.0, 0.916, 0.0, 0);
+    fx.add_product("S-3", "Eksik İki", "Kolye", 1.0, 0.916, 0.0, 0);
+    POSWindow page(fx.session(), 1);
+    page.update_rates(shop_rates());
+    scan(page, "S-1");
+    scan(page, "S-2");
+    fx.raw("DELETE FROM products WHERE id = ?", {gone});
+    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    QCOMPARE(fx.boxes.last().title, QString("Hata"));
+    QCOMPARE(fx.stock_of(first), 0);
+
+    page.clear_cart();
+    scan(page, "S-3");
+    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    QCOMPARE(fx.boxes.last().title, QString("Bilgi"));
+    QVERIFY(fx.boxes.last().message.endsWith("ürünler:\n• Eksik İki"));
+    QVERIFY(!fx.boxes.last().message.contains("Eksik Bir"));
+}
+
+void TstPos::checkout_rejects_bad_cells_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    for (const char* b : {"sqlite", "mariadb"}) {
+        QTest::addRow("%s: fractional quantity", b) << b << int(POSWindow::COL_QTY) << "1.5";
+        QTest::addRow("%s: word quantity", b) << b << int(POSWindow::COL_QTY) << "iki";
+        QTest::addRow("%s: word total", b) << b << int(POSWindow::COL_TOTAL) << "bedava";
+    }
+}
+
+void TstPos::checkout_rejects_bad_cells() {
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    PosFixture fx;
+    POS_OPEN(fx);
+    const qint64 id = fx.add_product("P-1", "Kolye", "Kolye", 1.0, 0.916, 0.0, 3);
+    POSWindow page(fx.session(), 1);
+    page.update_rates(shop_rates());
+    scan(page, "P-1");
+    edit(page, 0, column, text);
+    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    QCOMPARE(fx.boxes.size(), 1);
+    QCOMPARE(fx.boxes[0].title, QString("Hata"));
+    QVERIFY(fx.boxes[0].message.contains(text));
+    QCOMPARE(fx.count("sales"), 0);
+    QCOMPARE(fx.stock_of(id), 3);
+    QCOMPARE(page.cart_table()->rowCount(), 1);
+}
+
+void TstPos::empty_cart_does_nothing() {
+    PosFixture fx;
+    POS_OPEN(fx);
+    POSWindow page(fx.session(), 1);
+    QSignalSpy done(&page, &POSWindow::transaction_completed);
+    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    QCOMPARE(fx.boxes.size(), 0);
+    QCOMPARE(done.count(), 0);
+    QCOMPARE(fx.count("sales"), 0);
+}
+
+void TstPos::checkout_retried_after_dropped_connection() {
+    VELMORA_REQUIRE_MYSQL();
+    PosFixture fx;
+    QVERIFY(fx.open("mariadb"));
+    const qint64 id = fx.add_product("P-1", "Kolye", "Kolye", 1.0, 0.916, 0.0, 5);
+    POSWindow page(fx.session(), 1);
+    page.update_rates(shop_rates());
+    QSignalSpy done(&page, &POSWindow::transaction_completed);
+    press_keys(page, {"2"});
+    scan(page, "P-1");
+
+    // The session holds its connection in an open transaction when the server drops it.
+    Session& s = fx.session();
+    s.begin();
+    qint64 conn_id = 0;
+    {
+        QSqlQuery idq = s.exec("SELECT CONNECTION_ID()");
+        QVERIFY(idq.next());
+        conn_id = idq.value(0).toLongLong();
+    }
+    fx.raw(QStringLiteral("KILL %1").arg(conn_id));
+    QTRY_COMPARE(fx.raw_value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ?",
+                              {conn_id}).toInt(),
+                 0);
+
+    testsupport::StdoutCapture out;
+    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    QVERIFY2(out.text().contains("Connection lost in checkout (attempt 0), retrying..."),
+             qPrintable(out.text()));
+    QCOMPARE(fx.boxes.size(), 1);
+    QCOMPARE(fx.boxes[0].title, QString("Bilgi"));
+    QCOMPARE(fx.count("sales"), 1);
+    QCOMPARE(fx.count("sale_items"), 1);
+    QCOMPARE(fx.stock_of(id), 3);
+    QCOMPARE(done.count(), 1);
+    QVERIFY(s.exec("SELECT CONNECTION_ID()").next());
+}
+
+QTEST_MAIN(TstPos)
+#include "tst_pos.moc"
