@@ -10,7 +10,9 @@
 LoginClient::LoginClient(QString base_url, int timeout_ms)
     : http_(std::move(base_url), timeout_ms) {}
 
-QUrl LoginClient::api_url() const { return http_.endpoint(QString::fromLatin1(SCRIPT)); }
+QUrl LoginClient::api_url() const {
+    return http_.endpoint(QString::fromLatin1(SCRIPT));
+}
 
 LoginResult LoginClient::login(const QString& username, const QString& password) const {
     QJsonObject body;
@@ -37,7 +39,8 @@ LoginResult LoginClient::result_from(const VendorResponse& response) {
         break;
     }
     if (!response.json.isObject()) {
-        result.message = login_texts::unexpected_error(QStringLiteral("the answer is not a JSON object"));
+        result.message =
+            login_texts::unexpected_error(QStringLiteral("the answer is not a JSON object"));
         return result;
     }
     const QJsonObject answer = response.json.toObject();
@@ -95,8 +98,7 @@ bool is_absent(const QVariantMap& map, const QString& key) {
 // A text field of db_config: texts as they are, numbers as their digits; anything else
 // cannot be a user name, password, host or database name.
 QString text_field(const QVariantMap& config, const QString& key, const QString& fallback) {
-    if (is_absent(config, key))
-        return fallback;
+    if (is_absent(config, key)) return fallback;
     const QVariant v = config.value(key);
     switch (v.typeId()) {
     case QMetaType::QString:
@@ -113,14 +115,12 @@ QString text_field(const QVariantMap& config, const QString& key, const QString&
         return QString::number(d, 'g', 17);
     }
     default:
-        throw std::invalid_argument("db_config field '" + key.toStdString() +
-                                    "' is not a text");
+        throw std::invalid_argument("db_config field '" + key.toStdString() + "' is not a text");
     }
 }
 
 int port_field(const QVariantMap& config) {
-    if (is_absent(config, QStringLiteral("port")))
-        return 3306;
+    if (is_absent(config, QStringLiteral("port"))) return 3306;
     const QVariant v = config.value(QStringLiteral("port"));
     bool ok = false;
     long long port = 0;
@@ -156,10 +156,8 @@ QString LoginClient::build_mysql_url(const QVariantMap& db_config) {
     QString host = text_field(db_config, QStringLiteral("host"), QStringLiteral("localhost"));
     QString name = text_field(db_config, QStringLiteral("name"), QStringLiteral("jewelry_db"));
     const int port = port_field(db_config);
-    if (host.isEmpty())
-        host = QStringLiteral("localhost");
-    if (name.isEmpty())
-        name = QStringLiteral("jewelry_db");
+    if (host.isEmpty()) host = QStringLiteral("localhost");
+    if (name.isEmpty()) name = QStringLiteral("jewelry_db");
 
     // Host and name go in unencoded, so they must not carry characters that would move
     // the URL's parts around (another host, credentials, a query of connect options).
@@ -212,6 +210,7 @@ UserInfo LoginClient::make_offline_user_info() {
     UserInfo info;
     info.insert(QStringLiteral("username"), QStringLiteral("offline_user"));
     info.insert(QStringLiteral("role"), QStringLiteral("admin"));
-    info.insert(QStringLiteral("password"), QString::fromUtf8(VELMORA_OFFLINE_PLACEHOLDER_PASSWORD));
+    info.insert(QStringLiteral("password"),
+                QString::fromUtf8(VELMORA_OFFLINE_PLACEHOLDER_PASSWORD));
     return info;
 }

@@ -12,7 +12,9 @@ QUrl StaffClient::api_url(const QString& action) const {
     return http_.endpoint(QString::fromLatin1(SCRIPT), q);
 }
 
-StaffResult StaffClient::list_staff() const { return send(QStringLiteral("list"), {}); }
+StaffResult StaffClient::list_staff() const {
+    return send(QStringLiteral("list"), {});
+}
 
 StaffResult StaffClient::add_staff(const QString& full_name, const QString& username,
                                    const QString& password, const QString& role) const {

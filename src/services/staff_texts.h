@@ -19,7 +19,9 @@ inline QString list_message(const StaffResult& r) {
         return r.message;
     }
 }
-inline QString list_failure_title() { return QStringLiteral("Hata"); }
+inline QString list_failure_title() {
+    return QStringLiteral("Hata");
+}
 
 // A failed add, delete or role change: an error box for a request that got no usable
 // answer, otherwise a warning box.
@@ -33,11 +35,15 @@ inline QString change_failure_text(const StaffResult& r) {
     return r.outcome == StaffOutcome::HttpStatus ? QStringLiteral("Sunucu hatası.") : r.message;
 }
 
-inline QString success_title() { return QStringLiteral("Başarılı"); }
+inline QString success_title() {
+    return QStringLiteral("Başarılı");
+}
 inline QString added_text(const QString& real_username) {
     return QStringLiteral("Personel Eklendi.\nPersonelin Giriş Adı: ") + real_username +
            QStringLiteral("\n(Otomatik olarak dükkan adı eklendi)");
 }
-inline QString deleted_text() { return QStringLiteral("Personel silindi."); }
+inline QString deleted_text() {
+    return QStringLiteral("Personel silindi.");
+}
 
 } // namespace staff_texts

@@ -36,8 +36,8 @@ bool parse_json(const QByteArray& body, QJsonValue* out, QString* error) {
 // Runs on the helper thread: one request with its own manager and event loop.
 VendorResponse run_request(const QUrl& url, const QByteArray* json_body, int timeout_ms) {
     VendorResponse result;
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") &&
-                           url.scheme() != QLatin1String("https"))) {
+    if (!url.isValid() ||
+        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
         result.outcome = VendorOutcome::ConnectionFailed;
         result.error = QStringLiteral("Invalid service address: ") + url.toString();
         return result;
@@ -71,17 +71,16 @@ VendorResponse run_request(const QUrl& url, const QByteArray* json_body, int tim
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     deadline.start(timeout_ms);
-    if (!reply->isFinished())
-        loop.exec();
+    if (!reply->isFinished()) loop.exec();
 
     const QString seconds = QString::number(timeout_ms / 1000.0, 'g', 3);
     if (!reply->isFinished()) {
         const bool sent = request_sent;
         reply->abort();
         result.outcome = sent ? VendorOutcome::ReadTimeout : VendorOutcome::ConnectionFailed;
-        result.error = sent ? QStringLiteral("Read timed out. (read timeout=%1 s)").arg(seconds)
-                            : QStringLiteral("Connection timed out. (connect timeout=%1 s)")
-                                  .arg(seconds);
+        result.error =
+            sent ? QStringLiteral("Read timed out. (read timeout=%1 s)").arg(seconds)
+                 : QStringLiteral("Connection timed out. (connect timeout=%1 s)").arg(seconds);
         return result;
     }
 
@@ -124,8 +123,7 @@ QUrl VendorHttp::endpoint(const QString& script, const QUrlQuery& query) const {
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     QUrl url(base + QLatin1Char('/') + script);
-    if (!query.isEmpty())
-        url.setQuery(query);
+    if (!query.isEmpty()) url.setQuery(query);
     return url;
 }
 
@@ -160,8 +158,9 @@ VendorResponse VendorHttp::send(const QUrl& url, const QByteArray* json_body) co
     // The caller only waits; its own event loop never runs during the call (see header).
     VendorResponse result;
     const int timeout_ms = timeout_ms_;
-    std::unique_ptr<QThread> helper(QThread::create(
-        [&result, &url, json_body, timeout_ms] { result = run_request(url, json_body, timeout_ms); }));
+    std::unique_ptr<QThread> helper(QThread::create([&result, &url, json_body, timeout_ms] {
+        result = run_request(url, json_body, timeout_ms);
+    }));
     helper->start();
     helper->wait();
     return result;

@@ -18,10 +18,10 @@ enum class VendorOutcome {
 
 struct VendorResponse {
     VendorOutcome outcome = VendorOutcome::ConnectionFailed;
-    int status = 0;     // HTTP status when an answer arrived, else 0
-    QByteArray body;    // the raw body when an answer arrived
-    QJsonValue json;    // the parsed body when outcome is Ok (object, array or scalar)
-    QString error;      // description of the failure; empty on Ok
+    int status = 0;  // HTTP status when an answer arrived, else 0
+    QByteArray body; // the raw body when an answer arrived
+    QJsonValue json; // the parsed body when outcome is Ok (object, array or scalar)
+    QString error;   // description of the failure; empty on Ok
 
     bool ok() const { return outcome == VendorOutcome::Ok; }
     // No answer at all: the service could not be reached or did not reply in time.
