@@ -55,6 +55,7 @@ QPushButton:hover {
 }
 )";
 
+// The buttons clear the theme's 10 px padding: with it the card's content outgrows 560 px.
 const char LOGIN_STYLE[] = R"(
 QPushButton {
     background-color: #B8860B;
@@ -64,6 +65,7 @@ QPushButton {
     font-weight: bold;
     font-size: 15px;
     min-height: 45px;
+    padding: 0px;
 }
 QPushButton:hover {
     background-color: #daae2b;
@@ -80,6 +82,7 @@ QPushButton {
     border: none;
     font-size: 13px;
     margin-top: 5px;
+    padding: 2px;
 }
 QPushButton:hover {
     color: #666;
