@@ -91,6 +91,8 @@ void TestVendorHttp::outcomes_data() {
     QTest::newRow("html body") << M::Respond << 200 << QByteArray("<html>hi</html>") << O::NotJson;
     QTest::newRow("empty body") << M::Respond << 200 << QByteArray() << O::NotJson;
     QTest::newRow("two values") << M::Respond << 200 << QByteArray("1,2") << O::NotJson;
+    QTest::newRow("flood") << M::Respond << 200 << QByteArray(9 * 1024 * 1024, ' ')
+                           << O::TransferFailed;
     QTest::newRow("silent") << M::Silent << 0 << QByteArray() << O::ReadTimeout;
     QTest::newRow("dropped") << M::Drop << 0 << QByteArray() << O::TransferFailed;
 }
@@ -104,13 +106,14 @@ void TestVendorHttp::outcomes() {
     ScriptedHttpServer server;
     server.respond(status, body);
     server.set_mode(mode);
-    const VendorHttp http(server.base_url(), 400);
+    const VendorHttp http(server.base_url(),
+                          mode == ScriptedHttpServer::Mode::Respond ? 5000 : 400);
     const VendorResponse r = http.get(QStringLiteral("api_rates.php"));
     QCOMPARE(r.outcome, outcome);
     QCOMPARE(r.ok(), outcome == VendorOutcome::Ok);
     QCOMPARE(r.is_transport_failure(),
              outcome == VendorOutcome::ReadTimeout || outcome == VendorOutcome::TransferFailed);
-    if (mode == ScriptedHttpServer::Mode::Respond) {
+    if (mode == ScriptedHttpServer::Mode::Respond && outcome != VendorOutcome::TransferFailed) {
         QCOMPARE(r.status, status);
         QCOMPARE(r.body, body);
     }

@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr qint64 MAX_BODY_BYTES = 8 * 1024 * 1024;
+
 // Any JSON value, scalars included (QJsonDocument alone takes only objects and arrays).
 bool parse_json(const QByteArray& body, QJsonValue* out, QString* error) {
     QJsonParseError err{};
@@ -64,12 +66,26 @@ VendorResponse run_request(const QUrl& url, const QByteArray* json_body, int tim
     bool request_sent = false;
     QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(),
                      [&request_sent] { request_sent = true; });
+#if QT_CONFIG(ssl)
+    // After the handshake the server has been reached, whatever the HTTP version.
+    QObject::connect(reply.get(), &QNetworkReply::encrypted, reply.get(),
+                     [&request_sent] { request_sent = true; });
+#endif
 
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // The service's answers are small; a flood is cut off rather than held in memory.
+    bool too_large = false;
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                     [&too_large, &reply](qint64 received, qint64) {
+                         if (received > MAX_BODY_BYTES && !too_large) {
+                             too_large = true;
+                             reply->abort();
+                         }
+                     });
     deadline.start(timeout_ms);
     if (!reply->isFinished()) loop.exec();
 
@@ -81,6 +97,12 @@ VendorResponse run_request(const QUrl& url, const QByteArray* json_body, int tim
         result.error =
             sent ? QStringLiteral("Read timed out. (read timeout=%1 s)").arg(seconds)
                  : QStringLiteral("Connection timed out. (connect timeout=%1 s)").arg(seconds);
+        return result;
+    }
+
+    if (too_large) {
+        result.outcome = VendorOutcome::TransferFailed;
+        result.error = QStringLiteral("The answer is larger than %1 bytes").arg(MAX_BODY_BYTES);
         return result;
     }
 

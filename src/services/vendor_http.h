@@ -17,7 +17,10 @@
 // therefore never re-entered: on the UI thread no timer, click or queued signal can run
 // while a call is in flight, so nothing can start the same operation a second time.
 // The price is that the window does not repaint for up to the time-out, as intended for the
-// staff page's blocking changes and the start-up's rate polls.
+// staff page's blocking changes and the start-up's rate polls; a caller that wants a
+// "busy" state seen must set it and repaint() the widget before calling. Callers need no
+// re-entrancy guard of their own for blocking calls (workers still need their own "one
+// fetch in flight" rule).
 //
 // Consequence for tests: a scripted server living on the calling thread is never served
 // during the call; run it on a thread of its own (or in another process).
