@@ -5,6 +5,7 @@
 #include "models/sarrafiye_catalogue.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 
 namespace queries {
 
@@ -106,6 +107,23 @@ CheckoutResult record_checkout(Session& s, const QString& transaction_type, int 
 
     CheckoutResult result;
     Transaction t(s);
+    // Every product row is locked before anything is written, always in id order: two carts
+    // listing the same pieces in different orders cannot deadlock, and a checkout that waits
+    // for another counter gets its sale id after that one committed, so ids follow the order
+    // in which the stock changes were applied.
+    QVector<qint64> ids;
+    for (const CheckoutLine& line : lines) ids << line.product_id;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    for (qint64 id : ids) {
+        QString name;
+        for (const CheckoutLine& line : lines)
+            if (line.product_id == id) {
+                name = line.name;
+                break;
+            }
+        locked_stock(s, id, name);
+    }
     Sale sale;
     sale.shop_id = shop_id;
     sale.transaction_type = transaction_type;
