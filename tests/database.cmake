@@ -1,4 +1,6 @@
-# Persistence: URLs, coin catalogue and the retry rule without a server; the data layer on
-# SQLite and MariaDB.
+# Persistence: URLs, coin catalogue and the retry rule without a server; the data layer and
+# the stock-moving writes on SQLite and MariaDB.
 velmora_add_test(NAME tst_database_basics SOURCES tst_database_basics.cpp)
 velmora_add_test(NAME tst_database SOURCES tst_database.cpp tst_database_fixture.h LABELS mariadb)
+velmora_add_test(NAME tst_database_stock SOURCES tst_database_stock.cpp tst_database_fixture.h
+  LABELS mariadb)
