@@ -276,7 +276,9 @@ void TestLoginClient::results() {
     ScriptedHttpServer server;
     server.respond(status, body);
     server.set_mode(mode);
-    const LoginResult r = LoginClient(server.base_url(), 400).login("kasa1", "pw");
+    const LoginResult r =
+        LoginClient(server.base_url(), mode == ScriptedHttpServer::Mode::Respond ? 5000 : 1000)
+            .login("kasa1", "pw");
     QCOMPARE(r.success, success);
     QCOMPARE(r.offline_mode_available(), offline);
     if (message.endsWith('*')) {

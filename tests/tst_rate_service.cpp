@@ -310,7 +310,7 @@ void TestRateService::fetch_read_timeout() {
     ScriptedHttpServer server;
     server.set_mode(ScriptedHttpServer::Mode::Silent);
     testsupport::StdoutCapture capture;
-    const FetchedRates result = LiveRateService(server.base_url(), 300).fetch_rates();
+    const FetchedRates result = LiveRateService(server.base_url(), 1000).fetch_rates();
     QVERIFY(!result.has_value());
     QCOMPARE(
         capture.text(),

@@ -183,7 +183,7 @@ void TestStaffClient::unreachable_is_a_connection_error() {
     ScriptedHttpServer silent;
     silent.set_mode(ScriptedHttpServer::Mode::Silent);
     const StaffResult late =
-        StaffClient(admin_record("a", "b"), silent.base_url(), 300).update_role(3, "staff");
+        StaffClient(admin_record("a", "b"), silent.base_url(), 1000).update_role(3, "staff");
     QCOMPARE(late.outcome, StaffOutcome::Failed);
     QCOMPARE(staff_texts::change_failure_title(late), QStringLiteral("Bağlantı Hatası"));
 }

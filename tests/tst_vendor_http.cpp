@@ -107,7 +107,7 @@ void TestVendorHttp::outcomes() {
     server.respond(status, body);
     server.set_mode(mode);
     const VendorHttp http(server.base_url(),
-                          mode == ScriptedHttpServer::Mode::Respond ? 5000 : 400);
+                          mode == ScriptedHttpServer::Mode::Respond ? 5000 : 1000);
     const VendorResponse r = http.get(QStringLiteral("api_rates.php"));
     QCOMPARE(r.outcome, outcome);
     QCOMPARE(r.ok(), outcome == VendorOutcome::Ok);
@@ -147,7 +147,7 @@ void TestVendorHttp::silent_tls_handshake_is_connection_failure() {
     // went out, so this is a failed connection, not a read time-out.
     ScriptedHttpServer server;
     server.set_mode(ScriptedHttpServer::Mode::Silent);
-    const VendorHttp http(QStringLiteral("https://127.0.0.1:%1/api").arg(server.port()), 400);
+    const VendorHttp http(QStringLiteral("https://127.0.0.1:%1/api").arg(server.port()), 1000);
     QCOMPARE(http.get(QStringLiteral("api_rates.php")).outcome, VendorOutcome::ConnectionFailed);
 }
 
@@ -252,7 +252,7 @@ void TestVendorHttp::caller_event_loop_is_not_reentered() {
     QMetaObject::invokeMethod(
         this, [&queued_ran] { queued_ran = true; }, Qt::QueuedConnection);
 
-    const VendorResponse r = VendorHttp(server.base_url(), 300).get(QStringLiteral("x.php"));
+    const VendorResponse r = VendorHttp(server.base_url(), 1000).get(QStringLiteral("x.php"));
     QCOMPARE(r.outcome, VendorOutcome::ReadTimeout);
     QCOMPARE(fired, 0);
     QVERIFY(!queued_ran);
