@@ -56,12 +56,13 @@ QJsonObject public_user(const UserRecord& u) {
 VendorApi::VendorApi(VendorStore& store) : store_(store) {}
 
 std::optional<UserRecord> VendorApi::authenticate(const QString& username,
-                                                  const QString& password) {
+                                                  const QString& password, QString* known) {
     const std::optional<UserRecord> user = store_.user_by_login(username);
     if (!user) {
         PasswordHasher::waste_verification(password);
         return std::nullopt;
     }
+    *known = user->username;
     if (!PasswordHasher::verify(password, user->password)) return std::nullopt;
     return user;
 }
@@ -74,8 +75,13 @@ ApiReply VendorApi::login(const QByteArray& body) {
     if (username.isEmpty() || password.isEmpty())
         return refused(QStringLiteral("Lütfen kullanıcı adı ve şifre giriniz."));
 
-    const std::optional<UserRecord> user = authenticate(username, password);
-    if (!user) return refused(QStringLiteral("Kullanıcı adı veya şifre hatalı."));
+    QString known;
+    const std::optional<UserRecord> user = authenticate(username, password, &known);
+    if (!user) {
+        ApiReply r = refused(QStringLiteral("Kullanıcı adı veya şifre hatalı."));
+        r.user = known;
+        return r;
+    }
     const std::optional<ShopRecord> shop = store_.shop(user->shop_id);
     if (!shop) {
         ApiReply r = storage_failure();
@@ -111,9 +117,14 @@ ApiReply VendorApi::manage_users(const QString& action, const QByteArray& body) 
     const QString admin_password = text_field(*request, "admin_password");
     if (admin_name.isEmpty() || admin_password.isEmpty())
         return refused(QStringLiteral("Yetkilendirme başarısız: kullanıcı adı veya şifre hatalı."));
-    const std::optional<UserRecord> admin = authenticate(admin_name, admin_password);
-    if (!admin)
-        return refused(QStringLiteral("Yetkilendirme başarısız: kullanıcı adı veya şifre hatalı."));
+    QString known;
+    const std::optional<UserRecord> admin = authenticate(admin_name, admin_password, &known);
+    if (!admin) {
+        ApiReply r =
+            refused(QStringLiteral("Yetkilendirme başarısız: kullanıcı adı veya şifre hatalı."));
+        r.user = known;
+        return r;
+    }
 
     ApiReply r;
     if (admin->role != QLatin1String("admin"))

@@ -31,8 +31,10 @@ private:
     // The account of the shop of `admin` that `target_id` names, if any.
     std::optional<UserRecord> target_of(const UserRecord& admin, const QJsonObject& request);
 
-    // The account whose login name and password the body carries, or none.
-    std::optional<UserRecord> authenticate(const QString& username, const QString& password);
+    // The account of that login name and password, or none. `known` gets the account's login
+    // name whenever the name exists, also when the password is wrong, for the log.
+    std::optional<UserRecord> authenticate(const QString& username, const QString& password,
+                                           QString* known);
 
     VendorStore& store_;
 };
