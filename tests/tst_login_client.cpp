@@ -1,3 +1,4 @@
+#include "database/db_url.h"
 #include "scripted_http_server.h"
 #include "services/login_client.h"
 #include "services/login_texts.h"
@@ -19,7 +20,7 @@ QVariantMap map_of(const QByteArray& json) {
 }
 
 // Independent decoder of the HTML form encoding ("+" is a blank, %XX a byte).
-QString form_decode(const QString& encoded) {
+QString oracle_form_decode(const QString& encoded) {
     QByteArray bytes = encoded.toLatin1();
     bytes.replace('+', ' ');
     return QString::fromUtf8(QByteArray::fromPercentEncoding(bytes));
@@ -36,6 +37,8 @@ private slots:
     void form_encoding_round_trips();
     void mysql_url_data();
     void mysql_url();
+    void mysql_url_reads_back_in_data_layer_data();
+    void mysql_url_reads_back_in_data_layer();
     void mysql_url_rejects_unusable_settings_data();
     void mysql_url_rejects_unusable_settings();
     void user_info_completion();
@@ -85,7 +88,7 @@ void TestLoginClient::form_encoding_round_trips() {
         for (int j = 0; j < length; ++j)
             text += QChar(char16_t(rng.bounded(1, 0x3000)));
         const QString encoded = LoginClient::form_encode(text);
-        QCOMPARE(form_decode(encoded), text);
+        QCOMPARE(oracle_form_decode(encoded), text);
         for (const QChar c : encoded)
             QVERIFY(c.isLetterOrNumber() || QStringLiteral("_.-~+%").contains(c));
     }
@@ -121,6 +124,44 @@ void TestLoginClient::mysql_url() {
     QFETCH(QByteArray, db_config);
     QFETCH(QString, url);
     QCOMPARE(LoginClient::build_mysql_url(map_of(db_config)), url);
+}
+
+void TestLoginClient::mysql_url_reads_back_in_data_layer_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("pass");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "kuyum"
+                           << "secret"
+                           << "db.local" << 3306 << "jewelry_db";
+    QTest::newRow("blank and at") << "kuyum"
+                                  << "p w@x/ş"
+                                  << "127.0.0.1" << 3307 << "shop_2";
+    QTest::newRow("colon, plus, percent") << "a:b"
+                                          << "+%:@/?#"
+                                          << "localhost" << 1 << "d";
+    QTest::newRow("empty credentials") << ""
+                                       << ""
+                                       << "localhost" << 65535 << "jewelry_db";
+}
+
+void TestLoginClient::mysql_url_reads_back_in_data_layer() {
+    QFETCH(QString, user);
+    QFETCH(QString, pass);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(QString, name);
+    const QString url = LoginClient::build_mysql_url(
+        {{"user", user}, {"pass", pass}, {"host", host}, {"port", port}, {"name", name}});
+    const DbUrl parsed = DbUrl::parse(url);
+    QCOMPARE(parsed.kind, DbUrl::Kind::Mysql);
+    QCOMPARE(parsed.user, user);
+    QCOMPARE(parsed.password, pass);
+    QCOMPARE(parsed.host, host);
+    QCOMPARE(parsed.port, port);
+    QCOMPARE(parsed.database, name);
+    if (!pass.isEmpty()) QVERIFY(!DbUrl::redact(url).contains(LoginClient::form_encode(pass)));
 }
 
 void TestLoginClient::mysql_url_rejects_unusable_settings_data() {
