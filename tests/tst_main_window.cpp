@@ -81,6 +81,7 @@ private slots:
     void tile_fonts_follow_height_data();
     void tile_fonts_follow_height();
 
+    void wide_price_shrinks_to_stay_whole();
     void first_fetch_at_construction_only_without_initial_data();
     void slow_fetch_drops_next_tick();
     void closing_during_fetch_is_safe();
@@ -465,6 +466,26 @@ void TestMainWindow::tile_fonts_follow_height() {
     QVERIFY(tile.lbl_sell()->font().bold());
     QVERIFY(!tile.lbl_buy()->font().bold());
     QCOMPARE(tile.lbl_sell()->font().family(), QStringLiteral("Arial"));
+}
+
+void TestMainWindow::wide_price_shrinks_to_stay_whole() {
+    qApp->setStyleSheet(WHITE_GOLD_THEME);
+    RateWidget tile("CEYREK_YENI", entry(1234557.891, 1234567.891));
+    tile.resize(120, 110);
+    tile.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tile));
+    for (QLabel* l : {tile.lbl_name(), tile.lbl_sell(), tile.lbl_buy()}) {
+        l->ensurePolished();
+        const int advance = QFontMetrics(l->font()).horizontalAdvance(l->text());
+        QVERIFY2(advance <= l->contentsRect().width(),
+                 qPrintable(QStringLiteral("%1: %2 > %3")
+                                .arg(l->text())
+                                .arg(advance)
+                                .arg(l->contentsRect().width())));
+    }
+    // Shrunk below what the height alone would give.
+    QVERIFY(tile.lbl_sell()->font().pointSize() < 24);
+    qApp->setStyleSheet(QString());
 }
 
 void TestMainWindow::first_fetch_at_construction_only_without_initial_data() {

@@ -3,11 +3,15 @@
 #include "domain/amount_format.h"
 #include "domain/window_rules.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace {
+constexpr int MIN_FIT_POINTS = 7;
+
 // Fonts go into the labels' own sheets: the application theme sets a font size on every
 // widget, which would override setFont().
 QString label_sheet(const char* color, int point_size, bool bold) {
@@ -30,7 +34,6 @@ RateWidget::RateWidget(const QString& key, const RateEntry& data, QWidget* paren
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(5, 5, 5, 5);
     layout->setSpacing(0);
-    layout->setAlignment(Qt::AlignCenter);
 
     lbl_name_ = new QLabel(data.name.isEmpty() ? key : data.name, this);
     lbl_name_->setAlignment(Qt::AlignCenter);
@@ -41,30 +44,64 @@ RateWidget::RateWidget(const QString& key, const RateEntry& data, QWidget* paren
     lbl_buy_->setAlignment(Qt::AlignCenter);
     for (QLabel* l : {lbl_name_, lbl_sell_, lbl_buy_}) {
         l->setTextFormat(Qt::PlainText);
+        // The grid decides the tile's width; the fonts shrink to it, not the other way round.
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         layout->addWidget(l);
     }
+    // Centred vertically; horizontally the labels span the tile and centre their text.
+    layout->insertStretch(0, 1);
+    layout->addStretch(1);
 
-    apply_font_sizes(minimumHeight());
     update_data(data);
 }
 
 void RateWidget::update_data(const RateEntry& data) {
     lbl_sell_->setText(format_grouped(data.sell, 2));
     lbl_buy_->setText(QStringLiteral("Alış: ") + format_grouped(data.buy, 2));
+    // A longer price may need a smaller font to stay whole.
+    apply_font_sizes();
 }
 
 void RateWidget::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
-    apply_font_sizes(event->size().height());
+    apply_font_sizes();
 }
 
-void RateWidget::apply_font_sizes(int height) {
-    const window_rules::TileFontSizes sizes = window_rules::tile_font_sizes(height);
-    const window_rules::TileFontSizes old = window_rules::tile_font_sizes(applied_height_);
-    // Re-polishing three sheets is not free; skip it when the sizes stay the same.
-    if (applied_height_ >= 0 && sizes == old) return;
-    applied_height_ = height;
-    lbl_name_->setStyleSheet(label_sheet("#444", sizes.title, true));
-    lbl_sell_->setStyleSheet(label_sheet("#D4AF37", sizes.sell, true));
-    lbl_buy_->setStyleSheet(label_sheet("#777", sizes.buy, false));
+void RateWidget::apply_font_sizes() {
+    const window_rules::TileFontSizes sizes = window_rules::tile_font_sizes(height());
+    // Width inside the frame's border and the layout's margins.
+    const int available = width() - 2 * frameWidth() - 10;
+    // A key like CEYREK_YENI has no place to wrap.
+    const int title = fitted(fit_title_, lbl_name_->text(), sizes.title, available, true);
+    const int sell = fitted(fit_sell_, lbl_sell_->text(), sizes.sell, available, true);
+    const int buy = fitted(fit_buy_, lbl_buy_->text(), sizes.buy, available, false);
+    // Re-polishing a sheet is not free; touch only the labels whose size changed.
+    if (title != applied_title_) {
+        applied_title_ = title;
+        lbl_name_->setStyleSheet(label_sheet("#444", title, true));
+    }
+    if (sell != applied_sell_) {
+        applied_sell_ = sell;
+        lbl_sell_->setStyleSheet(label_sheet("#D4AF37", sell, true));
+    }
+    if (buy != applied_buy_) {
+        applied_buy_ = buy;
+        lbl_buy_->setStyleSheet(label_sheet("#777", buy, false));
+    }
+}
+
+int RateWidget::fitted(Fit& fit, const QString& text, int rule, int available, bool bold) const {
+    if (fit.length == text.size() && fit.available == available && fit.rule == rule)
+        return fit.points;
+    // A clipped leading digit would show a wrong price, so shrink until the text fits.
+    int points = rule;
+    while (points > MIN_FIT_POINTS) {
+        QFont f(QStringLiteral("Arial"));
+        f.setPointSize(points);
+        f.setBold(bold);
+        if (QFontMetrics(f).horizontalAdvance(text) <= available) break;
+        --points;
+    }
+    fit = Fit{static_cast<int>(text.size()), available, rule, points};
+    return points;
 }
