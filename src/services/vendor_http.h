@@ -20,7 +20,9 @@
 // staff page's blocking changes and the start-up's rate polls; a caller that wants a
 // "busy" state seen must set it and repaint() the widget before calling. Callers need no
 // re-entrancy guard of their own for blocking calls (workers still need their own "one
-// fetch in flight" rule).
+// fetch in flight" rule). Clicks the window system queued during the call are delivered
+// after it returns, so a page should leave itself where a repeated click is harmless
+// (form cleared, selection gone) or drop input that arrives right after the call.
 //
 // Consequence for tests: a scripted server living on the calling thread is never served
 // during the call; run it on a thread of its own (or in another process).
