@@ -4,3 +4,5 @@ velmora_add_test(NAME tst_database_basics SOURCES tst_database_basics.cpp)
 velmora_add_test(NAME tst_database SOURCES tst_database.cpp tst_database_fixture.h LABELS mariadb)
 velmora_add_test(NAME tst_database_stock SOURCES tst_database_stock.cpp tst_database_fixture.h
   LABELS mariadb)
+velmora_add_test(NAME tst_database_retry SOURCES tst_database_retry.cpp tst_database_fixture.h
+  LABELS mariadb)

@@ -4,6 +4,7 @@
 #include "database/shop_scope.h"
 #include "models/sarrafiye_catalogue.h"
 
+#include <QHash>
 #include <QRandomGenerator>
 #include <algorithm>
 
@@ -44,6 +45,25 @@ void add_purchased_stock_locked(Session& s, qint64 product_id, int quantity, con
     s.exec(QStringLiteral("UPDATE products SET stock_quantity = CASE WHEN stock_quantity IS NULL "
                           "OR stock_quantity < 0 THEN 0 ELSE stock_quantity END + ? WHERE id = ?"),
            {quantity, product_id});
+}
+
+// Bound values per statement stay far below SQLite's and MySQL's limits.
+constexpr qsizetype LOCK_CHUNK = 200;
+constexpr qsizetype ITEM_CHUNK = 150;
+
+void apply_stock_batch(Session& s, bool purchase, const QStringList& cases,
+                       const QVariantList& case_binds, const QStringList& in_marks,
+                       const QVariantList& in_binds) {
+    if (cases.isEmpty()) return;
+    const QString delta =
+        QStringLiteral("CASE id %1 ELSE 0 END").arg(cases.join(QLatin1Char(' ')));
+    const QString base = purchase ? QStringLiteral("CASE WHEN stock_quantity IS NULL OR "
+                                                   "stock_quantity < 0 THEN 0 ELSE "
+                                                   "stock_quantity END + ")
+                                  : QStringLiteral("COALESCE(stock_quantity, 0) - ");
+    s.exec(QStringLiteral("UPDATE products SET stock_quantity = %1%2 WHERE id IN (%3)")
+               .arg(base, delta, in_marks.join(QStringLiteral(", "))),
+           case_binds + in_binds);
 }
 
 QString random_sar_code() {
@@ -107,45 +127,95 @@ CheckoutResult record_checkout(Session& s, const QString& transaction_type, int 
 
     CheckoutResult result;
     Transaction t(s);
-    // Every product row is locked before anything is written, always in id order: two carts
-    // listing the same pieces in different orders cannot deadlock, and a checkout that waits
-    // for another counter gets its sale id after that one committed, so ids follow the order
-    // in which the stock changes were applied.
+
+    // Every product row is locked before anything is written, in one statement and in id
+    // order: two carts listing the same pieces in different orders cannot deadlock, and a
+    // checkout that waits for another counter gets its sale id after that one committed, so
+    // sale ids follow the order in which stock changes were applied.
     QVector<qint64> ids;
     for (const CheckoutLine& line : lines) ids << line.product_id;
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    for (qint64 id : ids) {
-        QString name;
-        for (const CheckoutLine& line : lines)
-            if (line.product_id == id) {
-                name = line.name;
-                break;
-            }
-        locked_stock(s, id, name);
+    QHash<qint64, int> stock;  // read under the lock
+    for (qsizetype from = 0; from < ids.size(); from += LOCK_CHUNK) {
+        const QVector<qint64> part = ids.mid(from, LOCK_CHUNK);
+        QStringList marks;
+        QVariantList binds;
+        for (qint64 id : part) {
+            marks << QStringLiteral("?");
+            binds << id;
+        }
+        QSqlQuery q = shop_scope::select(
+            s, QStringLiteral("products"), QStringLiteral("id, stock_quantity"),
+            QStringLiteral("id IN (%1)").arg(marks.join(QStringLiteral(", "))), binds,
+            QStringLiteral("ORDER BY id") + (s.is_mysql() ? QStringLiteral(" FOR UPDATE") : QString()));
+        while (q.next()) stock[q.value(0).toLongLong()] = q.value(1).isNull() ? 0 : q.value(1).toInt();
     }
+    for (const CheckoutLine& line : lines)
+        if (!stock.contains(line.product_id)) throw_missing(line.product_id, line.name);
+
     Sale sale;
     sale.shop_id = shop_id;
     sale.transaction_type = transaction_type;
     sale.total_amount_tl = total_amount_tl;
     result.sale_id = insert_sale(s, sale);
 
+    // The short-stock list follows the locked values line by line, in cart order.
+    QHash<qint64, int> lines_of;
     for (const CheckoutLine& line : lines) {
-        if (!counts_stock(line.barcode)) {
-            locked_stock(s, line.product_id, line.name);  // still must exist
-        } else if (purchase) {
-            add_purchased_stock_locked(s, line.product_id, line.quantity, line.name);
+        if (!counts_stock(line.barcode)) continue;
+        ++lines_of[line.product_id];
+        int& st = stock[line.product_id];
+        if (purchase) {
+            st = std::max(st, 0) + line.quantity;
         } else {
-            const int old_stock = take_stock_locked(s, line.product_id, line.quantity, line.name);
-            if (old_stock < line.quantity) result.short_stock_names << line.name;
+            if (st < line.quantity) result.short_stock_names << line.name;
+            st -= line.quantity;
         }
-        SaleItem item;  // shop_id left unset: the stamp gives it the active shop
-        item.sale_id = result.sale_id;
-        item.product_id = line.product_id;
-        item.snapshot_price_per_unit = line.unit_price;
-        item.profit_per_unit = 0.0;
-        item.quantity = line.quantity;
-        insert_sale_item(s, item);
+    }
+
+    // The stock changes stay relative in SQL. A product on one line (the counter's case) is
+    // changed by one batched statement; one listed twice gets its lines applied one by one,
+    // since the purchase floor does not add up across lines.
+    QStringList cases;
+    QVariantList case_binds;
+    QStringList in_marks;
+    QVariantList in_binds;
+    for (const CheckoutLine& line : lines) {
+        if (!counts_stock(line.barcode)) continue;
+        if (lines_of.value(line.product_id) > 1) {
+            if (purchase)
+                add_purchased_stock_locked(s, line.product_id, line.quantity, line.name);
+            else
+                take_stock_locked(s, line.product_id, line.quantity, line.name);
+            continue;
+        }
+        cases << QStringLiteral("WHEN ? THEN ?");
+        case_binds << line.product_id << line.quantity;
+        in_marks << QStringLiteral("?");
+        in_binds << line.product_id;
+        if (cases.size() == LOCK_CHUNK) {
+            apply_stock_batch(s, purchase, cases, case_binds, in_marks, in_binds);
+            cases.clear();
+            case_binds.clear();
+            in_marks.clear();
+            in_binds.clear();
+        }
+    }
+    apply_stock_batch(s, purchase, cases, case_binds, in_marks, in_binds);
+
+    const QStringList item_columns = {QStringLiteral("shop_id"), QStringLiteral("sale_id"),
+                                      QStringLiteral("product_id"),
+                                      QStringLiteral("snapshot_price_per_unit"),
+                                      QStringLiteral("profit_per_unit"), QStringLiteral("quantity")};
+    for (qsizetype from = 0; from < lines.size(); from += ITEM_CHUNK) {
+        QVector<QVariantList> rows;
+        for (const CheckoutLine& line : lines.mid(from, ITEM_CHUNK)) {
+            // shop_id left unset: the stamp gives it the active shop
+            rows.append({QVariant(), result.sale_id, line.product_id, line.unit_price, 0.0,
+                         line.quantity});
+        }
+        shop_scope::insert_rows(s, QStringLiteral("sale_items"), item_columns, rows);
     }
     t.commit();
     return result;

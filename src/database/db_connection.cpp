@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QThread>
 #include <QThreadStorage>
+#include <optional>
 
 namespace {
 
@@ -199,13 +200,16 @@ struct Session::Impl {
             throw DatabaseError(QStringLiteral("Database not initialized! Call init_db first."));
         if (!name.isEmpty() && (generation != current || opened.elapsed() > RECYCLE_MS)) drop();
         if (!name.isEmpty()) {
-            QSqlDatabase db = held();
-            bool alive = db.isOpen();
-            if (alive) {
-                QSqlQuery ping(db);
-                alive = ping.exec(QStringLiteral("SELECT 1"));
+            bool alive;
+            {
+                QSqlDatabase db = held();
+                alive = db.isOpen();
+                if (alive) {
+                    QSqlQuery ping(db);
+                    alive = ping.exec(QStringLiteral("SELECT 1"));
+                }
             }
-            if (!alive) drop();
+            if (!alive) drop();  // no handle of it may be alive here
         }
         if (name.isEmpty()) open_new();
         return held();
@@ -239,13 +243,18 @@ Session::~Session() {
 
 QSqlQuery Session::exec(const QString& sql, const QVariantList& binds) {
     if (!in_transaction_) {
-        QSqlDatabase db = d->checkout();
-        try {
-            return d->run(db, sql, binds);
-        } catch (const DatabaseError& e) {
-            if (e.is_operational()) d->drop();
-            throw;
+        std::optional<DatabaseError> lost;
+        {
+            QSqlDatabase db = d->checkout();
+            try {
+                return d->run(db, sql, binds);
+            } catch (const DatabaseError& e) {
+                if (!e.is_operational()) throw;
+                lost = e;
+            }
         }
+        d->drop();
+        throw *lost;
     }
     QSqlDatabase db = d->held();
     // A connection the server closed under an open transaction: nothing can reach the server,
@@ -258,29 +267,44 @@ QSqlQuery Session::exec(const QString& sql, const QVariantList& binds) {
 
 void Session::begin() {
     if (in_transaction_) return;
-    QSqlDatabase db = d->checkout();
-    try {
-        // IMMEDIATE takes SQLite's write lock at once, so two writers never deadlock upgrading.
-        d->run(db, d->mysql ? QStringLiteral("START TRANSACTION") : QStringLiteral("BEGIN IMMEDIATE"),
-               {});
-    } catch (const DatabaseError& e) {
-        if (e.is_operational()) d->drop();
-        throw;
+    std::optional<DatabaseError> lost;
+    {
+        QSqlDatabase db = d->checkout();
+        try {
+            // IMMEDIATE takes SQLite's write lock at once, so two writers never deadlock
+            // upgrading a read lock.
+            d->run(db,
+                   d->mysql ? QStringLiteral("START TRANSACTION") : QStringLiteral("BEGIN IMMEDIATE"),
+                   {});
+        } catch (const DatabaseError& e) {
+            if (!e.is_operational()) throw;
+            lost = e;
+        }
+    }
+    if (lost) {
+        d->drop();
+        throw *lost;
     }
     in_transaction_ = true;
 }
 
 void Session::commit() {
     if (!in_transaction_) return;
-    QSqlDatabase db = d->held();
-    try {
-        if (d->mysql && mysql_peer_closed(db))
-            throw DatabaseError(QStringLiteral("2006: Server has gone away"),
-                                QStringLiteral("2006"), true);
-        d->run(db, QStringLiteral("COMMIT"), {});
-    } catch (const DatabaseError&) {
+    std::optional<DatabaseError> failed;
+    {
+        QSqlDatabase db = d->held();
+        try {
+            if (d->mysql && mysql_peer_closed(db))
+                throw DatabaseError(QStringLiteral("2006: Server has gone away"),
+                                    QStringLiteral("2006"), true);
+            d->run(db, QStringLiteral("COMMIT"), {});
+        } catch (const DatabaseError& e) {
+            failed = e;
+        }
+    }
+    if (failed) {
         rollback();
-        throw;
+        throw *failed;
     }
     in_transaction_ = false;
 }
@@ -288,10 +312,17 @@ void Session::commit() {
 void Session::rollback() {
     if (!in_transaction_) return;
     in_transaction_ = false;
-    QSqlDatabase db = d->held();
-    QSqlQuery q(db);
+    bool ok;
+    {
+        QSqlDatabase db = d->held();
+        ok = db.isOpen();
+        if (ok) {
+            QSqlQuery q(db);
+            ok = q.exec(QStringLiteral("ROLLBACK"));
+        }
+    }
     // A connection that cannot even roll back is not trusted again.
-    if (!db.isOpen() || !q.exec(QStringLiteral("ROLLBACK"))) d->drop();
+    if (!ok) d->drop();
 }
 
 void Session::close() {

@@ -30,6 +30,26 @@ qint64 insert(Session& s, const QString& table, const QStringList& columns,
     return q.lastInsertId().toLongLong();
 }
 
+void insert_rows(Session& s, const QString& table, const QStringList& columns,
+                 QVector<QVariantList>& rows) {
+    if (rows.isEmpty()) return;
+    const qsizetype at = is_scoped(table) ? columns.indexOf(QStringLiteral("shop_id")) : -1;
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
+    const QString tuple = QStringLiteral("(%1)").arg(marks.join(QStringLiteral(", ")));
+    QStringList tuples;
+    QVariantList binds;
+    for (QVariantList& values : rows) {
+        Q_ASSERT(columns.size() == values.size());
+        if (at >= 0) values[at] = stamp(values[at].isNull() ? 0 : values[at].toInt());
+        tuples << tuple;
+        binds << values;
+    }
+    s.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+               .arg(table, columns.join(QStringLiteral(", ")), tuples.join(QStringLiteral(", "))),
+           binds);
+}
+
 QSqlQuery select(Session& s, const QString& table, const QString& columns, const QString& where,
                  const QVariantList& binds, const QString& tail) {
     QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(columns, table);

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <QVariantList>
+#include <QVector>
 
 // The two shop-scope rules, in the one place through which every insert and every read of
 // `products`, `sales` and `sale_items` goes. Both read db_manager.current_shop_id() when
@@ -20,6 +21,10 @@ int stamp(int shop_id);
 // column is stamped by rule 1 first (and written back into `values`).
 qint64 insert(Session& s, const QString& table, const QStringList& columns,
               QVariantList& values);
+
+// The same for many rows in one statement (ids are not returned). Every row is stamped.
+void insert_rows(Session& s, const QString& table, const QStringList& columns,
+                 QVector<QVariantList>& rows);
 
 // Rule 2: SELECT columns FROM table WHERE (where) AND table.shop_id = <active shop> tail.
 // `where` may be empty; `tail` holds ORDER BY / LIMIT / FOR UPDATE.

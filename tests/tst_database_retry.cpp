@@ -1,0 +1,263 @@
+// The reconnect rules against a really dropped MariaDB connection: the session's connection
+// is killed from a second connection, as a server restart or an idle time-out would drop it.
+#include "database/queries.h"
+#include "tst_database_fixture.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+const QString CHECKOUT_LINE =
+    QStringLiteral("Connection lost in checkout (attempt {attempt}), retrying...");
+const QString CHECKOUT_PRINTED =
+    QStringLiteral("Connection lost in checkout (attempt 0), retrying...\n");
+
+qlonglong connection_id(Session& s) {
+    QSqlQuery q = s.exec(QStringLiteral("SELECT CONNECTION_ID()"));
+    return q.next() ? q.value(0).toLongLong() : -1;
+}
+
+bool process_listed(const DbFixture& fx, qlonglong id) {
+    return fx.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                    "WHERE ID = ?"),
+                     {id})
+               .toInt() > 0;
+}
+
+// Kills the connection and waits until the server has let it go.
+void kill_connection(const DbFixture& fx, qlonglong id) {
+    fx.raw_exec(QStringLiteral("KILL %1").arg(id));
+    QElapsedTimer timer;
+    timer.start();
+    while (process_listed(fx, id) && timer.elapsed() < 5000) QThread::msleep(10);
+    QThread::msleep(20);  // the FIN crossing loopback
+}
+
+Product sample(const QString& barcode) {
+    Product p;
+    p.barcode = barcode;
+    p.name = QStringLiteral("Ürün");
+    return p;
+}
+
+}  // namespace
+
+class TstDatabaseRetry : public QObject {
+    Q_OBJECT
+
+private slots:
+    void connection_killed_under_transaction_is_retried();
+    void second_failure_is_reported();
+    void connection_lost_during_query_is_not_retried();
+    void error_without_2006_is_not_retried_data() { VELMORA_BACKEND_ROWS(); }
+    void error_without_2006_is_not_retried();
+    void dead_pooled_connection_is_replaced_unseen();
+    void connect_failure_is_operational();
+};
+
+void TstDatabaseRetry::connection_killed_under_transaction_is_retried() {
+    VELMORA_REQUIRE_MYSQL();
+    DbFixture fx(QStringLiteral("mariadb"));
+    QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
+    Session& s = db_manager.get_session();
+    QList<int> attempts;
+    QList<qlonglong> ids;
+    QString out;
+    {
+        testsupport::StdoutCapture capture;
+        run_with_reconnect_retry(s, CHECKOUT_LINE, [&](int attempt) {
+            attempts << attempt;
+            Transaction t(s);
+            ids << connection_id(s);
+            Product p = sample(QStringLiteral("TRY-%1").arg(attempt));
+            queries::insert_product(s, p);
+            if (attempt == 0) kill_connection(fx, ids.last());
+            Product q = sample(QStringLiteral("TRY-%1-b").arg(attempt));
+            queries::insert_product(s, q);
+            t.commit();
+        });
+        out = capture.text();
+    }
+    QCOMPARE(attempts, (QList<int>{0, 1}));
+    QCOMPARE(out, CHECKOUT_PRINTED);
+    QVERIFY(ids[0] != ids[1]);
+    // Only the second attempt's rows: the first went down with its connection.
+    const auto rows = fx.rows(QStringLiteral("SELECT barcode FROM products ORDER BY id"));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].value(0).toString(), QStringLiteral("TRY-1"));
+    QCOMPARE(rows[1].value(0).toString(), QStringLiteral("TRY-1-b"));
+    QVERIFY(!s.in_transaction());
+}
+
+void TstDatabaseRetry::second_failure_is_reported() {
+    VELMORA_REQUIRE_MYSQL();
+    DbFixture fx(QStringLiteral("mariadb"));
+    QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
+    Session& s = db_manager.get_session();
+    int runs = 0;
+    QString out;
+    QString error;
+    {
+        testsupport::StdoutCapture capture;
+        try {
+            run_with_reconnect_retry(s, CHECKOUT_LINE, [&](int) {
+                ++runs;
+                Transaction t(s);
+                Product p = sample(QStringLiteral("X"));
+                queries::insert_product(s, p);
+                kill_connection(fx, connection_id(s));
+                t.commit();
+            });
+        } catch (const DatabaseError& e) {
+            error = e.text();
+            QVERIFY(e.is_operational());
+        }
+        out = capture.text();
+    }
+    QCOMPARE(runs, 2);
+    QCOMPARE(out, CHECKOUT_PRINTED);
+    QVERIFY2(error.startsWith(QLatin1String("2006")), qPrintable(error));
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM products")).toInt(), 0);
+    // The session recovers for the next unit of work.
+    Product p = sample(QStringLiteral("AFTER"));
+    queries::insert_product(s, p);
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM products")).toInt(), 1);
+}
+
+void TstDatabaseRetry::connection_lost_during_query_is_not_retried() {
+    VELMORA_REQUIRE_MYSQL();
+    DbFixture fx(QStringLiteral("mariadb"));
+    QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
+    Session& s = db_manager.get_session();
+    int runs = 0;
+    QString out;
+    QString error;
+    {
+        testsupport::StdoutCapture capture;
+        try {
+            run_with_reconnect_retry(s, CHECKOUT_LINE, [&](int) {
+                ++runs;
+                Transaction t(s);
+                const qlonglong id = connection_id(s);
+                // Killed while the statement runs: the server may or may not have done it.
+                QString killer_failure;
+                QThread* killer = QThread::create([&] {
+                    const QString raw = QStringLiteral("killer");
+                    killer_failure = testsupport::open_raw_connection(fx.url, raw);
+                    {
+                        QSqlDatabase db = QSqlDatabase::database(raw, false);
+                        QElapsedTimer timer;
+                        timer.start();
+                        while (timer.elapsed() < 5000) {
+                            QSqlQuery q(db);
+                            q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema."
+                                                  "PROCESSLIST WHERE ID = %1 AND INFO LIKE "
+                                                  "'SELECT SLEEP%'")
+                                       .arg(id));
+                            if (q.next() && q.value(0).toInt() > 0) break;
+                            QThread::msleep(10);
+                        }
+                        QSqlQuery(db).exec(QStringLiteral("KILL %1").arg(id));
+                        db.close();
+                    }
+                    QSqlDatabase::removeDatabase(raw);
+                });
+                killer->start();
+                try {
+                    s.exec(QStringLiteral("SELECT SLEEP(10)"));
+                } catch (...) {
+                    killer->wait();
+                    delete killer;
+                    throw;
+                }
+                killer->wait();
+                delete killer;
+                t.commit();
+            });
+        } catch (const DatabaseError& e) {
+            error = e.text();
+            QVERIFY(e.is_operational());
+        }
+        out = capture.text();
+    }
+    QCOMPARE(runs, 1);
+    QCOMPARE(out, QString());
+    QVERIFY2(error.startsWith(QLatin1String("2013")), qPrintable(error));
+}
+
+void TstDatabaseRetry::error_without_2006_is_not_retried() {
+    OPEN_BACKEND(fx);
+    Session& s = db_manager.get_session();
+    int runs = 0;
+    QString out;
+    QString error;
+    {
+        testsupport::StdoutCapture capture;
+        try {
+            run_with_reconnect_retry(s, CHECKOUT_LINE, [&](int) {
+                ++runs;
+                Transaction t(s);
+                Product p = sample(QStringLiteral("SYN"));
+                queries::insert_product(s, p);
+                s.exec(QStringLiteral("SELEC stock_quantity FROM products"));
+                t.commit();
+            });
+        } catch (const DatabaseError& e) {
+            error = e.text();
+            QVERIFY(!e.is_operational());
+        }
+        out = capture.text();
+    }
+    QCOMPARE(runs, 1);
+    QCOMPARE(out, QString());
+    // The native number leads the text.
+    QVERIFY2(error.startsWith(fx.mysql ? QLatin1String("1064: ") : QLatin1String("1: ")),
+             qPrintable(error));
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM products")).toInt(), 0);
+}
+
+void TstDatabaseRetry::dead_pooled_connection_is_replaced_unseen() {
+    VELMORA_REQUIRE_MYSQL();
+    DbFixture fx(QStringLiteral("mariadb"));
+    QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
+    Session& s = db_manager.get_session();
+    Product p = sample(QStringLiteral("POOL-1"));
+    queries::insert_product(s, p);
+    const qlonglong before = connection_id(s);
+    kill_connection(fx, before);
+    // Outside a transaction the checkout pings and reconnects: no error reaches the caller.
+    QCOMPARE(queries::products_of_shop(s, 1).size(), 1);
+    const qlonglong after = connection_id(s);
+    QVERIFY(after != before);
+    kill_connection(fx, after);
+    {
+        Transaction t(s);
+        queries::take_stock(s, p.id, 1);
+        t.commit();
+    }
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT stock_quantity FROM products")).toInt(), 0);
+}
+
+void TstDatabaseRetry::connect_failure_is_operational() {
+    // A refused connection fails at once with its native number, and it is no 2006.
+    db_manager.init_db(QStringLiteral("mysql://u:p@127.0.0.1:1/jewelry_db"));
+    Session& s = db_manager.get_session();
+    int runs = 0;
+    try {
+        run_with_reconnect_retry(s, CHECKOUT_LINE, [&](int) {
+            ++runs;
+            Transaction t(s);
+            t.commit();
+        });
+        QFAIL("a refused connection succeeded");
+    } catch (const DatabaseError& e) {
+        QVERIFY(e.is_operational());
+        QVERIFY2(e.text().startsWith(QLatin1String("2002")) ||
+                     e.text().startsWith(QLatin1String("2003")),
+                 qPrintable(e.text()));
+    }
+    QCOMPARE(runs, 1);
+}
+
+QTEST_GUILESS_MAIN(TstDatabaseRetry)
+#include "tst_database_retry.moc"
