@@ -18,6 +18,17 @@
 
 namespace {
 
+// What the program printed, without the test framework's own lines (which name the test).
+QString program_output(testsupport::StdoutCapture& capture) {
+    QStringList lines = capture.text().split(QLatin1Char('\n'));
+    lines.removeIf([](const QString& line) {
+        return line.startsWith(QLatin1String("QWARN")) || line.startsWith(QLatin1String("QDEBUG")) ||
+               line.startsWith(QLatin1String("QINFO")) || line.startsWith(QLatin1String("PASS")) ||
+               line.startsWith(QLatin1String("FAIL"));
+    });
+    return lines.join(QLatin1Char('\n'));
+}
+
 struct ShownBox {
     QString title;
     QString message;
@@ -256,7 +267,7 @@ void TestLogin::online_login_opens_database_and_sets_shop() {
     QCOMPARE(db_manager.url(),
              QStringLiteral("mysql://kuyum:db+%C5%9Fifre%401@127.0.0.1:3307/shopdb"));
 
-    const QString out = capture.text();
+    const QString out = program_output(capture);
     QVERIFY2(!out.contains(password), qPrintable(out));
     QVERIFY2(!out.contains(QStringLiteral("db şifre@1")) && !out.contains("db+%C5%9Fifre%401"),
              qPrintable(out));
@@ -292,7 +303,7 @@ void TestLogin::database_password_is_form_encoded_and_never_printed() {
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(db_manager.url(), QStringLiteral("mysql://k+ul:p+w%40x%2F%C5%9F@db.local:3310/dortdb"));
     QCOMPARE(db_manager.current_shop_id(), 4);
-    const QString out = capture.text();
+    const QString out = program_output(capture);
     for (const QString& secret : {QStringLiteral("p w@x/ş"), QStringLiteral("p+w%40x%2F%C5%9F"),
                                   QStringLiteral("kullanici-sifresi")})
         QVERIFY2(!out.contains(secret), qPrintable(out));
@@ -361,7 +372,7 @@ void TestLogin::offline_question() {
                  QString::fromUtf8(VELMORA_OFFLINE_PLACEHOLDER_PASSWORD));
         QCOMPARE(db_manager.url(), QStringLiteral("sqlite:///jewelry_system.db"));
         QCOMPARE(db_manager.current_shop_id(), 1);
-        QVERIFY(!capture.text().contains(QString::fromUtf8(VELMORA_OFFLINE_PLACEHOLDER_PASSWORD)));
+        QVERIFY(!program_output(capture).contains(QString::fromUtf8(VELMORA_OFFLINE_PLACEHOLDER_PASSWORD)));
     } else {
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -370,7 +381,7 @@ void TestLogin::offline_question() {
         QCOMPARE(db_manager.is_open() ? db_manager.url() : QString(), before);
         QVERIFY(dialog.btn_login()->isEnabled());
     }
-    QVERIFY(!capture.text().contains(QStringLiteral("gizli-parola")));
+    QVERIFY(!program_output(capture).contains(QStringLiteral("gizli-parola")));
     // Opening the database makes no file; the table creation does, later.
     QVERIFY(!QFile::exists(QDir(cwd_.path()).filePath(QStringLiteral("jewelry_system.db"))));
 }

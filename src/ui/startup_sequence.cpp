@@ -60,7 +60,8 @@ void StartupSequence::show_login_flow() {
 
     UserInfo accepted;
     {
-        LoginDialog dialog(nullptr, settings_.api_base_url);
+        LoginDialog dialog(nullptr, settings_.login_base_url.isEmpty() ? settings_.api_base_url
+                                                                      : settings_.login_base_url);
         set_state(State::Login);
         if (login_runner_(dialog) != QDialog::Accepted) {
             set_state(State::Ended);

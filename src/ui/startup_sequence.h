@@ -27,6 +27,8 @@ public:
 
     struct Settings {
         QString api_base_url = QString::fromUtf8(VELMORA_API_BASE_URL);
+        // Where the login goes when it is not the same service (empty: api_base_url).
+        QString login_base_url;
         int startup_splash_speed_ms = 30;
         int loading_splash_speed_ms = 50;
         int poll_interval_ms = 1000;
