@@ -1,9 +1,9 @@
-// The vendor stand-in as a real child process on loopback: login, rates, the serve options,
-// its data file and its log. The staff endpoint has its own test executable.
+// The vendor stand-in as a real child process on loopback: login, the status option, routing,
+// its data file, its log and its command line. Rates and staff have test executables of their
+// own.
 #include "test_support.h"
 #include "vendor_process.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -11,7 +11,6 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
@@ -53,24 +52,11 @@ HttpResult http(QNetworkAccessManager& nam, const QByteArray& method, const QStr
     return r;
 }
 
-QByteArray json(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
-
-double turkish_to_double(const QString& text) {
-    QString t = text;
-    t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok ? v : -1.0;
+QByteArray json(const QJsonObject& o) {
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-const QStringList FEED_KEYS{
-    QStringLiteral("has_altin"),   QStringLiteral("dolar"),      QStringLiteral("euro"),
-    QStringLiteral("yeni_ceyrek"), QStringLiteral("yeni_yarim"), QStringLiteral("yeni_tam"),
-    QStringLiteral("eski_ceyrek"), QStringLiteral("eski_yarim"), QStringLiteral("eski_tam"),
-    QStringLiteral("yeni_gremse"), QStringLiteral("eski_gremse"), QStringLiteral("22_ayar"),
-    QStringLiteral("14_ayar"),     QStringLiteral("ons")};
-
-}  // namespace
+} // namespace
 
 class TstVendor : public QObject {
     Q_OBJECT
@@ -80,9 +66,10 @@ private:
     // through the command line, then copied for every server, since hashing is slow on purpose.
     void make_template() {
         auto v = std::make_unique<VendorProcess>();
-        const int shop1 = v->add_shop(QStringLiteral("Merkez Kuyumculuk"), QStringLiteral("db.local"),
-                                      3307, QStringLiteral("shop_user"), DB_PASSWORD,
-                                      QStringLiteral("merkez_db"), QStringLiteral("magaza"));
+        const int shop1 =
+            v->add_shop(QStringLiteral("Merkez Kuyumculuk"), QStringLiteral("db.local"), 3307,
+                        QStringLiteral("shop_user"), DB_PASSWORD, QStringLiteral("merkez_db"),
+                        QStringLiteral("magaza"));
         const int shop2 = v->add_shop(QStringLiteral("Şube"), QStringLiteral("10.0.0.2"), 3306,
                                       QStringLiteral("sube_user"), QStringLiteral("other"),
                                       QStringLiteral("sube_db"), QStringLiteral("sube"));
@@ -107,8 +94,9 @@ private:
     }
 
     HttpResult login(VendorProcess& v, const QString& user, const QString& password) {
-        return http(nam_, "POST", v.base_url() + QStringLiteral("/api_login.php"),
-                    json({{QStringLiteral("username"), user}, {QStringLiteral("password"), password}}));
+        return http(
+            nam_, "POST", v.base_url() + QStringLiteral("/api_login.php"),
+            json({{QStringLiteral("username"), user}, {QStringLiteral("password"), password}}));
     }
 
     HttpResult rates(VendorProcess& v) {
@@ -123,16 +111,9 @@ private slots:
     void login_refusals_data();
     void login_refusals();
     void login_of_second_shop_gets_its_own_settings();
-    void simulated_rates_have_every_key_in_turkish_format();
-    void rates_repeat_with_the_same_seed();
-    void rates_move_by_small_steps();
-    void rates_file_is_served_verbatim_data();
-    void rates_file_is_served_verbatim();
     void status_option_fails_every_answer_data();
     void status_option_fails_every_answer();
     void status_option_changes_nothing();
-    void delay_option_defers_without_blocking();
-    void delay_survives_a_client_that_gave_up();
     void wrong_method_and_unknown_script_data();
     void wrong_method_and_unknown_script();
     void data_file_is_private_and_holds_only_hashes();
@@ -150,7 +131,8 @@ void TstVendor::login_answers_with_shop_and_database_settings() {
     QVERIFY(r.content_type.startsWith("application/json"));
     QCOMPARE(r.json.value(QStringLiteral("success")), QJsonValue(true));
     QCOMPARE(r.json.value(QStringLiteral("shop_id")).toInt(), 1);
-    QCOMPARE(r.json.value(QStringLiteral("shop_name")).toString(), QStringLiteral("Merkez Kuyumculuk"));
+    QCOMPARE(r.json.value(QStringLiteral("shop_name")).toString(),
+             QStringLiteral("Merkez Kuyumculuk"));
     const QJsonObject db = r.json.value(QStringLiteral("db_config")).toObject();
     QCOMPARE(db.value(QStringLiteral("host")).toString(), QStringLiteral("db.local"));
     QCOMPARE(db.value(QStringLiteral("port")), QJsonValue(3307));
@@ -165,7 +147,8 @@ void TstVendor::login_answers_with_shop_and_database_settings() {
     const QStringList allowed{QStringLiteral("id"), QStringLiteral("username"),
                               QStringLiteral("full_name"), QStringLiteral("role"),
                               QStringLiteral("shop_id")};
-    for (const QString& key : user.keys()) QVERIFY2(allowed.contains(key), qPrintable(key));
+    for (const QString& key : user.keys())
+        QVERIFY2(allowed.contains(key), qPrintable(key));
 
     const HttpResult staff = login(*v, QStringLiteral("magaza.kasa"), STAFF_PASSWORD);
     QCOMPARE(staff.json.value(QStringLiteral("success")), QJsonValue(true));
@@ -181,17 +164,16 @@ void TstVendor::login_refusals_data() {
     auto body = [](const QString& u, const QString& p) {
         return json({{QStringLiteral("username"), u}, {QStringLiteral("password"), p}});
     };
-    QTest::newRow("wrong password") << body(QStringLiteral("magaza.admin"), QStringLiteral("nope"))
-                                    << 200 << wrong;
+    QTest::newRow("wrong password")
+        << body(QStringLiteral("magaza.admin"), QStringLiteral("nope")) << 200 << wrong;
     QTest::newRow("password of another account")
         << body(QStringLiteral("magaza.admin"), STAFF_PASSWORD) << 200 << wrong;
     QTest::newRow("password with a trailing blank")
         << body(QStringLiteral("magaza.admin"), ADMIN_PASSWORD + QLatin1Char(' ')) << 200 << wrong;
     QTest::newRow("unknown user") << body(QStringLiteral("magaza.nobody"), ADMIN_PASSWORD) << 200
                                   << wrong;
-    QTest::newRow("empty password")
-        << body(QStringLiteral("magaza.admin"), QString()) << 200
-        << QStringLiteral("Lütfen kullanıcı adı ve şifre giriniz.");
+    QTest::newRow("empty password") << body(QStringLiteral("magaza.admin"), QString()) << 200
+                                    << QStringLiteral("Lütfen kullanıcı adı ve şifre giriniz.");
     QTest::newRow("password not a text")
         << json({{QStringLiteral("username"), QStringLiteral("magaza.admin")},
                  {QStringLiteral("password"), 12345}})
@@ -226,103 +208,17 @@ void TstVendor::login_of_second_shop_gets_its_own_settings() {
     QCOMPARE(db.value(QStringLiteral("pass")).toString(), QStringLiteral("other"));
 }
 
-void TstVendor::simulated_rates_have_every_key_in_turkish_format() {
-    auto v = make_vendor({QStringLiteral("--seed"), QStringLiteral("11")});
-    // Rough market bands in TL (the ounce in dollars); a price far outside means wrong units.
-    const QHash<QString, QPair<double, double>> bands{
-        {QStringLiteral("has_altin"), {2500, 3500}},     {QStringLiteral("dolar"), {30, 40}},
-        {QStringLiteral("euro"), {32, 44}},              {QStringLiteral("yeni_ceyrek"), {4000, 6000}},
-        {QStringLiteral("yeni_yarim"), {8000, 12000}},   {QStringLiteral("yeni_tam"), {16000, 24000}},
-        {QStringLiteral("eski_ceyrek"), {4000, 6000}},   {QStringLiteral("eski_yarim"), {8000, 12000}},
-        {QStringLiteral("eski_tam"), {16000, 24000}},    {QStringLiteral("yeni_gremse"), {40000, 60000}},
-        {QStringLiteral("eski_gremse"), {40000, 60000}}, {QStringLiteral("22_ayar"), {2300, 3300}},
-        {QStringLiteral("14_ayar"), {1400, 2200}},       {QStringLiteral("ons"), {2200, 3200}}};
-    static const QRegularExpression turkish(QStringLiteral("^\\d{1,3}(\\.\\d{3})*,\\d{2}$"));
-    for (int round = 0; round < 20; ++round) {
-        const HttpResult r = rates(*v);
-        QCOMPARE(r.status, 200);
-        QCOMPARE(r.json.value(QStringLiteral("status")).toString(), QStringLiteral("success"));
-        const QJsonObject data = r.json.value(QStringLiteral("data")).toObject();
-        QStringList keys = data.keys();
-        QStringList expected = FEED_KEYS;
-        keys.sort();
-        expected.sort();
-        QCOMPARE(keys, expected);
-        for (const QString& key : FEED_KEYS) {
-            const QJsonObject entry = data.value(key).toObject();
-            const QString buy = entry.value(QStringLiteral("alis")).toString();
-            const QString sell = entry.value(QStringLiteral("satis")).toString();
-            QVERIFY2(turkish.match(buy).hasMatch(), qPrintable(key + QLatin1Char(' ') + buy));
-            QVERIFY2(turkish.match(sell).hasMatch(), qPrintable(key + QLatin1Char(' ') + sell));
-            const double b = turkish_to_double(buy);
-            const double s = turkish_to_double(sell);
-            QVERIFY2(b < s, qPrintable(key + QLatin1Char(' ') + buy + QLatin1Char(' ') + sell));
-            QVERIFY2(b > bands[key].first && s < bands[key].second, qPrintable(key + QLatin1Char(' ') + sell));
-        }
-    }
-}
-
-void TstVendor::rates_repeat_with_the_same_seed() {
-    auto a = make_vendor({QStringLiteral("--seed"), QStringLiteral("42")});
-    auto b = make_vendor({QStringLiteral("--seed"), QStringLiteral("42")});
-    auto c = make_vendor({QStringLiteral("--seed"), QStringLiteral("43")});
-    for (int i = 0; i < 3; ++i) {
-        const QJsonObject from_a = rates(*a).json;
-        QCOMPARE(rates(*b).json, from_a);
-        QVERIFY(rates(*c).json != from_a);
-    }
-}
-
-void TstVendor::rates_move_by_small_steps() {
-    auto v = make_vendor();
-    double previous = 0;
-    bool moved = false;
-    for (int i = 0; i < 10; ++i) {
-        const QJsonObject data = rates(*v).json.value(QStringLiteral("data")).toObject();
-        const double has = turkish_to_double(
-            data.value(QStringLiteral("has_altin")).toObject().value(QStringLiteral("satis")).toString());
-        if (previous > 0) {
-            QVERIFY2(qAbs(has - previous) / previous < 0.005, qPrintable(QString::number(has)));
-            moved = moved || has != previous;
-        }
-        previous = has;
-    }
-    QVERIFY(moved);
-}
-
-void TstVendor::rates_file_is_served_verbatim_data() {
-    QTest::addColumn<QByteArray>("content");
-    QTest::newRow("flat shape") << QByteArray(
-        "{ \"has_altin\": {\"alis\": \"2.950,45\", \"satis\": 2960.5},\n  \"extra\": [1, 2] }\n");
-    QTest::newRow("not JSON") << QByteArray("<html>bakımda</html>");
-    QTest::newRow("empty") << QByteArray();
-}
-
-void TstVendor::rates_file_is_served_verbatim() {
-    QFETCH(QByteArray, content);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("rates.json"));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(content);
-    f.close();
-    auto v = make_vendor({QStringLiteral("--rates-file"), path});
-    for (int i = 0; i < 2; ++i) {
-        const HttpResult r = rates(*v);
-        QCOMPARE(r.status, 200);
-        QCOMPARE(r.body, content);
-    }
-}
-
 void TstVendor::status_option_fails_every_answer_data() {
     QTest::addColumn<QString>("status");
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QString>("script");
     QTest::addColumn<QByteArray>("body");
-    const QByteArray login_body = json({{QStringLiteral("username"), QStringLiteral("magaza.admin")},
-                                        {QStringLiteral("password"), ADMIN_PASSWORD}});
-    const QByteArray admin = json({{QStringLiteral("admin_username"), QStringLiteral("magaza.admin")},
-                                   {QStringLiteral("admin_password"), ADMIN_PASSWORD}});
+    const QByteArray login_body =
+        json({{QStringLiteral("username"), QStringLiteral("magaza.admin")},
+              {QStringLiteral("password"), ADMIN_PASSWORD}});
+    const QByteArray admin =
+        json({{QStringLiteral("admin_username"), QStringLiteral("magaza.admin")},
+              {QStringLiteral("admin_password"), ADMIN_PASSWORD}});
     QTest::newRow("rates 500") << "500" << QByteArray("GET") << "api_rates.php" << QByteArray();
     QTest::newRow("login 500") << "500" << QByteArray("POST") << "api_login.php" << login_body;
     QTest::newRow("list 403") << "403" << QByteArray("POST") << "api_manage_users.php?action=list"
@@ -346,59 +242,18 @@ void TstVendor::status_option_fails_every_answer() {
 void TstVendor::status_option_changes_nothing() {
     auto v = make_vendor({QStringLiteral("--status"), QStringLiteral("500")});
     const QString url = v->base_url() + QStringLiteral("/api_manage_users.php?action=add");
-    const HttpResult r = http(nam_, "POST", url,
-                              json({{QStringLiteral("admin_username"), QStringLiteral("magaza.admin")},
-                                    {QStringLiteral("admin_password"), ADMIN_PASSWORD},
-                                    {QStringLiteral("new_fullname"), QStringLiteral("Yeni Kişi")},
-                                    {QStringLiteral("new_username"), QStringLiteral("yeni")},
-                                    {QStringLiteral("new_password"), QStringLiteral("pw")},
-                                    {QStringLiteral("new_role"), QStringLiteral("staff")}}));
+    const HttpResult r =
+        http(nam_, "POST", url,
+             json({{QStringLiteral("admin_username"), QStringLiteral("magaza.admin")},
+                   {QStringLiteral("admin_password"), ADMIN_PASSWORD},
+                   {QStringLiteral("new_fullname"), QStringLiteral("Yeni Kişi")},
+                   {QStringLiteral("new_username"), QStringLiteral("yeni")},
+                   {QStringLiteral("new_password"), QStringLiteral("pw")},
+                   {QStringLiteral("new_role"), QStringLiteral("staff")}}));
     QCOMPARE(r.status, 500);
     QVERIFY(v->start());
     const HttpResult after = login(*v, QStringLiteral("magaza.yeni"), QStringLiteral("pw"));
     QCOMPARE(after.json.value(QStringLiteral("success")), QJsonValue(false));
-}
-
-void TstVendor::delay_option_defers_without_blocking() {
-    constexpr int DELAY_MS = 700;
-    auto v = make_vendor({QStringLiteral("--delay-ms"), QString::number(DELAY_MS)});
-    QElapsedTimer clock;
-    clock.start();
-    QList<QNetworkReply*> replies;
-    for (int i = 0; i < 3; ++i)
-        replies << nam_.get(QNetworkRequest(QUrl(v->base_url() + QStringLiteral("/api_rates.php"))));
-    int done = 0;
-    QList<qint64> finished_at;
-    QEventLoop loop;
-    for (QNetworkReply* reply : replies) {
-        connect(reply, &QNetworkReply::finished, &loop, [&] {
-            finished_at << clock.elapsed();
-            if (++done == 3) loop.quit();
-        });
-    }
-    loop.exec();
-    for (QNetworkReply* reply : replies) {
-        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
-        reply->deleteLater();
-    }
-    for (qint64 t : finished_at) QVERIFY2(t >= DELAY_MS - 20, qPrintable(QString::number(t)));
-    // Answered one after another, the last would come after three delays.
-    QVERIFY2(finished_at.last() < 3 * DELAY_MS, qPrintable(QString::number(finished_at.last())));
-}
-
-void TstVendor::delay_survives_a_client_that_gave_up() {
-    auto v = make_vendor({QStringLiteral("--delay-ms"), QStringLiteral("400")});
-    QNetworkRequest request(QUrl(v->base_url() + QStringLiteral("/api_rates.php")));
-    request.setTransferTimeout(100);
-    QNetworkReply* impatient = nam_.get(request);
-    QSignalSpy gone(impatient, &QNetworkReply::finished);
-    QVERIFY(gone.wait(5000));
-    QVERIFY(impatient->error() != QNetworkReply::NoError);
-    impatient->deleteLater();
-    QTest::qWait(500);  // past the delay, when the server answers nobody
-    QVERIFY(v->is_running());
-    QCOMPARE(rates(*v).status, 200);
-    QVERIFY2(v->output().contains(QStringLiteral("client gone")), qPrintable(v->output()));
 }
 
 void TstVendor::wrong_method_and_unknown_script_data() {
@@ -407,12 +262,13 @@ void TstVendor::wrong_method_and_unknown_script_data() {
     QTest::addColumn<int>("status");
     QTest::newRow("GET login") << QByteArray("GET") << "/api/api_login.php" << 405;
     QTest::newRow("POST rates") << QByteArray("POST") << "/api/api_rates.php" << 405;
-    QTest::newRow("GET staff") << QByteArray("GET") << "/api/api_manage_users.php?action=list" << 405;
+    QTest::newRow("GET staff") << QByteArray("GET") << "/api/api_manage_users.php?action=list"
+                               << 405;
     QTest::newRow("unknown script") << QByteArray("GET") << "/api/api_secret.php" << 404;
     QTest::newRow("dot is not a wildcard") << QByteArray("GET") << "/api/api_ratesXphp" << 404;
     QTest::newRow("outside /api") << QByteArray("GET") << "/api_rates.php" << 404;
-    QTest::newRow("unknown action") << QByteArray("POST") << "/api/api_manage_users.php?action=drop"
-                                    << 400;
+    QTest::newRow("unknown action")
+        << QByteArray("POST") << "/api/api_manage_users.php?action=drop" << 400;
 }
 
 void TstVendor::wrong_method_and_unknown_script() {
@@ -420,16 +276,17 @@ void TstVendor::wrong_method_and_unknown_script() {
     QFETCH(QString, path);
     QFETCH(int, status);
     auto v = make_vendor();
-    const QString root = v->base_url().chopped(4);  // without "/api"
-    const HttpResult r = http(nam_, method, root + path,
-                              json({{QStringLiteral("admin_username"), QStringLiteral("magaza.admin")},
-                                    {QStringLiteral("admin_password"), ADMIN_PASSWORD}}));
+    const QString root = v->base_url().chopped(4); // without "/api"
+    const HttpResult r =
+        http(nam_, method, root + path,
+             json({{QStringLiteral("admin_username"), QStringLiteral("magaza.admin")},
+                   {QStringLiteral("admin_password"), ADMIN_PASSWORD}}));
     QCOMPARE(r.status, status);
     QCOMPARE(r.json.value(QStringLiteral("success")), QJsonValue(false));
 }
 
 void TstVendor::data_file_is_private_and_holds_only_hashes() {
-    auto v = make_vendor();  // the template was written by add-shop and add-user
+    auto v = make_vendor(); // the template was written by add-shop and add-user
     auto mode_of = [](const QString& path) {
         struct stat st {};
         return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? mode_t(st.st_mode & 0777)
@@ -437,15 +294,16 @@ void TstVendor::data_file_is_private_and_holds_only_hashes() {
     };
     QCOMPARE(mode_of(template_->data_file()), mode_t(0600));
 
-    VendorProcess fresh;  // serve creates its file on first use
+    VendorProcess fresh; // serve creates its file on first use
     QVERIFY(!QFile::exists(fresh.data_file()));
     QVERIFY(fresh.start());
     QCOMPARE(mode_of(fresh.data_file()), mode_t(0600));
 
-    VendorProcess loose;  // a file copied in with wider rights is tightened
+    VendorProcess loose; // a file copied in with wider rights is tightened
     QFile::copy(template_->data_file(), loose.data_file());
-    QFile(loose.data_file()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                            QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QFile(loose.data_file())
+        .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther);
     QVERIFY(loose.start());
     QCOMPARE(mode_of(loose.data_file()), mode_t(0600));
 
@@ -499,7 +357,8 @@ void TstVendor::log_has_one_line_per_request_and_no_secret() {
     add.insert(QStringLiteral("new_role"), QStringLiteral("staff"));
 
     QCOMPARE(login(*v, QStringLiteral("magaza.admin"), ADMIN_PASSWORD).status, 200);
-    QCOMPARE(login(*v, QStringLiteral("magaza.admin"), QStringLiteral("yanlis-parola")).status, 200);
+    QCOMPARE(login(*v, QStringLiteral("magaza.admin"), QStringLiteral("yanlis-parola")).status,
+             200);
     // A password typed into the name field must not reach the log either.
     QCOMPARE(login(*v, STAFF_PASSWORD, STAFF_PASSWORD).status, 200);
     QCOMPARE(http(nam_, "POST", users + QStringLiteral("add"), json(add)).status, 200);
@@ -585,18 +444,22 @@ void TstVendor::cli_refusals() {
 
     // The refused command left the store as it was.
     QVERIFY(v.start());
-    const HttpResult list = http(nam_, "POST", v.base_url() + QStringLiteral("/api_manage_users.php?action=list"),
-                                 json({{QStringLiteral("admin_username"), QStringLiteral("magaza.admin")},
-                                       {QStringLiteral("admin_password"), QStringLiteral("pw")}}));
+    const HttpResult list =
+        http(nam_, "POST", v.base_url() + QStringLiteral("/api_manage_users.php?action=list"),
+             json({{QStringLiteral("admin_username"), QStringLiteral("magaza.admin")},
+                   {QStringLiteral("admin_password"), QStringLiteral("pw")}}));
     QCOMPARE(list.json.value(QStringLiteral("users")).toArray().size(), 1);
 }
 
 void TstVendor::default_prefix_is_a_slug_of_the_shop_name_data() {
     QTest::addColumn<QString>("shop_name");
     QTest::addColumn<QString>("real_username");
-    QTest::newRow("turkish letters") << "Çağrı Işık Güneş Öz Şen" << "cagri-isik-gunes-oz-sen.kasa1";
-    QTest::newRow("dotted capital I") << "İSTANBUL Altın" << "istanbul-altin.kasa1";
-    QTest::newRow("punctuation") << "  Ali & Veli's  Kuyumcu, Ltd. " << "ali-veli-s-kuyumcu-ltd.kasa1";
+    QTest::newRow("turkish letters") << "Çağrı Işık Güneş Öz Şen"
+                                     << "cagri-isik-gunes-oz-sen.kasa1";
+    QTest::newRow("dotted capital I") << "İSTANBUL Altın"
+                                      << "istanbul-altin.kasa1";
+    QTest::newRow("punctuation") << "  Ali & Veli's  Kuyumcu, Ltd. "
+                                 << "ali-veli-s-kuyumcu-ltd.kasa1";
 }
 
 void TstVendor::default_prefix_is_a_slug_of_the_shop_name() {
@@ -609,13 +472,14 @@ void TstVendor::default_prefix_is_a_slug_of_the_shop_name() {
     QVERIFY(v.add_user(shop, QStringLiteral("boss"), QStringLiteral("B"), QStringLiteral("admin"),
                        QStringLiteral("pw")));
     QVERIFY(v.start());
-    const HttpResult r = http(nam_, "POST", v.base_url() + QStringLiteral("/api_manage_users.php?action=add"),
-                              json({{QStringLiteral("admin_username"), QStringLiteral("boss")},
-                                    {QStringLiteral("admin_password"), QStringLiteral("pw")},
-                                    {QStringLiteral("new_fullname"), QStringLiteral("K")},
-                                    {QStringLiteral("new_username"), QStringLiteral("kasa1")},
-                                    {QStringLiteral("new_password"), QStringLiteral("pw1")},
-                                    {QStringLiteral("new_role"), QStringLiteral("staff")}}));
+    const HttpResult r =
+        http(nam_, "POST", v.base_url() + QStringLiteral("/api_manage_users.php?action=add"),
+             json({{QStringLiteral("admin_username"), QStringLiteral("boss")},
+                   {QStringLiteral("admin_password"), QStringLiteral("pw")},
+                   {QStringLiteral("new_fullname"), QStringLiteral("K")},
+                   {QStringLiteral("new_username"), QStringLiteral("kasa1")},
+                   {QStringLiteral("new_password"), QStringLiteral("pw1")},
+                   {QStringLiteral("new_role"), QStringLiteral("staff")}}));
     QCOMPARE(r.json.value(QStringLiteral("real_username")).toString(), real_username);
 }
 

@@ -46,7 +46,7 @@ QJsonObject with_admin(const QString& admin, const QString& password, QJsonObjec
     return body;
 }
 
-}  // namespace
+} // namespace
 
 class TstVendorStaff : public QObject {
     Q_OBJECT
@@ -57,7 +57,8 @@ private:
     void make_template() {
         auto v = std::make_unique<VendorProcess>();
         if (v->add_shop(QStringLiteral("Merkez"), QStringLiteral("h"), 3306, QStringLiteral("u"),
-                        QStringLiteral("dbpw"), QStringLiteral("n"), QStringLiteral("magaza")) != 1 ||
+                        QStringLiteral("dbpw"), QStringLiteral("n"),
+                        QStringLiteral("magaza")) != 1 ||
             v->add_shop(QStringLiteral("Şube"), QStringLiteral("h"), 3306, QStringLiteral("u"),
                         QStringLiteral("dbpw"), QStringLiteral("n"), QStringLiteral("sube")) != 2)
             qFatal("add-shop: %s", qPrintable(v->last_error()));
@@ -92,7 +93,8 @@ private:
                                   "hex(password_hash) FROM users ORDER BY id"));
             while (q.next()) {
                 QStringList cells;
-                for (int i = 0; i < 6; ++i) cells << q.value(i).toString();
+                for (int i = 0; i < 6; ++i)
+                    cells << q.value(i).toString();
                 rows << cells.join(QLatin1Char('|'));
             }
         }
@@ -104,7 +106,8 @@ private:
 
     HttpResult post(const QString& url, const QByteArray& body) {
         QNetworkRequest request{QUrl(url)};
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/json"));
         request.setTransferTimeout(10000);
         QNetworkReply* reply = nam_.post(request, body);
         QEventLoop loop;
@@ -125,7 +128,8 @@ private:
     QJsonArray list(VendorProcess& v, const QString& admin) {
         const HttpResult r = call(v, QStringLiteral("list"), with_admin(admin, PW));
         if (r.json.value(QStringLiteral("success")) != QJsonValue(true))
-            qWarning("list refused: %s", qPrintable(r.json.value(QStringLiteral("message")).toString()));
+            qWarning("list refused: %s",
+                     qPrintable(r.json.value(QStringLiteral("message")).toString()));
         return r.json.value(QStringLiteral("users")).toArray();
     }
 
@@ -163,7 +167,8 @@ private slots:
 
 void TstVendorStaff::admin_lists_the_accounts_of_its_own_shop() {
     auto v = make_vendor();
-    const HttpResult r = call(*v, QStringLiteral("list"), with_admin(QStringLiteral("magaza.admin"), PW));
+    const HttpResult r =
+        call(*v, QStringLiteral("list"), with_admin(QStringLiteral("magaza.admin"), PW));
     QCOMPARE(r.status, 200);
     QCOMPARE(r.json.value(QStringLiteral("success")), QJsonValue(true));
     const QJsonArray users = r.json.value(QStringLiteral("users")).toArray();
@@ -173,14 +178,18 @@ void TstVendorStaff::admin_lists_the_accounts_of_its_own_shop() {
         QCOMPARE(u.keys(), (QStringList{QStringLiteral("full_name"), QStringLiteral("id"),
                                         QStringLiteral("role"), QStringLiteral("username")}));
         QCOMPARE(u.value(QStringLiteral("id")), QJsonValue(i + 1));
-        QCOMPARE(u.value(QStringLiteral("username")).toString(), QString::fromUtf8(ACCOUNTS[i].username));
-        QCOMPARE(u.value(QStringLiteral("full_name")).toString(), QString::fromUtf8(ACCOUNTS[i].full_name));
+        QCOMPARE(u.value(QStringLiteral("username")).toString(),
+                 QString::fromUtf8(ACCOUNTS[i].username));
+        QCOMPARE(u.value(QStringLiteral("full_name")).toString(),
+                 QString::fromUtf8(ACCOUNTS[i].full_name));
         QCOMPARE(u.value(QStringLiteral("role")).toString(), QString::fromUtf8(ACCOUNTS[i].role));
     }
     const QJsonArray other = list(*v, QStringLiteral("sube.admin"));
     QCOMPARE(other.size(), 2);
-    QCOMPARE(other[0].toObject().value(QStringLiteral("username")).toString(), QStringLiteral("sube.admin"));
-    QCOMPARE(other[1].toObject().value(QStringLiteral("username")).toString(), QStringLiteral("sube.kasa"));
+    QCOMPARE(other[0].toObject().value(QStringLiteral("username")).toString(),
+             QStringLiteral("sube.admin"));
+    QCOMPARE(other[1].toObject().value(QStringLiteral("username")).toString(),
+             QStringLiteral("sube.kasa"));
 }
 
 void TstVendorStaff::admin_adds_an_account_with_the_shop_prefix_data() {
@@ -188,14 +197,33 @@ void TstVendorStaff::admin_adds_an_account_with_the_shop_prefix_data() {
     QTest::addColumn<QString>("new_username");
     QTest::addColumn<QString>("role");
     QTest::addColumn<QString>("real_username");
-    QTest::newRow("staff") << "magaza.admin" << "kasa1" << "staff" << "magaza.kasa1";
-    QTest::newRow("manager") << "magaza.admin" << "mudur2" << "manager" << "magaza.mudur2";
-    QTest::newRow("prefix typed already") << "magaza.admin" << "magaza.kasa3" << "staff"
+    QTest::newRow("staff") << "magaza.admin"
+                           << "kasa1"
+                           << "staff"
+                           << "magaza.kasa1";
+    QTest::newRow("manager") << "magaza.admin"
+                             << "mudur2"
+                             << "manager"
+                             << "magaza.mudur2";
+    QTest::newRow("prefix typed already") << "magaza.admin"
+                                          << "magaza.kasa3"
+                                          << "staff"
                                           << "magaza.kasa3";
-    QTest::newRow("blanks around") << "magaza.admin" << "  kasa4 " << "staff" << "magaza.kasa4";
-    QTest::newRow("other shop") << "sube.admin" << "kasa7" << "staff" << "sube.kasa7";
-    QTest::newRow("dotted name") << "sube.admin" << "gece.kasa" << "staff" << "sube.gece.kasa";
-    QTest::newRow("same name as other shop's account") << "sube.admin" << "mudur" << "manager"
+    QTest::newRow("blanks around") << "magaza.admin"
+                                   << "  kasa4 "
+                                   << "staff"
+                                   << "magaza.kasa4";
+    QTest::newRow("other shop") << "sube.admin"
+                                << "kasa7"
+                                << "staff"
+                                << "sube.kasa7";
+    QTest::newRow("dotted name") << "sube.admin"
+                                 << "gece.kasa"
+                                 << "staff"
+                                 << "sube.gece.kasa";
+    QTest::newRow("same name as other shop's account") << "sube.admin"
+                                                       << "mudur"
+                                                       << "manager"
                                                        << "sube.mudur";
 }
 
@@ -224,8 +252,11 @@ void TstVendorStaff::admin_adds_an_account_with_the_shop_prefix() {
 
     const QJsonObject session = login(*v, real_username, password);
     QCOMPARE(session.value(QStringLiteral("success")), QJsonValue(true));
-    QCOMPARE(session.value(QStringLiteral("user")).toObject().value(QStringLiteral("role")).toString(), role);
-    QCOMPARE(session.value(QStringLiteral("shop_id")).toInt(), admin.startsWith(QLatin1String("sube")) ? 2 : 1);
+    QCOMPARE(
+        session.value(QStringLiteral("user")).toObject().value(QStringLiteral("role")).toString(),
+        role);
+    QCOMPARE(session.value(QStringLiteral("shop_id")).toInt(),
+             admin.startsWith(QLatin1String("sube")) ? 2 : 1);
     QCOMPARE(login(*v, real_username, PW).value(QStringLiteral("success")), QJsonValue(false));
 }
 
@@ -241,12 +272,13 @@ void TstVendorStaff::admin_deletes_an_account() {
     QFETCH(QJsonValue, target_id);
     QFETCH(QString, username);
     auto v = make_vendor();
-    const HttpResult r = call(*v, QStringLiteral("delete"),
-                              with_admin(QStringLiteral("magaza.admin"), PW,
-                                         {{QStringLiteral("target_id"), target_id}}));
+    const HttpResult r = call(
+        *v, QStringLiteral("delete"),
+        with_admin(QStringLiteral("magaza.admin"), PW, {{QStringLiteral("target_id"), target_id}}));
     QCOMPARE(r.status, 200);
     QCOMPARE(r.json.value(QStringLiteral("success")), QJsonValue(true));
-    QCOMPARE(r.json.value(QStringLiteral("message")).toString(), QStringLiteral("Personel silindi."));
+    QCOMPARE(r.json.value(QStringLiteral("message")).toString(),
+             QStringLiteral("Personel silindi."));
     const QJsonArray users = list(*v, QStringLiteral("magaza.admin"));
     QCOMPARE(users.size(), 3);
     QVERIFY(find(users, username).isEmpty());
@@ -258,10 +290,14 @@ void TstVendorStaff::admin_changes_a_role_data() {
     QTest::addColumn<int>("target_id");
     QTest::addColumn<QString>("username");
     QTest::addColumn<QString>("new_role");
-    QTest::newRow("staff to manager") << 2 << "magaza.kasa" << "manager";
-    QTest::newRow("manager to staff") << 3 << "magaza.mudur" << "staff";
-    QTest::newRow("same role") << 2 << "magaza.kasa" << "staff";
-    QTest::newRow("another admin to staff") << 4 << "magaza.admin2" << "staff";
+    QTest::newRow("staff to manager") << 2 << "magaza.kasa"
+                                      << "manager";
+    QTest::newRow("manager to staff") << 3 << "magaza.mudur"
+                                      << "staff";
+    QTest::newRow("same role") << 2 << "magaza.kasa"
+                               << "staff";
+    QTest::newRow("another admin to staff") << 4 << "magaza.admin2"
+                                            << "staff";
 }
 
 void TstVendorStaff::admin_changes_a_role() {
@@ -277,9 +313,15 @@ void TstVendorStaff::admin_changes_a_role() {
     QCOMPARE(r.json.value(QStringLiteral("success")), QJsonValue(true));
     // The page shows this message on success.
     QVERIFY(!r.json.value(QStringLiteral("message")).toString().isEmpty());
-    QCOMPARE(find(list(*v, QStringLiteral("magaza.admin")), username).value(QStringLiteral("role")).toString(),
+    QCOMPARE(find(list(*v, QStringLiteral("magaza.admin")), username)
+                 .value(QStringLiteral("role"))
+                 .toString(),
              new_role);
-    QCOMPARE(login(*v, username, PW).value(QStringLiteral("user")).toObject().value(QStringLiteral("role")).toString(),
+    QCOMPARE(login(*v, username, PW)
+                 .value(QStringLiteral("user"))
+                 .toObject()
+                 .value(QStringLiteral("role"))
+                 .toString(),
              new_role);
 }
 
@@ -289,9 +331,11 @@ void TstVendorStaff::refusals_change_nothing_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QJsonObject>("fields");
     QTest::addColumn<QString>("message");
-    const QString bad_login = QStringLiteral("Yetkilendirme başarısız: kullanıcı adı veya şifre hatalı.");
+    const QString bad_login =
+        QStringLiteral("Yetkilendirme başarısız: kullanıcı adı veya şifre hatalı.");
     const QString not_admin = QStringLiteral("Bu işlem için yönetici yetkisi gerekiyor.");
-    const QString bad_role = QStringLiteral("Geçersiz yetki: yalnızca staff veya manager verilebilir.");
+    const QString bad_role =
+        QStringLiteral("Geçersiz yetki: yalnızca staff veya manager verilebilir.");
     const QString not_found = QStringLiteral("Personel bulunamadı.");
     const QJsonObject new_staff{{QStringLiteral("new_fullname"), QStringLiteral("X Y")},
                                 {QStringLiteral("new_username"), QStringLiteral("yeni")},
@@ -304,63 +348,77 @@ void TstVendorStaff::refusals_change_nothing_data() {
     };
     const QString admin = QStringLiteral("magaza.admin");
 
-    QTest::newRow("staff cannot list") << "magaza.kasa" << PW << "list" << QJsonObject() << not_admin;
-    QTest::newRow("manager cannot list") << "magaza.mudur" << PW << "list" << QJsonObject() << not_admin;
+    QTest::newRow("staff cannot list")
+        << "magaza.kasa" << PW << "list" << QJsonObject() << not_admin;
+    QTest::newRow("manager cannot list")
+        << "magaza.mudur" << PW << "list" << QJsonObject() << not_admin;
     QTest::newRow("staff cannot add") << "magaza.kasa" << PW << "add" << new_staff << not_admin;
     QTest::newRow("manager cannot promote itself")
         << "magaza.mudur" << PW << "update_role"
-        << QJsonObject{{QStringLiteral("target_id"), 3}, {QStringLiteral("new_role"), QStringLiteral("manager")}}
+        << QJsonObject{{QStringLiteral("target_id"), 3},
+                       {QStringLiteral("new_role"), QStringLiteral("manager")}}
         << not_admin;
-    QTest::newRow("wrong password") << admin << "yanlış" << "list" << QJsonObject() << bad_login;
+    QTest::newRow("wrong password") << admin << "yanlış"
+                                    << "list" << QJsonObject() << bad_login;
     QTest::newRow("wrong password for delete")
-        << admin << PW + QLatin1Char('x') << "delete" << QJsonObject{{QStringLiteral("target_id"), 2}}
-        << bad_login;
-    QTest::newRow("no password") << admin << "" << "list" << QJsonObject() << bad_login;
+        << admin << PW + QLatin1Char('x') << "delete"
+        << QJsonObject{{QStringLiteral("target_id"), 2}} << bad_login;
+    QTest::newRow("no password") << admin << ""
+                                 << "list" << QJsonObject() << bad_login;
     QTest::newRow("unknown admin") << "magaza.patron" << PW << "list" << QJsonObject() << bad_login;
     QTest::newRow("admin of shop 2 deletes in shop 1")
-        << "sube.admin" << PW << "delete" << QJsonObject{{QStringLiteral("target_id"), 2}} << not_found;
+        << "sube.admin" << PW << "delete" << QJsonObject{{QStringLiteral("target_id"), 2}}
+        << not_found;
     QTest::newRow("admin of shop 2 demotes admin of shop 1")
         << "sube.admin" << PW << "update_role"
-        << QJsonObject{{QStringLiteral("target_id"), 1}, {QStringLiteral("new_role"), QStringLiteral("staff")}}
+        << QJsonObject{{QStringLiteral("target_id"), 1},
+                       {QStringLiteral("new_role"), QStringLiteral("staff")}}
         << not_found;
     QTest::newRow("add as admin") << admin << PW << "add"
                                   << add_with("new_role", QStringLiteral("admin")) << bad_role;
-    QTest::newRow("add with unknown role") << admin << PW << "add"
-                                           << add_with("new_role", QStringLiteral("owner")) << bad_role;
+    QTest::newRow("add with unknown role")
+        << admin << PW << "add" << add_with("new_role", QStringLiteral("owner")) << bad_role;
     QTest::newRow("promote to admin")
         << admin << PW << "update_role"
-        << QJsonObject{{QStringLiteral("target_id"), 2}, {QStringLiteral("new_role"), QStringLiteral("admin")}}
+        << QJsonObject{{QStringLiteral("target_id"), 2},
+                       {QStringLiteral("new_role"), QStringLiteral("admin")}}
         << bad_role;
-    QTest::newRow("delete oneself") << admin << PW << "delete"
-                                    << QJsonObject{{QStringLiteral("target_id"), 1}}
-                                    << QStringLiteral("Kendi hesabınızı silemezsiniz.");
+    QTest::newRow("delete oneself")
+        << admin << PW << "delete" << QJsonObject{{QStringLiteral("target_id"), 1}}
+        << QStringLiteral("Kendi hesabınızı silemezsiniz.");
     QTest::newRow("demote oneself")
         << admin << PW << "update_role"
         << QJsonObject{{QStringLiteral("target_id"), QStringLiteral("1")},
                        {QStringLiteral("new_role"), QStringLiteral("manager")}}
         << QStringLiteral("Kendi yetkinizi değiştiremezsiniz.");
-    QTest::newRow("name taken") << admin << PW << "add" << add_with("new_username", QStringLiteral("kasa"))
-                                << QStringLiteral("Bu kullanıcı adı zaten kullanılıyor: magaza.kasa");
+    QTest::newRow("name taken") << admin << PW << "add"
+                                << add_with("new_username", QStringLiteral("kasa"))
+                                << QStringLiteral(
+                                       "Bu kullanıcı adı zaten kullanılıyor: magaza.kasa");
     QTest::newRow("name taken in other case")
         << admin << PW << "add" << add_with("new_username", QStringLiteral("KASA"))
         << QStringLiteral("Bu kullanıcı adı zaten kullanılıyor: magaza.KASA");
-    QTest::newRow("blank password") << admin << PW << "add" << add_with("new_password", QStringLiteral("  "))
-                                    << QStringLiteral("Lütfen tüm alanları doldurun.");
+    QTest::newRow("blank password")
+        << admin << PW << "add" << add_with("new_password", QStringLiteral("  "))
+        << QStringLiteral("Lütfen tüm alanları doldurun.");
     QTest::newRow("no full name") << admin << PW << "add" << add_with("new_fullname", QJsonValue())
                                   << QStringLiteral("Lütfen tüm alanları doldurun.");
-    QTest::newRow("prefix alone") << admin << PW << "add" << add_with("new_username", QStringLiteral("magaza."))
-                                  << QStringLiteral("Geçersiz kullanıcı adı: boşluk içeremez ve en fazla "
-                                                    "64 karakter olabilir.");
+    QTest::newRow("prefix alone") << admin << PW << "add"
+                                  << add_with("new_username", QStringLiteral("magaza."))
+                                  << QStringLiteral(
+                                         "Geçersiz kullanıcı adı: boşluk içeremez ve en fazla "
+                                         "64 karakter olabilir.");
     QTest::newRow("blank inside name")
         << admin << PW << "add" << add_with("new_username", QStringLiteral("kasa 9"))
-        << QStringLiteral("Geçersiz kullanıcı adı: boşluk içeremez ve en fazla 64 karakter olabilir.");
-    QTest::newRow("unknown id") << admin << PW << "delete" << QJsonObject{{QStringLiteral("target_id"), 999}}
-                                << not_found;
-    QTest::newRow("id not a number") << admin << PW << "delete"
-                                     << QJsonObject{{QStringLiteral("target_id"), QStringLiteral("2 OR 1=1")}}
-                                     << not_found;
-    QTest::newRow("fractional id") << admin << PW << "delete"
-                                   << QJsonObject{{QStringLiteral("target_id"), 2.5}} << not_found;
+        << QStringLiteral(
+               "Geçersiz kullanıcı adı: boşluk içeremez ve en fazla 64 karakter olabilir.");
+    QTest::newRow("unknown id") << admin << PW << "delete"
+                                << QJsonObject{{QStringLiteral("target_id"), 999}} << not_found;
+    QTest::newRow("id not a number")
+        << admin << PW << "delete"
+        << QJsonObject{{QStringLiteral("target_id"), QStringLiteral("2 OR 1=1")}} << not_found;
+    QTest::newRow("fractional id")
+        << admin << PW << "delete" << QJsonObject{{QStringLiteral("target_id"), 2.5}} << not_found;
 }
 
 void TstVendorStaff::refusals_change_nothing() {
@@ -389,7 +447,8 @@ void TstVendorStaff::malformed_requests_data() {
     const QByteArray admin = QJsonDocument(with_admin(QStringLiteral("magaza.admin"), PW)).toJson();
     QTest::newRow("no action") << "" << admin << 400;
     QTest::newRow("empty action") << "?action=" << admin << 400;
-    QTest::newRow("body not JSON") << "?action=list" << QByteArray("admin_username=magaza.admin") << 400;
+    QTest::newRow("body not JSON")
+        << "?action=list" << QByteArray("admin_username=magaza.admin") << 400;
     QTest::newRow("body a JSON array") << "?action=list" << QByteArray("[]") << 400;
 }
 
@@ -398,7 +457,8 @@ void TstVendorStaff::malformed_requests() {
     QFETCH(QByteArray, body);
     QFETCH(int, status);
     auto v = make_vendor();
-    const HttpResult r = post(v->base_url() + QStringLiteral("/api_manage_users.php") + query, body);
+    const HttpResult r =
+        post(v->base_url() + QStringLiteral("/api_manage_users.php") + query, body);
     QCOMPARE(r.status, status);
     QCOMPARE(r.json.value(QStringLiteral("success")), QJsonValue(false));
     QVERIFY(!r.json.value(QStringLiteral("message")).toString().isEmpty());
@@ -406,8 +466,10 @@ void TstVendorStaff::malformed_requests() {
 
 void TstVendorStaff::a_deleted_id_is_never_reused() {
     auto v = make_vendor();
-    const QJsonObject del = with_admin(QStringLiteral("sube.admin"), PW, {{QStringLiteral("target_id"), 6}});
-    QCOMPARE(call(*v, QStringLiteral("delete"), del).json.value(QStringLiteral("success")), QJsonValue(true));
+    const QJsonObject del =
+        with_admin(QStringLiteral("sube.admin"), PW, {{QStringLiteral("target_id"), 6}});
+    QCOMPARE(call(*v, QStringLiteral("delete"), del).json.value(QStringLiteral("success")),
+             QJsonValue(true));
     const HttpResult added =
         call(*v, QStringLiteral("add"),
              with_admin(QStringLiteral("sube.admin"), PW,

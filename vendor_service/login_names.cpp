@@ -18,8 +18,8 @@ QString shop_prefix_from_name(const QString& name) {
     QString folded;
     for (const QChar c : name) {
         switch (c.unicode()) {
-        case 0x0131:  // ı
-        case 0x0130:  // İ
+        case 0x0131: // ı
+        case 0x0130: // İ
             folded += QLatin1Char('i');
             break;
         default:
@@ -42,7 +42,8 @@ QString shop_prefix_from_name(const QString& name) {
         }
     }
     if (slug.size() > 32) slug = slug.left(32);
-    while (slug.endsWith(QLatin1Char('-'))) slug.chop(1);
+    while (slug.endsWith(QLatin1Char('-')))
+        slug.chop(1);
     return slug;
 }
 
@@ -51,4 +52,4 @@ bool is_valid_shop_prefix(const QString& prefix) {
     return pattern.match(prefix).hasMatch();
 }
 
-}  // namespace login_names
+} // namespace login_names

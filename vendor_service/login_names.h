@@ -18,4 +18,4 @@ QString shop_prefix_from_name(const QString& name);
 // digit, at most 32 characters, and no "." (the program shows what follows the first ".").
 bool is_valid_shop_prefix(const QString& prefix);
 
-}  // namespace login_names
+} // namespace login_names

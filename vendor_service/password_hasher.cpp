@@ -21,14 +21,15 @@ bool equal_constant_time(const QByteArray& a, const QByteArray& b) {
         diff |= static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i]);
     return diff == 0;
 }
-}  // namespace
+} // namespace
 
 PasswordRecord PasswordHasher::hash(const QString& password, int iterations) {
     PasswordRecord r;
     r.algorithm = ALGORITHM;
     r.iterations = iterations;
     r.salt.resize(SALT_BYTES);
-    for (char& c : r.salt) c = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    for (char& c : r.salt)
+        c = static_cast<char>(QRandomGenerator::system()->bounded(256));
     r.hash = derive(password, r.salt, iterations);
     return r;
 }

@@ -20,7 +20,7 @@ private:
     void step();
 
     QRandomGenerator random_;
-    double has_ = 2955.0;  // TL per gram of fine gold (mid price)
-    double usd_ = 34.52;   // TL per dollar
+    double has_ = 2955.0; // TL per gram of fine gold (mid price)
+    double usd_ = 34.52;  // TL per dollar
     double eur_over_usd_ = 1.046;
 };

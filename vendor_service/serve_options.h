@@ -7,9 +7,9 @@
 // Options of "velmora-vendor serve".
 struct ServeOptions {
     QHostAddress listen{QHostAddress::LocalHost};
-    quint16 port = 7000;  // 0 picks a free port
+    quint16 port = 7000; // 0 picks a free port
     std::optional<quint32> seed;
-    QString rates_file;            // when set, its bytes are the rate answer, as they are
-    int delay_ms = 0;              // every answer waits this long
-    std::optional<int> status;     // every answer gets this status and does nothing else
+    QString rates_file;        // when set, its bytes are the rate answer, as they are
+    int delay_ms = 0;          // every answer waits this long
+    std::optional<int> status; // every answer gets this status and does nothing else
 };

@@ -14,12 +14,15 @@ namespace {
 constexpr int MAX_FULL_NAME_LENGTH = 120;
 
 ApiReply refused(const QString& message, int status = 200) {
-    return ApiReply{status, QJsonObject{{QStringLiteral("success"), false},
-                                        {QStringLiteral("message"), message}},
-                    {}};
+    return ApiReply{
+        status,
+        QJsonObject{{QStringLiteral("success"), false}, {QStringLiteral("message"), message}},
+        {}};
 }
 
-ApiReply storage_failure() { return refused(QStringLiteral("Sunucu hatası."), 500); }
+ApiReply storage_failure() {
+    return refused(QStringLiteral("Sunucu hatası."), 500);
+}
 
 ApiReply succeeded(QJsonObject body) {
     body.insert(QStringLiteral("success"), true);
@@ -51,12 +54,12 @@ QJsonObject public_user(const UserRecord& u) {
                        {QStringLiteral("full_name"), u.full_name},
                        {QStringLiteral("role"), u.role}};
 }
-}  // namespace
+} // namespace
 
 VendorApi::VendorApi(VendorStore& store) : store_(store) {}
 
-std::optional<UserRecord> VendorApi::authenticate(const QString& username,
-                                                  const QString& password, QString* known) {
+std::optional<UserRecord> VendorApi::authenticate(const QString& username, const QString& password,
+                                                  QString* known) {
     const std::optional<UserRecord> user = store_.user_by_login(username);
     if (!user) {
         PasswordHasher::waste_verification(password);
@@ -143,7 +146,8 @@ ApiReply VendorApi::manage_users(const QString& action, const QByteArray& body) 
 
 ApiReply VendorApi::list_users(const UserRecord& admin) {
     QJsonArray users;
-    for (const UserRecord& u : store_.users_of_shop(admin.shop_id)) users.append(public_user(u));
+    for (const UserRecord& u : store_.users_of_shop(admin.shop_id))
+        users.append(public_user(u));
     return succeeded(QJsonObject{{QStringLiteral("users"), users}});
 }
 
@@ -163,13 +167,15 @@ ApiReply VendorApi::add_user(const UserRecord& admin, const QJsonObject& request
     if (!shop) return storage_failure();
     const QString prefix = shop->prefix + QLatin1Char('.');
     // A name typed with the shop's prefix already keeps it once.
-    const QString real_username = name.startsWith(prefix, Qt::CaseInsensitive) ? name : prefix + name;
+    const QString real_username =
+        name.startsWith(prefix, Qt::CaseInsensitive) ? name : prefix + name;
     if (!login_names::is_valid(real_username) || real_username.size() == prefix.size())
         return refused(QStringLiteral("Geçersiz kullanıcı adı: boşluk içeremez ve en fazla %1 "
                                       "karakter olabilir.")
                            .arg(login_names::MAX_LENGTH));
     if (store_.user_by_login(real_username))
-        return refused(QStringLiteral("Bu kullanıcı adı zaten kullanılıyor: %1").arg(real_username));
+        return refused(
+            QStringLiteral("Bu kullanıcı adı zaten kullanılıyor: %1").arg(real_username));
 
     UserRecord u;
     u.shop_id = shop->id;
@@ -220,10 +226,9 @@ ApiReply VendorApi::update_role(const UserRecord& admin, const QJsonObject& requ
     if (target->id == admin.id)
         return refused(QStringLiteral("Kendi yetkinizi değiştiremezsiniz."));
     if (!store_.update_role(target->id, role)) return storage_failure();
-    const QString role_text = role == QLatin1String("manager")
-                                  ? QStringLiteral("Mağaza Müdürü")
-                                  : QStringLiteral("Satış Personeli");
+    const QString role_text = role == QLatin1String("manager") ? QStringLiteral("Mağaza Müdürü")
+                                                               : QStringLiteral("Satış Personeli");
     return succeeded(QJsonObject{
-        {QStringLiteral("message"),
-         QStringLiteral("%1 kullanıcısının yetkisi güncellendi: %2").arg(target->username, role_text)}});
+        {QStringLiteral("message"), QStringLiteral("%1 kullanıcısının yetkisi güncellendi: %2")
+                                        .arg(target->username, role_text)}});
 }

@@ -59,7 +59,7 @@ bool to_int(const QString& text, qint64 low, qint64 high, qint64* out) {
     *out = v;
     return true;
 }
-}  // namespace
+} // namespace
 
 int VendorCli::run(const QStringList& arguments) {
     QStringList words = arguments.mid(1);
@@ -260,7 +260,8 @@ int VendorCli::serve() {
     VendorServer server(store, o);
     const quint16 port = server.listen();
     if (port == 0)
-        return failure(QStringLiteral("cannot listen on %1:%2").arg(o.listen.toString()).arg(o.port));
+        return failure(
+            QStringLiteral("cannot listen on %1:%2").arg(o.listen.toString()).arg(o.port));
     print_line(stdout, QStringLiteral("listening on %1:%2").arg(o.listen.toString()).arg(port));
     return QCoreApplication::exec();
 }

@@ -8,7 +8,7 @@
 struct ShopRecord {
     int id = 0;
     QString name;
-    QString prefix;  // prepended with a "." to the login names of accounts added over HTTP
+    QString prefix; // prepended with a "." to the login names of accounts added over HTTP
     QString db_host;
     int db_port = 3306;
     QString db_user;

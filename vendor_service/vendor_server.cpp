@@ -40,7 +40,7 @@ QString loggable(QString text, int max_length) {
         if (c.isSpace() || c.category() == QChar::Other_Control) c = QLatin1Char('?');
     return text;
 }
-}  // namespace
+} // namespace
 
 VendorServer::VendorServer(VendorStore& store, const ServeOptions& options, QObject* parent)
     : QObject(parent), options_(options), api_(store), market_(options.seed) {
@@ -54,7 +54,9 @@ VendorServer::VendorServer(VendorStore& store, const ServeOptions& options, QObj
         });
 }
 
-quint16 VendorServer::listen() { return http_.listen(options_.listen, options_.port); }
+quint16 VendorServer::listen() {
+    return http_.listen(options_.listen, options_.port);
+}
 
 void VendorServer::handle(const QString& script, const QHttpServerRequest& request,
                           QHttpServerResponder&& responder) {
@@ -97,11 +99,12 @@ VendorServer::Answer VendorServer::answer(const QString& script,
         a.body = error_body(QStringLiteral("Bulunamadı."));
         return a;
     }
-    const auto wanted = script == RATES_SCRIPT ? QHttpServerRequest::Method::Get
-                                               : QHttpServerRequest::Method::Post;
+    const auto wanted =
+        script == RATES_SCRIPT ? QHttpServerRequest::Method::Get : QHttpServerRequest::Method::Post;
     if (request.method() != wanted) {
         a.status = 405;
-        a.body = error_body(QStringLiteral("Bu adres yalnızca %1 kabul eder.").arg(method_name(wanted)));
+        a.body =
+            error_body(QStringLiteral("Bu adres yalnızca %1 kabul eder.").arg(method_name(wanted)));
         return a;
     }
     if (script == RATES_SCRIPT) {
@@ -111,11 +114,11 @@ VendorServer::Answer VendorServer::answer(const QString& script,
         return r;
     }
 
-    const ApiReply reply = script == LOGIN_SCRIPT
-                               ? api_.login(request.body())
-                               : api_.manage_users(request.query().queryItemValue(
-                                                       QStringLiteral("action")),
-                                                   request.body());
+    const ApiReply reply =
+        script == LOGIN_SCRIPT
+            ? api_.login(request.body())
+            : api_.manage_users(request.query().queryItemValue(QStringLiteral("action")),
+                                request.body());
     a.status = reply.status;
     a.body = json_bytes(reply.body);
     a.user = loggable(reply.user, MAX_LOGGED_NAME);
@@ -143,7 +146,8 @@ VendorServer::Answer VendorServer::rates_answer() {
 }
 
 void VendorServer::send(QHttpServerResponder& responder, const Answer& a) {
-    responder.write(a.body, a.content_type, static_cast<QHttpServerResponder::StatusCode>(a.status));
+    responder.write(a.body, a.content_type,
+                    static_cast<QHttpServerResponder::StatusCode>(a.status));
     log_line(a);
 }
 

@@ -43,7 +43,8 @@ const char* const SCHEMA[] = {
 
 const char* const USER_COLUMNS =
     "id, shop_id, username, full_name, role, hash_algorithm, hash_iterations, salt, password_hash";
-const char* const SHOP_COLUMNS = "id, name, prefix, db_host, db_port, db_user, db_password, db_name";
+const char* const SHOP_COLUMNS =
+    "id, name, prefix, db_host, db_port, db_user, db_password, db_name";
 
 UserRecord user_from(const QSqlQuery& q) {
     UserRecord u;
@@ -71,11 +72,12 @@ ShopRecord shop_from(const QSqlQuery& q) {
     s.db_name = q.value(7).toString();
     return s;
 }
-}  // namespace
+} // namespace
 
 VendorStore::VendorStore(const QString& path)
     : path_(path),
-      connection_(QStringLiteral("vendor_store_%1").arg(connection_counter.fetchAndAddRelaxed(1))) {}
+      connection_(QStringLiteral("vendor_store_%1").arg(connection_counter.fetchAndAddRelaxed(1))) {
+}
 
 VendorStore::~VendorStore() {
     {
@@ -91,7 +93,8 @@ bool VendorStore::open() {
     // tighten an existing one, which holds the shops' database passwords.
     const int fd = ::open(native.constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0) {
-        last_error_ = QStringLiteral("cannot open %1: %2").arg(path_, QString::fromLocal8Bit(strerror(errno)));
+        last_error_ = QStringLiteral("cannot open %1: %2")
+                          .arg(path_, QString::fromLocal8Bit(strerror(errno)));
         return false;
     }
     const bool chmod_ok = ::fchmod(fd, 0600) == 0;
@@ -217,7 +220,8 @@ QList<UserRecord> VendorStore::users_of_shop(int shop_id) {
         last_error_ = q.lastError().text();
         return out;
     }
-    while (q.next()) out.append(user_from(q));
+    while (q.next())
+        out.append(user_from(q));
     return out;
 }
 

@@ -18,17 +18,21 @@ QString read_file(const QString& path) {
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(f.readAll());
 }
-}  // namespace
+} // namespace
 
 VendorProcess::VendorProcess() = default;
 
-VendorProcess::~VendorProcess() { stop(); }
+VendorProcess::~VendorProcess() {
+    stop();
+}
 
 QString VendorProcess::executable() {
     return build_dir() + QStringLiteral("/vendor_service/velmora-vendor");
 }
 
-QString VendorProcess::data_file() const { return dir_.filePath(QStringLiteral("vendor.db")); }
+QString VendorProcess::data_file() const {
+    return dir_.filePath(QStringLiteral("vendor.db"));
+}
 
 bool VendorProcess::run_cli(const QStringList& args, const QString& stdin_text, QString* out) {
     QProcess p;
@@ -61,10 +65,17 @@ bool VendorProcess::run_cli(const QStringList& args, const QString& stdin_text, 
 int VendorProcess::add_shop(const QString& name, const QString& db_host, int db_port,
                             const QString& db_user, const QString& db_password,
                             const QString& db_name, const QString& prefix) {
-    QStringList args{QStringLiteral("add-shop"), QStringLiteral("--name"),    name,
-                     QStringLiteral("--db-host"), db_host, QStringLiteral("--db-port"),
-                     QString::number(db_port),    QStringLiteral("--db-user"), db_user,
-                     QStringLiteral("--db-name"), db_name};
+    QStringList args{QStringLiteral("add-shop"),
+                     QStringLiteral("--name"),
+                     name,
+                     QStringLiteral("--db-host"),
+                     db_host,
+                     QStringLiteral("--db-port"),
+                     QString::number(db_port),
+                     QStringLiteral("--db-user"),
+                     db_user,
+                     QStringLiteral("--db-name"),
+                     db_name};
     if (!prefix.isEmpty()) args << QStringLiteral("--prefix") << prefix;
     QString out;
     if (!run_cli(args, db_password, &out)) return -1;
@@ -79,10 +90,14 @@ int VendorProcess::add_shop(const QString& name, const QString& db_host, int db_
 
 bool VendorProcess::add_user(int shop_id, const QString& username, const QString& full_name,
                              const QString& role, const QString& password) {
-    const QStringList args{QStringLiteral("add-user"),   QStringLiteral("--shop"),
-                           QString::number(shop_id),     QStringLiteral("--username"),
-                           username,                     QStringLiteral("--full-name"),
-                           full_name,                    QStringLiteral("--role"),
+    const QStringList args{QStringLiteral("add-user"),
+                           QStringLiteral("--shop"),
+                           QString::number(shop_id),
+                           QStringLiteral("--username"),
+                           username,
+                           QStringLiteral("--full-name"),
+                           full_name,
+                           QStringLiteral("--role"),
                            role};
     QString out;
     return run_cli(args, password, &out);
@@ -100,12 +115,13 @@ bool VendorProcess::start(const QStringList& extra_args) {
     // server on a full pipe.
     server_->setStandardOutputFile(out_path);
     server_->setStandardErrorFile(err_path);
-    server_->start(executable(), QStringList{QStringLiteral("--data"), data_file(),
-                                             QStringLiteral("serve"), QStringLiteral("--port"),
-                                             QStringLiteral("0")} +
-                                     extra_args);
+    server_->start(executable(),
+                   QStringList{QStringLiteral("--data"), data_file(), QStringLiteral("serve"),
+                               QStringLiteral("--port"), QStringLiteral("0")} +
+                       extra_args);
     if (!server_->waitForStarted(START_TIMEOUT_MS)) {
-        last_error_ = QStringLiteral("cannot start %1: %2").arg(executable(), server_->errorString());
+        last_error_ =
+            QStringLiteral("cannot start %1: %2").arg(executable(), server_->errorString());
         stop();
         return false;
     }
@@ -119,8 +135,8 @@ bool VendorProcess::start(const QStringList& extra_args) {
             return true;
         }
         if (server_->state() == QProcess::NotRunning || server_->waitForFinished(20)) {
-            last_error_ = QStringLiteral("velmora-vendor serve exited: ") +
-                          read_file(err_path).trimmed();
+            last_error_ =
+                QStringLiteral("velmora-vendor serve exited: ") + read_file(err_path).trimmed();
             stop();
             return false;
         }
@@ -160,4 +176,4 @@ QString VendorProcess::error_output() const {
     return read_file(dir_.filePath(QStringLiteral("serve.err"))) + cli_stderr_;
 }
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -82,4 +82,4 @@ private:
     QString cli_stderr_;
 };
 
-}  // namespace testsupport
+} // namespace testsupport
