@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QRandomGenerator>
+#include <QSet>
 #include <algorithm>
 
 namespace queries {
@@ -89,21 +90,25 @@ Product create_coin_product(Session& s, const QString& coin_name, int shop_id) {
     Transaction t(s);
     const SarrafiyeCoin* coin = find_sarrafiye(coin_name);
     QString code = coin ? coin->fixed_code : random_sar_code();
-    // Random draws find a free code quickly while few are taken; past that, a full scan tells
-    // a free code from none at all instead of drawing for ever.
-    int draws = 0;
-    while (barcode_in_use(s, code, shop_id)) {
-        if (++draws <= 200) {
+    // Random draws find a free code quickly while few are taken; past that, one read of the
+    // codes in use tells a free code from none at all instead of drawing for ever.
+    for (int draws = 0; barcode_in_use(s, code, shop_id); ++draws) {
+        if (draws < 200) {
             code = random_sar_code();
             continue;
         }
-        code.clear();
-        for (int n = 1000; n <= 9999 && code.isEmpty(); ++n) {
-            const QString candidate = QStringLiteral("SAR-%1").arg(n);
-            if (!barcode_in_use(s, candidate, shop_id)) code = candidate;
-        }
-        if (code.isEmpty())
+        QSet<QString> taken;
+        QSqlQuery q = shop_scope::select(s, QStringLiteral("products"), QStringLiteral("barcode"),
+                                         QStringLiteral("shop_id = ? AND barcode LIKE 'SAR-%'"),
+                                         {shop_id});
+        while (q.next()) taken.insert(q.value(0).toString());
+        QStringList free;
+        for (int n = 1000; n <= 9999; ++n)
+            if (!taken.contains(QStringLiteral("SAR-%1").arg(n)))
+                free << QStringLiteral("SAR-%1").arg(n);
+        if (free.isEmpty())
             throw DatabaseError(QStringLiteral("Bu dükkanda boş \"SAR-\" kodu kalmadı."));
+        code = free.at(QRandomGenerator::global()->bounded(int(free.size())));
         break;
     }
     Product p;
