@@ -58,6 +58,7 @@ private slots:
     void fetch_against_scripted_server();
     void fetch_refused_connection();
     void fetch_read_timeout();
+    void fetch_dropped_connection();
     void fetch_from_stand_in_market();
     void fetch_from_stand_in_rates_file_data();
     void fetch_from_stand_in_rates_file();
@@ -315,6 +316,17 @@ void TestRateService::fetch_read_timeout() {
     QCOMPARE(
         capture.text(),
         QStringLiteral("⏳ Bilgi: API yanıt vermekte gecikti. (Timeout). Tekrar deneniyor...\n"));
+}
+
+void TestRateService::fetch_dropped_connection() {
+    ScriptedHttpServer server;
+    server.set_mode(ScriptedHttpServer::Mode::Drop);
+    testsupport::StdoutCapture capture;
+    QVERIFY(!LiveRateService(server.base_url(), 2000).fetch_rates().has_value());
+    const QString line = last_line(capture.text());
+    QVERIFY2(line.startsWith(QStringLiteral("❌ HATA: API veri çekme hatası: ")) &&
+                 line.size() > QStringLiteral("❌ HATA: API veri çekme hatası: ").size(),
+             qPrintable(line));
 }
 
 void TestRateService::fetch_from_stand_in_market() {

@@ -195,12 +195,24 @@ void TestVendorHttp::untrusted_certificate_is_refused() {
 
     const VendorHttp http(QStringLiteral("https://127.0.0.1:%1/api").arg(port), 3000);
     const VendorResponse r = http.get(QStringLiteral("api_rates.php"));
+
+    // Control: once the process trusts that certificate, the same server answers, so the
+    // refusal above was the certificate check and nothing else.
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = saved;
+    trusting.addCaCertificate(conf.localCertificate());
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    const VendorResponse trusted = http.get(QStringLiteral("api_rates.php"));
+    QSslConfiguration::setDefaultConfiguration(saved);
     thread.quit();
     thread.wait();
+
     QCOMPARE(r.outcome, VendorOutcome::ConnectionFailed);
     QVERIFY2(r.error.contains(QStringLiteral("certificate"), Qt::CaseInsensitive),
              qPrintable(r.error));
     QVERIFY(r.body.isEmpty());
+    QVERIFY2(trusted.ok(), qPrintable(trusted.error));
+    QCOMPARE(trusted.json, QJsonValue(QJsonObject()));
 }
 
 void TestVendorHttp::post_sends_json_with_content_type() {
