@@ -87,6 +87,8 @@ void StartupSequence::start_main_application(const UserInfo& user_info) {
 
     check_timer_ = new QTimer(this);
     check_timer_->setInterval(settings_.poll_interval_ms);
+    // A coarse timer may fire 5 % early or late; the first poll is due one second after login.
+    check_timer_->setTimerType(Qt::PreciseTimer);
     connect(check_timer_, &QTimer::timeout, this, &StartupSequence::check_data_ready);
     check_timer_->start();
 }
@@ -109,7 +111,8 @@ void StartupSequence::check_data_ready() {
         main_window_ = new MainWindow(user_info_, *rates);
         windows_.append(main_window_);
 
-        QTimer::singleShot(settings_.show_delay_ms, this, &StartupSequence::show_and_close_splash);
+        QTimer::singleShot(settings_.show_delay_ms, Qt::PreciseTimer, this,
+                           &StartupSequence::show_and_close_splash);
     } catch (const DatabaseError& e) {
         console_print(QStringLiteral("Veri hatası: ") + e.text());
         if (opening) fail_opening(e.text(), e.is_operational());
