@@ -375,7 +375,7 @@ void TestRateService::fetch_from_stand_in_rates_file() {
 
 void TestRateService::default_time_out_is_ten_seconds() {
     QCOMPARE(VendorHttp::DEFAULT_TIMEOUT_MS, 10000);
-    // The service's own default is the helper's: a stand-in slower than that is still
+    // The service's default time-out is the HTTP client's: a stand-in slower than that is still
     // waited for within ten seconds.
     testsupport::VendorProcess vendor;
     QVERIFY2(vendor.start({"--delay-ms", "1500"}), qPrintable(vendor.last_error()));

@@ -35,7 +35,7 @@ bool parse_json(const QByteArray& body, QJsonValue* out, QString* error) {
     return true;
 }
 
-// Runs on the helper thread: one request with its own manager and event loop.
+// Runs on the request thread: one request with its own manager and event loop.
 VendorResponse run_request(const QUrl& url, const QByteArray* json_body, int timeout_ms) {
     VendorResponse result;
     if (!url.isValid() ||
@@ -180,10 +180,10 @@ VendorResponse VendorHttp::send(const QUrl& url, const QByteArray* json_body) co
     // The caller only waits; its own event loop never runs during the call (see header).
     VendorResponse result;
     const int timeout_ms = timeout_ms_;
-    std::unique_ptr<QThread> helper(QThread::create([&result, &url, json_body, timeout_ms] {
+    std::unique_ptr<QThread> request_thread(QThread::create([&result, &url, json_body, timeout_ms] {
         result = run_request(url, json_body, timeout_ms);
     }));
-    helper->start();
-    helper->wait();
+    request_thread->start();
+    request_thread->wait();
     return result;
 }

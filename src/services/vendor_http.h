@@ -12,7 +12,7 @@
 // The one client of the vendor's web service (login, rates, staff).
 //
 // Every call blocks until the answer is in or the time-out has passed, and it never throws.
-// The request runs on a short-lived helper thread with its own QNetworkAccessManager and
+// The request runs on a short-lived thread of its own with its own QNetworkAccessManager and
 // event loop while the calling thread simply waits on it. The caller's event loop is
 // therefore never re-entered: on the UI thread no timer, click or queued signal can run
 // while a call is in flight, so nothing can start the same operation a second time.
