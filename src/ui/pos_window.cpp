@@ -112,7 +112,9 @@ QFrame* POSWindow::build_barcode_card() {
     auto* card = new QFrame(this);
     card->setProperty("class", QStringLiteral("Card"));
     auto* layout = new QHBoxLayout(card);
-    layout->addWidget(new QLabel(QStringLiteral("Barkod:"), card));
+    auto* caption = new QLabel(QStringLiteral("Barkod:"), card);
+    caption->setStyleSheet(QStringLiteral("background: transparent;"));
+    layout->addWidget(caption);
     barcode_input_ = new QLineEdit(card);
     barcode_input_->setPlaceholderText(QStringLiteral("Barkod Okutunuz..."));
     barcode_input_->setStyleSheet(QStringLiteral("font-size: 14px;"));
@@ -224,8 +226,12 @@ QFrame* POSWindow::build_bottom_card() {
     auto* layout = new QHBoxLayout(card);
     layout->setContentsMargins(5, 5, 5, 5);
 
+    // The fonts go into the style sheets too: the theme's size for every widget would
+    // otherwise win over a font set in code.
     auto* caption = new QLabel(QStringLiteral("GENEL TOPLAM:"), card);
     caption->setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
+    caption->setStyleSheet(QStringLiteral("font-family: Arial; font-size: 12pt; "
+                                          "font-weight: bold; background: transparent;"));
     layout->addWidget(caption);
 
     total_label_ = new QLabel(QStringLiteral("0.00 TL"), card);
@@ -267,7 +273,9 @@ void POSWindow::update_mode_styles() {
     btn_checkout_->setText(purchase ? QStringLiteral("ALIŞI (BOZMAYI) TAMAMLA")
                                     : QStringLiteral("SATIŞI TAMAMLA"));
     btn_checkout_->setStyleSheet(QString::fromLatin1(CHECKOUT_STYLE).arg(color));
-    total_label_->setStyleSheet(QStringLiteral("color: %1;").arg(color));
+    total_label_->setStyleSheet(QStringLiteral("color: %1; font-family: Arial; font-size: 24pt; "
+                                               "font-weight: bold; background: transparent;")
+                                    .arg(color));
 }
 
 void POSWindow::resizeEvent(QResizeEvent* event) {
