@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
@@ -118,6 +120,8 @@ private slots:
     void wrong_method_and_unknown_script();
     void data_file_is_private_and_holds_only_hashes();
     void log_has_one_line_per_request_and_no_secret();
+    void command_line_errors_data();
+    void command_line_errors();
     void cli_refusals_data();
     void cli_refusals();
     void default_prefix_is_a_slug_of_the_shop_name_data();
@@ -388,6 +392,50 @@ void TstVendor::log_has_one_line_per_request_and_no_secret() {
         QStringLiteral("POST /api/api_manage_users.php action=list status=200 user=magaza.admin"),
         QStringLiteral("GET /api/api_rates.php status=200")};
     QCOMPARE(lines, expected);
+}
+
+void TstVendor::command_line_errors_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exit_code");
+    const QString missing = QStringLiteral("/nonexistent/rates.json");
+    QTest::newRow("no data file") << QStringList{"serve"} << 2;
+    QTest::newRow("no command") << QStringList{"--data", "@"} << 2;
+    QTest::newRow("unknown command") << QStringList{"--data", "@", "drop-all"} << 2;
+    QTest::newRow("unknown option") << QStringList{"--data", "@", "serve", "--verbose", "1"} << 2;
+    QTest::newRow("option without value") << QStringList{"--data", "@", "serve", "--port"} << 2;
+    QTest::newRow("option twice") << QStringList{"--data", "@",      "serve", "--port",
+                                                 "0",      "--port", "1"}
+                                  << 2;
+    QTest::newRow("status out of range")
+        << QStringList{"--data", "@", "serve", "--status", "42"} << 2;
+    QTest::newRow("port out of range")
+        << QStringList{"--data", "@", "serve", "--port", "70000"} << 2;
+    QTest::newRow("negative delay") << QStringList{"--data", "@", "serve", "--delay-ms", "-5"} << 2;
+    QTest::newRow("listen on a name")
+        << QStringList{"--data", "@", "serve", "--listen", "localhost"} << 2;
+    QTest::newRow("rates file missing")
+        << QStringList{"--data", "@", "serve", "--port", "0", "--rates-file", missing} << 1;
+    QTest::newRow("add-shop without host")
+        << QStringList{"--data", "@",         "add-shop", "--name",    "A", "--db-port",
+                       "3306",   "--db-user", "u",        "--db-name", "n"}
+        << 2;
+    QTest::newRow("data file in a missing folder")
+        << QStringList{"--data", "/nonexistent/dir/v.db", "serve", "--port", "0"} << 1;
+}
+
+void TstVendor::command_line_errors() {
+    QFETCH(QStringList, args);
+    QFETCH(int, exit_code);
+    QTemporaryDir dir;
+    args.replaceInStrings(QRegularExpression(QStringLiteral("^@$")), dir.filePath("v.db"));
+    QProcess p;
+    p.start(VendorProcess::executable(), args);
+    QVERIFY(p.waitForStarted());
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), exit_code);
+    QVERIFY(!p.readAllStandardError().isEmpty());
+    QVERIFY(!p.readAllStandardOutput().contains("listening on"));
 }
 
 void TstVendor::cli_refusals_data() {
