@@ -13,22 +13,45 @@ QVariant from_datetime(const QDateTime& value, bool mysql) {
     return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QStringLiteral("000");
 }
 
+namespace {
+
+// Digits at text[pos .. pos+n), or -1.
+int digits(const QString& text, qsizetype pos, int n) {
+    if (pos + n > text.size()) return -1;
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text.at(pos + i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return -1;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    return v;
+}
+
+}  // namespace
+
 QDateTime to_datetime(const QVariant& value) {
     if (value.isNull()) return {};
     if (value.metaType() == QMetaType::fromType<QDateTime>()) return value.toDateTime();
-    const QString text = value.toString().trimmed();
-    const QString whole = text.left(19);
-    QDateTime out = QDateTime::fromString(whole, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!out.isValid()) out = QDateTime::fromString(whole, QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    if (!out.isValid()) return {};
-    if (text.size() > 20 && (text.at(19) == QLatin1Char('.'))) {
-        QString fraction = text.mid(20, 3);
-        while (fraction.size() < 3) fraction += QLatin1Char('0');
-        bool ok = false;
-        const int ms = fraction.toInt(&ok);
-        if (ok) out = out.addMSecs(ms);
+    // "YYYY-MM-DD HH:MM:SS[.ffffff]" read by hand: QDateTime::fromString costs more than the
+    // whole query when a list of thousands of rows is read.
+    const QString text = value.toString();
+    const int y = digits(text, 0, 4), mo = digits(text, 5, 2), d = digits(text, 8, 2);
+    const int h = digits(text, 11, 2), mi = digits(text, 14, 2), sec = digits(text, 17, 2);
+    if (y < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || sec < 0 || text.at(4) != QLatin1Char('-') ||
+        text.at(7) != QLatin1Char('-') || text.at(13) != QLatin1Char(':') ||
+        text.at(16) != QLatin1Char(':'))
+        return {};
+    int ms = 0;
+    if (text.size() > 20 && text.at(19) == QLatin1Char('.')) {
+        for (int i = 0; i < 3; ++i) {
+            const int digit = digits(text, 20 + i, 1);
+            ms = ms * 10 + (digit < 0 ? 0 : digit);
+        }
     }
-    return out;
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, sec, ms);
+    if (!date.isValid() || !time.isValid()) return {};
+    return QDateTime(date, time);
 }
 
 QDateTime now() { return QDateTime::currentDateTime(); }
