@@ -107,7 +107,14 @@ private slots:
     void checkout_rejects_bad_cells();
     void empty_cart_does_nothing_data() { VELMORA_BACKEND_ROWS(); }
     void empty_cart_does_nothing();
-    void checkout_retried_after_dropped_connection();
+    void retried_after_dropped_connection_data();
+    void retried_after_dropped_connection();
+    void database_failure_shows_message_data();
+    void database_failure_shows_message();
+    void second_press_during_message_stores_nothing_data() { VELMORA_BACKEND_ROWS(); }
+    void second_press_during_message_stores_nothing();
+    void calc_error_goes_to_stdout_data() { VELMORA_BACKEND_ROWS(); }
+    void calc_error_goes_to_stdout();
 };
 
 void TstPos::opens_in_sale_mode() {
@@ -697,13 +704,26 @@ void TstPos::empty_cart_does_nothing() {
     QCOMPARE(fx.count("sales"), 0);
 }
 
-void TstPos::checkout_retried_after_dropped_connection() {
+void TstPos::retried_after_dropped_connection_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("console_line");
+    QTest::newRow("checkout") << "checkout"
+                              << "Connection lost in checkout (attempt 0), retrying...";
+    QTest::newRow("coin") << "coin" << "Connection lost in sarrafiye (attempt 0), retrying...";
+    QTest::newRow("manual piece") << "manual" << "Connection lost, retrying add_manual_product...";
+}
+
+void TstPos::retried_after_dropped_connection() {
+    QFETCH(QString, operation);
+    QFETCH(QString, console_line);
     VELMORA_REQUIRE_MYSQL();
     PosFixture fx;
     QVERIFY(fx.open("mariadb"));
     const qint64 id = fx.add_product("P-1", "Kolye", "Kolye", 1.0, 0.916, 0.0, 5);
     POSWindow page(fx.session(), 1);
     page.update_rates(shop_rates());
+    page.set_manual_product_runner(
+        [](QWidget*, const RatesRecord&, const QString&) { return manual_record(99.0); });
     QSignalSpy done(&page, &POSWindow::transaction_completed);
     press_keys(page, {"2"});
     scan(page, "P-1");
@@ -723,16 +743,122 @@ void TstPos::checkout_retried_after_dropped_connection() {
                  0);
 
     testsupport::StdoutCapture out;
-    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
-    QVERIFY2(out.text().contains("Connection lost in checkout (attempt 0), retrying..."),
-             qPrintable(out.text()));
-    QCOMPARE(fx.boxes.size(), 1);
-    QCOMPARE(fx.boxes[0].title, QString("Bilgi"));
-    QCOMPARE(fx.count("sales"), 1);
-    QCOMPARE(fx.count("sale_items"), 1);
-    QCOMPARE(fx.stock_of(id), 3);
-    QCOMPARE(done.count(), 1);
+    if (operation == "checkout")
+        QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    else if (operation == "coin")
+        QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
+    else
+        QTest::mouseClick(page.manual_button(), Qt::LeftButton);
+    QVERIFY2(out.text().contains(console_line), qPrintable(out.text()));
     QVERIFY(s.exec("SELECT CONNECTION_ID()").next());
+
+    if (operation == "checkout") {
+        QCOMPARE(fx.boxes.size(), 1);
+        QCOMPARE(fx.boxes[0].title, QString("Bilgi"));
+        QCOMPARE(fx.count("sales"), 1);
+        QCOMPARE(fx.count("sale_items"), 1);
+        QCOMPARE(fx.stock_of(id), 3);
+        QCOMPARE(done.count(), 1);
+    } else {
+        // Exactly one product made, and it reached the cart.
+        QCOMPARE(fx.boxes.size(), 0);
+        QCOMPARE(fx.count("products"), 2);
+        QCOMPARE(page.cart_table()->rowCount(), 2);
+        QCOMPARE(fx.count("sales"), 0);
+    }
+}
+
+void TstPos::database_failure_shows_message_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("prefix");
+    for (const char* b : {"sqlite", "mariadb"}) {
+        QTest::addRow("%s: coin", b)
+            << b << "coin" << "Hata"
+            << "İşlem sırasında bir hata oluştu. Lütfen tekrar deneyin.\nDetay: ";
+        QTest::addRow("%s: manual piece", b)
+            << b << "manual" << "Veritabanı Hatası" << "Ürün eklenirken hata: ";
+        QTest::addRow("%s: scan", b) << b << "scan" << "Hata" << "";
+        QTest::addRow("%s: checkout", b) << b << "checkout" << "Hata" << "";
+    }
+}
+
+void TstPos::database_failure_shows_message() {
+    QFETCH(QString, operation);
+    QFETCH(QString, title);
+    QFETCH(QString, prefix);
+    PosFixture fx;
+    POS_OPEN(fx);
+    fx.add_product("P-1", "Kolye", "Kolye", 1.0, 0.916, 0.0, 5);
+    POSWindow page(fx.session(), 1);
+    page.update_rates(shop_rates());
+    page.set_manual_product_runner(
+        [](QWidget*, const RatesRecord&, const QString&) { return manual_record(99.0); });
+    scan(page, "P-1");
+    press_keys(page, {"3"});
+    // A failure that is not a lost connection: the table is not where the program expects it.
+    fx.raw("ALTER TABLE products RENAME TO products_moved");
+
+    if (operation == "coin")
+        QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
+    else if (operation == "manual")
+        QTest::mouseClick(page.manual_button(), Qt::LeftButton);
+    else if (operation == "scan")
+        scan(page, "P-1");
+    else
+        QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+
+    QCOMPARE(fx.boxes.size(), 1);
+    QCOMPARE(fx.boxes[0].title, title);
+    QCOMPARE(fx.boxes[0].icon_type, QString("Error"));
+    QVERIFY2(fx.boxes[0].message.startsWith(prefix) && fx.boxes[0].message.size() > prefix.size(),
+             qPrintable(fx.boxes[0].message));
+    QCOMPARE(page.cart_table()->rowCount(), 1);
+    QCOMPARE(page.current_qty(), 3);  // a failed press keeps the keypad
+    QVERIFY(!fx.session().in_transaction());
+    fx.raw("ALTER TABLE products_moved RENAME TO products");
+    QCOMPARE(fx.count("sales"), 0);
+    QCOMPARE(fx.count("products"), 1);
+}
+
+void TstPos::second_press_during_message_stores_nothing() {
+    PosFixture fx;
+    POS_OPEN(fx);
+    const qint64 id = fx.add_product("P-1", "Kolye", "Kolye", 1.0, 0.916, 0.0, 5);
+    POSWindow page(fx.session(), 1);
+    page.update_rates(shop_rates());
+    QSignalSpy done(&page, &POSWindow::transaction_completed);
+    scan(page, "P-1");
+    int boxes = 0;
+    CustomMessageBox::set_answerer([&](CustomMessageBox&) -> std::optional<QString> {
+        // The cashier presses the button again while the confirmation is up.
+        if (++boxes == 1) page.process_checkout();
+        return QStringLiteral("Tamam");
+    });
+    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    QCOMPARE(boxes, 1);
+    QCOMPARE(fx.count("sales"), 1);
+    QCOMPARE(fx.stock_of(id), 4);
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(page.cart_table()->rowCount(), 0);
+}
+
+void TstPos::calc_error_goes_to_stdout() {
+    PosFixture fx;
+    POS_OPEN(fx);
+    fx.add_product("P-1", "Kolye", "Kolye", 1.0, 1.0, 0.0, 5);
+    POSWindow page(fx.session(), 1);
+    page.update_rates(shop_rates());
+    scan(page, "P-1");
+    // A row that lost its product reference cannot be priced; it keeps its cells.
+    page.cart_table()->item(0, POSWindow::COL_NAME)->setData(Qt::UserRole, QVariant());
+    testsupport::StdoutCapture out;
+    edit(page, 0, POSWindow::COL_QTY, "4");
+    QVERIFY2(out.text().contains("Calc Error: "), qPrintable(out.text()));
+    QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("100.00"));
+    QCOMPARE(page.grand_total_label()->text(), QString("100.00 TL"));
+    QCOMPARE(fx.boxes.size(), 0);
 }
 
 QTEST_MAIN(TstPos)
