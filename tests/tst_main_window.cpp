@@ -167,6 +167,13 @@ void TestMainWindow::roles() {
     QCOMPARE(w->current_shop_id(), 7);
     QVERIFY(w->title_label()->text().contains(QStringLiteral("Altın &lt;Saray&gt;")));
     QCOMPARE(w->staff_window()->user_info(), info);
+    // Even driven directly, the other pages stay out of reach for other roles.
+    const bool admin = role == QLatin1String("admin");
+    w->on_nav_clicked(w->btn_group()->button(1));
+    QCOMPARE(w->stack()->currentIndex(), admin ? 1 : 0);
+    w->open_staff_manager();
+    QCOMPARE(w->stack()->currentIndex(), admin ? 3 : 0);
+    QTRY_VERIFY_WITH_TIMEOUT(w->staff_window()->staff_list()->isEnabled(), 15000);
 }
 
 void TestMainWindow::admin_navigation_reaches_every_page() {
@@ -184,6 +191,10 @@ void TestMainWindow::admin_navigation_reaches_every_page() {
                                    w->staff_window(), w->customer_window()};
     for (int i = 0; i < pages.size(); ++i)
         QCOMPARE(w->stack()->widget(i), pages.at(i));
+    QTest::mouseClick(w->btn_group()->button(0), Qt::LeftButton);
+    w->open_staff_manager();
+    QCOMPARE(w->stack()->currentIndex(), 3);
+    QVERIFY(w->btn_group()->button(3)->isChecked());
     // Let the staff page's list request (against nothing) come back.
     QTRY_VERIFY_WITH_TIMEOUT(w->staff_window()->staff_list()->isEnabled(), 15000);
 }

@@ -173,22 +173,19 @@ void TestWindowRules::display_order() {
 
 void TestWindowRules::roles_data() {
     QTest::addColumn<QString>("role");
-    QTest::addColumn<QStringList>("buttons");
-    const QStringList counter_only = {"SATIŞ / POS"};
-    QTest::newRow("admin") << "admin"
-                           << QStringList{"SATIŞ / POS", "STOK YÖNETİMİ", "RAPORLAR",
-                                          "PERSONEL YÖNETİMİ", "MÜŞTERİ / CARİ"};
-    QTest::newRow("staff") << "staff" << counter_only;
-    QTest::newRow("manager") << "manager" << counter_only;
-    QTest::newRow("Admin is not admin") << "Admin" << counter_only;
-    QTest::newRow("empty") << "" << counter_only;
+    QTest::addColumn<bool>("admin_pages");
+    QTest::newRow("admin") << "admin" << true;
+    QTest::newRow("staff") << "staff" << false;
+    QTest::newRow("manager") << "manager" << false;
+    QTest::newRow("case matters") << "Admin" << false;
+    QTest::newRow("padded") << " admin" << false;
+    QTest::newRow("empty") << "" << false;
 }
 
 void TestWindowRules::roles() {
     QFETCH(QString, role);
-    QFETCH(QStringList, buttons);
-    QCOMPARE(visible_nav_buttons(role), buttons);
-    QCOMPARE(role_has_admin_pages(role), buttons.size() == 5);
+    QFETCH(bool, admin_pages);
+    QCOMPARE(role_has_admin_pages(role), admin_pages);
 }
 
 void TestWindowRules::staff_display_name_data() {

@@ -75,12 +75,4 @@ bool role_has_admin_pages(const QString& role) {
     return role == QLatin1String("admin");
 }
 
-QStringList visible_nav_buttons(const QString& role) {
-    QStringList out = {QStringLiteral("SATIŞ / POS")};
-    if (role_has_admin_pages(role))
-        out << QStringLiteral("STOK YÖNETİMİ") << QStringLiteral("RAPORLAR")
-            << QStringLiteral("PERSONEL YÖNETİMİ") << QStringLiteral("MÜŞTERİ / CARİ");
-    return out;
-}
-
 } // namespace window_rules

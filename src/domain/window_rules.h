@@ -57,7 +57,4 @@ const QStringList& rate_display_order();
 // Roles: only "admin" reaches the pages beyond the counter; an absent role is "staff".
 bool role_has_admin_pages(const QString& role);
 
-// Navigation button texts, in button-id order, that a role sees.
-QStringList visible_nav_buttons(const QString& role);
-
 } // namespace window_rules

@@ -267,6 +267,7 @@ QPushButton* MainWindow::_add_nav_button(const QString& text, int id) {
 
 void MainWindow::set_user_info(const UserInfo& user_info) {
     const bool admin = window_rules::role_has_admin_pages(user_role(user_info));
+    admin_ = admin;
     btn_stock_->setVisible(admin);
     btn_reports_->setVisible(admin);
     if (admin) {
@@ -290,6 +291,8 @@ void MainWindow::add_admin_buttons() {
 void MainWindow::on_nav_clicked(QAbstractButton* btn) {
     const int id = btn_group_->id(btn);
     if (id < 0 || id >= stack_->count()) return;
+    // Hidden buttons already keep other roles on the counter; this keeps it so for any caller.
+    if (id != 0 && !admin_) return;
     stack_->setCurrentIndex(id);
     switch (id) {
     case 1:
@@ -310,7 +313,10 @@ void MainWindow::on_nav_clicked(QAbstractButton* btn) {
 }
 
 void MainWindow::open_staff_manager() {
+    if (!admin_) return;
     stack_->setCurrentIndex(3);
+    // Keep the navigation row telling the truth about the page shown.
+    if (btn_staff_) btn_staff_->setChecked(true);
     staff_window_->load_staff_list();
 }
 

@@ -99,6 +99,7 @@ private:
     Session& db_session_;
     std::shared_ptr<const LiveRateService> rate_service_;
 
+    bool admin_ = false; // the role rules' verdict for the record last applied
     bool dragging_ = false;
     bool resizing_ = false;
     QString resize_edge_;
