@@ -34,7 +34,8 @@ public:
     // The stand-in's SQLite file (it does not exist until the first add-shop or serve).
     QString data_file() const;
 
-    // Adds a shop through "add-shop"; the database password goes through standard input.
+    // Adds a shop through "add-shop"; the database password goes through standard input, as one
+    // line (so it cannot hold a line break).
     // An empty prefix lets the stand-in derive one from the name. Returns the new shop id,
     // or -1 on failure (see last_error()).
     int add_shop(const QString& name, const QString& db_host, int db_port, const QString& db_user,
