@@ -2,4 +2,5 @@
 velmora_add_test(NAME tst_pricing SOURCES tst_pricing.cpp)
 velmora_add_test(NAME tst_manual_product_dialog SOURCES tst_manual_product_dialog.cpp)
 velmora_add_test(NAME tst_pos SOURCES tst_pos.cpp tst_pos_fixture.h LABELS mariadb)
+velmora_add_test(NAME tst_pos_checkout SOURCES tst_pos_checkout.cpp tst_pos_fixture.h LABELS mariadb)
 velmora_add_test(NAME checkout_concurrency SOURCES tst_checkout_concurrency.cpp LABELS mariadb)

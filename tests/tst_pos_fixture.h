@@ -7,10 +7,14 @@
 #include "database/init_db.h"
 #include "test_support.h"
 #include "ui/custom_message_box.h"
+#include "ui/pos_window.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -101,3 +105,55 @@ private:
         if (backend == QLatin1String("mariadb")) VELMORA_REQUIRE_MYSQL();                      \
         QVERIFY(fixture.open(backend __VA_OPT__(, ) __VA_ARGS__));                             \
     } while (0)
+
+// Driving the counter page the way a cashier does.
+namespace postest {
+
+inline RatesRecord shop_rates(double has_buy = 95.0, double has_sell = 100.0) {
+    RatesRecord r;
+    r.insert("HAS", {"Has Altın", "", has_buy, has_sell});
+    r.insert("CEYREK_YENI", {"Yeni Çeyrek", "", 290.0, 300.0});
+    r.insert("22_AYAR", {"22 Ayar", "", 85.0, 90.0});
+    return r;
+}
+
+inline QString cell(const POSWindow& page, int row, int col) {
+    const QTableWidgetItem* item = page.cart_table()->item(row, col);
+    return item ? item->text() : QStringLiteral("<none>");
+}
+
+inline void edit(POSWindow& page, int row, int col, const QString& text) {
+    page.cart_table()->item(row, col)->setText(text);
+}
+
+inline void scan(POSWindow& page, const QString& code) {
+    page.barcode_input()->setText(code);
+    QTest::keyClick(page.barcode_input(), Qt::Key_Return);
+}
+
+inline void press_keys(POSWindow& page, const QStringList& keys) {
+    static const QStringList order = {"1", "2", "3", "4", "5", "6",
+                                      "7", "8", "9", "C", "0", "+1"};
+    for (const QString& k : keys)
+        QTest::mouseClick(page.keypad_buttons().at(order.indexOf(k)), Qt::LeftButton);
+}
+
+inline QPushButton* coin_button(POSWindow& page, const QString& name) {
+    for (QPushButton* b : page.coin_buttons())
+        if (b->text() == QString(name).replace(' ', '\n')) return b;
+    return nullptr;
+}
+
+inline ManualProductRecord manual_record(double price) {
+    ManualProductRecord rec;
+    rec.name = "Burma Bilezik";
+    rec.category = "Bilezik";
+    rec.weight = 10.5;
+    rec.purity = 0.916;
+    rec.labor_milyem = 0.12;
+    rec.profit_tl = 50.0;
+    rec.price = price;
+    return rec;
+}
+
+}  // namespace postest
