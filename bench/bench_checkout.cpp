@@ -23,7 +23,7 @@ constexpr int LINES = 50;
 constexpr int RUNS = 40;
 
 template <typename F> double median_ms(F&& f) {
-    f();  // warm-up: prepared statements, caches
+    f(); // warm-up: prepared statements, caches
     std::vector<double> ms;
     for (int i = 0; i < RUNS; ++i) {
         QElapsedTimer t;
@@ -69,8 +69,9 @@ void bare_checkout(QSqlDatabase& db, bool mysql, const QVector<queries::Checkout
     sale.addBindValue(12345.0);
     run_raw(sale);
     const qint64 sale_id = sale.lastInsertId().toLongLong();
-    lock.prepare(QStringLiteral("SELECT stock_quantity FROM products WHERE id = ? AND shop_id = 1") +
-                 (mysql ? QStringLiteral(" FOR UPDATE") : QString()));
+    lock.prepare(
+        QStringLiteral("SELECT stock_quantity FROM products WHERE id = ? AND shop_id = 1") +
+        (mysql ? QStringLiteral(" FOR UPDATE") : QString()));
     take.prepare("UPDATE products SET stock_quantity = stock_quantity - ? WHERE id = ?");
     item.prepare("INSERT INTO sale_items (shop_id, sale_id, product_id, snapshot_price_per_unit, "
                  "profit_per_unit, quantity) VALUES (1, ?, ?, ?, 0.0, ?)");
@@ -97,8 +98,8 @@ void run_case(BenchContext& ctx, const QString& name, const QString& url, bool m
     Session& s = SessionLocal();
     const QVector<queries::CheckoutLine> lines = fill_products(s);
 
-    const double layer = median_ms(
-        [&] { queries::record_checkout(s, QStringLiteral("SALE"), 1, 12345.0, lines); });
+    const double layer =
+        median_ms([&] { queries::record_checkout(s, QStringLiteral("SALE"), 1, 12345.0, lines); });
     s.close();
 
     const QString conn = QStringLiteral("bench_checkout_raw");
@@ -171,4 +172,4 @@ const BenchRegistration mariadb_case("checkout_50_lines_mariadb_ms", [](BenchCon
     scratch_mysql_database(ctx.mysql_url, db_name, false);
 });
 
-}  // namespace
+} // namespace

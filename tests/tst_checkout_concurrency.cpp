@@ -31,10 +31,10 @@ struct Piece {
 struct Stored {
     QString type;
     QVector<queries::CheckoutLine> lines;
-    QStringList short_names;  // as the checkout reported them
+    QStringList short_names; // as the checkout reported them
 };
 
-}  // namespace
+} // namespace
 
 class TstCheckoutConcurrency : public QObject {
     Q_OBJECT
@@ -104,13 +104,15 @@ void TstCheckoutConcurrency::replay_matches_stored_rows() {
                     stored[r.sale_id] = st;
                 } catch (const DatabaseError& e) {
                     QMutexLocker lock(&mutex);
-                    errors << QStringLiteral("thread %1 checkout %2: %3").arg(t).arg(n).arg(e.text());
+                    errors
+                        << QStringLiteral("thread %1 checkout %2: %3").arg(t).arg(n).arg(e.text());
                 }
             }
             s.close();
         });
     }
-    for (QThread* th : threads) th->start();
+    for (QThread* th : threads)
+        th->start();
     for (QThread* th : threads) {
         th->wait();
         delete th;
@@ -136,7 +138,8 @@ void TstCheckoutConcurrency::replay_matches_stored_rows() {
             items[q.value(0).toLongLong()] << QVariantList{q.value(1), q.value(2), q.value(3)};
         QVERIFY(q.exec("SELECT id, transaction_type FROM sales ORDER BY id"));
         std::map<qint64, int> stock;
-        for (const Piece& p : pieces) stock[p.id] = p.start_stock;
+        for (const Piece& p : pieces)
+            stock[p.id] = p.start_stock;
         while (q.next()) {
             const qint64 sale_id = q.value(0).toLongLong();
             QVERIFY2(stored.count(sale_id), qPrintable(QString::number(sale_id)));
@@ -164,8 +167,8 @@ void TstCheckoutConcurrency::replay_matches_stored_rows() {
             QCOMPARE(st.short_names, short_names);
         }
         for (const Piece& p : pieces) {
-            QVERIFY(q.exec(QStringLiteral("SELECT stock_quantity FROM products WHERE id = %1")
-                               .arg(p.id)));
+            QVERIFY(q.exec(
+                QStringLiteral("SELECT stock_quantity FROM products WHERE id = %1").arg(p.id)));
             QVERIFY(q.next());
             QCOMPARE(q.value(0).toInt(), stock[p.id]);
         }

@@ -16,7 +16,7 @@ RatesRecord rates_with(double has_buy, double has_sell, double ayar22_buy = 0.0,
     return r;
 }
 
-}  // namespace
+} // namespace
 
 class TstManualProductDialog : public QObject {
     Q_OBJECT
@@ -38,8 +38,11 @@ void TstManualProductDialog::opens_with_first_entries_data() {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("rate_line");
-    QTest::newRow("sale") << "SALE" << "Barkodsuz Ürün Satışı" << "Baz Alınan Kur: 2,950.50 TL";
-    QTest::newRow("purchase") << "PURCHASE" << "Barkodsuz Ürün Alışı (Bozma)"
+    QTest::newRow("sale") << "SALE"
+                          << "Barkodsuz Ürün Satışı"
+                          << "Baz Alınan Kur: 2,950.50 TL";
+    QTest::newRow("purchase") << "PURCHASE"
+                              << "Barkodsuz Ürün Alışı (Bozma)"
                               << "Baz Alınan Kur: 2,900.25 TL";
 }
 
@@ -73,12 +76,18 @@ void TstManualProductDialog::category_presets_data() {
     QTest::addColumn<QString>("purity");
     QTest::addColumn<double>("labour");
     // Starting from "18 Ayar (0.750)" so that "unchanged" is visible.
-    QTest::newRow("Bilezik") << "Bilezik" << "22 Ayar (0.916)" << 0.120;
-    QTest::newRow("Alyans") << "Alyans" << "14 Ayar (0.585)" << 0.120;
-    QTest::newRow("Has Altın") << "Has Altın" << "Has (0.995)" << 0.0;
-    QTest::newRow("Hurda Altın") << "Hurda Altın" << "18 Ayar (0.750)" << 0.0;
-    QTest::newRow("Kolye") << "Kolye" << "18 Ayar (0.750)" << 0.120;
-    QTest::newRow("Diğer") << "Diğer" << "18 Ayar (0.750)" << 0.120;
+    QTest::newRow("Bilezik") << "Bilezik"
+                             << "22 Ayar (0.916)" << 0.120;
+    QTest::newRow("Alyans") << "Alyans"
+                            << "14 Ayar (0.585)" << 0.120;
+    QTest::newRow("Has Altın") << "Has Altın"
+                               << "Has (0.995)" << 0.0;
+    QTest::newRow("Hurda Altın") << "Hurda Altın"
+                                 << "18 Ayar (0.750)" << 0.0;
+    QTest::newRow("Kolye") << "Kolye"
+                           << "18 Ayar (0.750)" << 0.120;
+    QTest::newRow("Diğer") << "Diğer"
+                           << "18 Ayar (0.750)" << 0.120;
 }
 
 void TstManualProductDialog::category_presets() {
@@ -128,18 +137,15 @@ void TstManualProductDialog::price_and_lines_data() {
     QTest::addColumn<QString>("rate_line");
     QTest::addColumn<QString>("formula");
     // "Bilezik", "22 Ayar (0.916)", 1 gr, labour 0.120 in every row.
-    QTest::newRow("22-carat bracelet")
-        << "SALE" << rates_with(95, 100, 85, 90) << 5.0 << 107.0
-        << "Baz Alınan Kur (22 Ayar): 90.00 TL"
-        << "Özel Hesap: [(1.0gr x 90.0) + İşçilik] + 5.0 TL Kar";
-    QTest::newRow("no 22_AYAR entry")
-        << "SALE" << rates_with(95, 100, 0, 0, false) << 5.0 << 108.6
-        << "Baz Alınan Kur (Has Satış): 100.00 TL"
-        << "Hesap: [1.0gr x (0.916 + 0.12) x Kur] + 5.0 TL Kar";
-    QTest::newRow("22_AYAR rate of 0")
-        << "SALE" << rates_with(95, 100, 85, 0) << 5.0 << 108.6
-        << "Baz Alınan Kur (Has Satış): 100.00 TL"
-        << "Hesap: [1.0gr x (0.916 + 0.12) x Kur] + 5.0 TL Kar";
+    QTest::newRow("22-carat bracelet") << "SALE" << rates_with(95, 100, 85, 90) << 5.0 << 107.0
+                                       << "Baz Alınan Kur (22 Ayar): 90.00 TL"
+                                       << "Özel Hesap: [(1.0gr x 90.0) + İşçilik] + 5.0 TL Kar";
+    QTest::newRow("no 22_AYAR entry") << "SALE" << rates_with(95, 100, 0, 0, false) << 5.0 << 108.6
+                                      << "Baz Alınan Kur (Has Satış): 100.00 TL"
+                                      << "Hesap: [1.0gr x (0.916 + 0.12) x Kur] + 5.0 TL Kar";
+    QTest::newRow("22_AYAR rate of 0") << "SALE" << rates_with(95, 100, 85, 0) << 5.0 << 108.6
+                                       << "Baz Alınan Kur (Has Satış): 100.00 TL"
+                                       << "Hesap: [1.0gr x (0.916 + 0.12) x Kur] + 5.0 TL Kar";
     QTest::newRow("purchase with discount")
         << "PURCHASE" << rates_with(95, 100, 0, 0, false) << 10.0 << 88.42
         << "Baz Alınan Kur (Has Alış): 95.00 TL"
@@ -155,10 +161,9 @@ void TstManualProductDialog::price_and_lines_data() {
     QTest::newRow("no rates") << "SALE" << RatesRecord() << 7.5 << 7.5
                               << "Baz Alınan Kur (Has Satış): 0.00 TL"
                               << "Hesap: [1.0gr x (0.916 + 0.12) x Kur] + 7.5 TL Kar";
-    QTest::newRow("grouped rate line")
-        << "SALE" << rates_with(2900, 2950.5, 0, 0, false) << 0.0 << 3056.72
-        << "Baz Alınan Kur (Has Satış): 2,950.50 TL"
-        << "Hesap: [1.0gr x (0.916 + 0.12) x Kur] + 0.0 TL Kar";
+    QTest::newRow("grouped rate line") << "SALE" << rates_with(2900, 2950.5, 0, 0, false) << 0.0
+                                       << 3056.72 << "Baz Alınan Kur (Has Satış): 2,950.50 TL"
+                                       << "Hesap: [1.0gr x (0.916 + 0.12) x Kur] + 0.0 TL Kar";
 }
 
 void TstManualProductDialog::price_and_lines() {
@@ -194,10 +199,15 @@ void TstManualProductDialog::get_data_record_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<double>("profit");
     QTest::addColumn<double>("discount");
-    QTest::newRow("sale, empty name") << "SALE" << "" << "Kolye" << 20.0 << 0.0;
-    QTest::newRow("sale, spaces only") << "SALE" << "   " << "Kolye" << 20.0 << 0.0;
-    QTest::newRow("purchase, trimmed name") << "PURCHASE" << "  Eski kolye " << "Eski kolye"
-                                            << 0.0 << 15.0;
+    QTest::newRow("sale, empty name") << "SALE"
+                                      << ""
+                                      << "Kolye" << 20.0 << 0.0;
+    QTest::newRow("sale, spaces only") << "SALE"
+                                       << "   "
+                                       << "Kolye" << 20.0 << 0.0;
+    QTest::newRow("purchase, trimmed name") << "PURCHASE"
+                                            << "  Eski kolye "
+                                            << "Eski kolye" << 0.0 << 15.0;
 }
 
 void TstManualProductDialog::get_data_record() {

@@ -63,9 +63,10 @@ void TstPos::opens_in_sale_mode() {
     QCOMPARE(page.qty_display()->text(), QString("ADET: 1"));
     QCOMPARE(page.cart_table()->columnCount(), 9);
     QStringList headers;
-    for (int c = 0; c < 9; ++c) headers << page.cart_table()->horizontalHeaderItem(c)->text();
-    QCOMPARE(headers, QStringList({"Barkod", "Ürün", "Adt", "Gr", "Ayar", "İşç.", "Kur", "Toplam",
-                                   "Sil"}));
+    for (int c = 0; c < 9; ++c)
+        headers << page.cart_table()->horizontalHeaderItem(c)->text();
+    QCOMPARE(headers,
+             QStringList({"Barkod", "Ürün", "Adt", "Gr", "Ayar", "İşç.", "Kur", "Toplam", "Sil"}));
     QCOMPARE(page.coin_buttons().size(), 11);
     QCOMPARE(page.coin_buttons().first()->text(), QString("Yeni\nÇeyrek"));
     QCOMPARE(page.coin_buttons().at(8)->text(), QString("Ata\nLira"));
@@ -124,7 +125,7 @@ void TstPos::resize_spacing() {
     PosFixture fx;
     QVERIFY(fx.open("sqlite"));
     POSWindow page(fx.session(), 1);
-    page.resize(1000, height == 600 ? 500 : 700);  // start on the other side of the line
+    page.resize(1000, height == 600 ? 500 : 700); // start on the other side of the line
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     page.resize(1000, height);
@@ -142,9 +143,10 @@ void TstPos::scan_prices_piece() {
 
     scan(page, "  BIL-10001 ");
     QCOMPARE(page.cart_table()->rowCount(), 1);
-    const QStringList expected = {"BIL-10001", "Burma Bilezik", "1", "5.00", "0.916", "0.120",
-                                  "100.00", "518.00"};
-    for (int c = 0; c < expected.size(); ++c) QCOMPARE(cell(page, 0, c), expected[c]);
+    const QStringList expected = {"BIL-10001", "Burma Bilezik", "1",      "5.00",
+                                  "0.916",     "0.120",         "100.00", "518.00"};
+    for (int c = 0; c < expected.size(); ++c)
+        QCOMPARE(cell(page, 0, c), expected[c]);
     QCOMPARE(page.grand_total_label()->text(), QString("518.00 TL"));
     QVERIFY(page.barcode_input()->text().isEmpty());
     auto* x = qobject_cast<QPushButton*>(page.cart_table()->cellWidget(0, POSWindow::COL_DELETE));
@@ -159,10 +161,12 @@ void TstPos::same_barcode_adds_quantity_data() {
     QTest::addColumn<QString>("qty");
     QTest::addColumn<QString>("total");
     for (const char* b : {"sqlite", "mariadb"}) {
-        QTest::addRow("%s: twice", b) << b << QStringList() << "2" << "2,072.00 TL";
-        QTest::addRow("%s: 5 before second", b) << b << QStringList{"5"} << "6" << "6,216.00 TL";
-        QTest::addRow("%s: 5 0 before second", b)
-            << b << QStringList{"5", "0"} << "51" << "52,836.00 TL";
+        QTest::addRow("%s: twice", b) << b << QStringList() << "2"
+                                      << "2,072.00 TL";
+        QTest::addRow("%s: 5 before second", b) << b << QStringList{"5"} << "6"
+                                                << "6,216.00 TL";
+        QTest::addRow("%s: 5 0 before second", b) << b << QStringList{"5", "0"} << "51"
+                                                  << "52,836.00 TL";
     }
 }
 
@@ -221,7 +225,7 @@ void TstPos::cell_edits_reprice() {
     scan(page, "P-1");
     QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("518.00"));
 
-    edit(page, 0, POSWindow::COL_WEIGHT, "1,5");  // read as 15 grams
+    edit(page, 0, POSWindow::COL_WEIGHT, "1,5"); // read as 15 grams
     QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("1554.00"));
     QCOMPARE(page.grand_total_label()->text(), QString("1,554.00 TL"));
 
@@ -240,7 +244,7 @@ void TstPos::cell_edits_reprice() {
     // A typed total stands until the row is recalculated.
     edit(page, 0, POSWindow::COL_TOTAL, "1,400.00");
     QCOMPARE(page.grand_total_label()->text(), QString("1,400.00 TL"));
-    edit(page, 0, POSWindow::COL_PURITY, "abc");  // unparsable counts as 0
+    edit(page, 0, POSWindow::COL_PURITY, "abc"); // unparsable counts as 0
     QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("126.00"));
 }
 
@@ -250,8 +254,12 @@ void TstPos::coin_press_creates_and_prices_data() {
     QTest::addColumn<QString>("first_total");
     QTest::addColumn<QString>("second_total");
     for (const char* b : {"sqlite", "mariadb"}) {
-        QTest::addRow("%s: sale", b) << b << "SALE" << "900.00" << "1200.00";
-        QTest::addRow("%s: purchase", b) << b << "PURCHASE" << "870.00" << "1160.00";
+        QTest::addRow("%s: sale", b) << b << "SALE"
+                                     << "900.00"
+                                     << "1200.00";
+        QTest::addRow("%s: purchase", b) << b << "PURCHASE"
+                                         << "870.00"
+                                         << "1160.00";
     }
 }
 
@@ -293,8 +301,9 @@ void TstPos::coin_press_creates_and_prices() {
 
     // The second press finds the product and adds to the same row at the live rate.
     QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
-    QCOMPARE(fx.raw_value("SELECT COUNT(*) FROM products WHERE name = ?",
-                          {QString("Yeni Çeyrek")}).toInt(), 1);
+    QCOMPARE(fx.raw_value("SELECT COUNT(*) FROM products WHERE name = ?", {QString("Yeni Çeyrek")})
+                 .toInt(),
+             1);
     QCOMPARE(page.cart_table()->rowCount(), 1);
     QCOMPARE(cell(page, 0, POSWindow::COL_QTY), QString("4"));
     QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), second_total);
@@ -369,7 +378,7 @@ void TstPos::manual_piece_enters_cart() {
     QVERIFY2(QRegularExpression("^MAN-[1-9][0-9]{4}$").match(code).hasMatch(), qPrintable(code));
     QCOMPARE(cell(page, 0, POSWindow::COL_QTY), QString("1"));
     QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("1234.56"));
-    QCOMPARE(page.current_qty(), 4);  // the keypad is neither used nor reset
+    QCOMPARE(page.current_qty(), 4); // the keypad is neither used nor reset
 
     QSqlQuery q = fx.raw("SELECT name, category, weight_gr, base_purity, labor_milyem, "
                          "stock_quantity FROM products WHERE barcode = ?",
@@ -381,7 +390,7 @@ void TstPos::manual_piece_enters_cart() {
     QCOMPARE(q.value(3).toDouble(), 0.916);
     QCOMPARE(q.value(4).toDouble(), 0.12);
     QCOMPARE(q.value(5).toInt(), 0);
-    q.finish();  // an open SQLite read would keep its snapshot
+    q.finish(); // an open SQLite read would keep its snapshot
 
     // A second piece gets its own code and row; a cancelled dialog adds nothing.
     QTest::mouseClick(page.manual_button(), Qt::LeftButton);
@@ -407,7 +416,8 @@ void TstPos::row_removal() {
     page.update_rates(shop_rates());
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    for (const char* c : {"A", "B", "C"}) scan(page, c);
+    for (const char* c : {"A", "B", "C"})
+        scan(page, c);
     QCOMPARE(page.grand_total_label()->text(), QString("600.00 TL"));
 
     QWidget* x = page.cart_table()->cellWidget(1, POSWindow::COL_DELETE);
@@ -416,7 +426,7 @@ void TstPos::row_removal() {
     QCOMPARE(cell(page, 0, POSWindow::COL_BARCODE), QString("A"));
     QCOMPARE(cell(page, 1, POSWindow::COL_BARCODE), QString("C"));
     QCOMPARE(page.grand_total_label()->text(), QString("400.00 TL"));
-    page.remove_cart_item(7);  // not a row: nothing happens
+    page.remove_cart_item(7); // not a row: nothing happens
     QCOMPARE(page.cart_table()->rowCount(), 2);
     QTest::mouseClick(page.clear_button(), Qt::LeftButton);
     QCOMPARE(page.cart_table()->rowCount(), 0);
@@ -431,12 +441,18 @@ void TstPos::database_failure_shows_message_data() {
     QTest::addColumn<QString>("prefix");
     for (const char* b : {"sqlite", "mariadb"}) {
         QTest::addRow("%s: coin", b)
-            << b << "coin" << "Hata"
+            << b << "coin"
+            << "Hata"
             << "İşlem sırasında bir hata oluştu. Lütfen tekrar deneyin.\nDetay: ";
-        QTest::addRow("%s: manual piece", b)
-            << b << "manual" << "Veritabanı Hatası" << "Ürün eklenirken hata: ";
-        QTest::addRow("%s: scan", b) << b << "scan" << "Hata" << "";
-        QTest::addRow("%s: checkout", b) << b << "checkout" << "Hata" << "";
+        QTest::addRow("%s: manual piece", b) << b << "manual"
+                                             << "Veritabanı Hatası"
+                                             << "Ürün eklenirken hata: ";
+        QTest::addRow("%s: scan", b) << b << "scan"
+                                     << "Hata"
+                                     << "";
+        QTest::addRow("%s: checkout", b) << b << "checkout"
+                                         << "Hata"
+                                         << "";
     }
 }
 
@@ -471,7 +487,7 @@ void TstPos::database_failure_shows_message() {
     QVERIFY2(fx.boxes[0].message.startsWith(prefix) && fx.boxes[0].message.size() > prefix.size(),
              qPrintable(fx.boxes[0].message));
     QCOMPARE(page.cart_table()->rowCount(), 1);
-    QCOMPARE(page.current_qty(), 3);  // a failed press keeps the keypad
+    QCOMPARE(page.current_qty(), 3); // a failed press keeps the keypad
     QVERIFY(!fx.session().in_transaction());
     fx.raw("ALTER TABLE products_moved RENAME TO products");
     QCOMPARE(fx.count("sales"), 0);

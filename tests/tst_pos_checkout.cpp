@@ -42,16 +42,20 @@ void TstPosCheckout::checkout_stock_rules_data() {
     QTest::addColumn<int>("stock_after");
     QTest::addColumn<bool>("short_listed");
     for (const char* b : {"sqlite", "mariadb"}) {
-        QTest::addRow("%s: sale below stock", b) << b << "SALE" << "P-1" << 1 << 2 << -1 << true;
-        QTest::addRow("%s: sale within stock", b) << b << "SALE" << "P-1" << 5 << 2 << 3 << false;
-        QTest::addRow("%s: sale of exact stock", b) << b << "SALE" << "P-1" << 2 << 2 << 0 << false;
-        QTest::addRow("%s: buy back onto -3", b) << b << "PURCHASE" << "P-1" << -3 << 1 << 1
-                                                 << false;
-        QTest::addRow("%s: buy back onto 2", b) << b << "PURCHASE" << "P-1" << 2 << 3 << 5
-                                                << false;
-        QTest::addRow("%s: MAN- sale", b) << b << "SALE" << "MAN-12345" << 0 << 1 << 0 << false;
-        QTest::addRow("%s: MAN- purchase", b) << b << "PURCHASE" << "MAN-12345" << -2 << 1 << -2
-                                              << false;
+        QTest::addRow("%s: sale below stock", b) << b << "SALE"
+                                                 << "P-1" << 1 << 2 << -1 << true;
+        QTest::addRow("%s: sale within stock", b) << b << "SALE"
+                                                  << "P-1" << 5 << 2 << 3 << false;
+        QTest::addRow("%s: sale of exact stock", b) << b << "SALE"
+                                                    << "P-1" << 2 << 2 << 0 << false;
+        QTest::addRow("%s: buy back onto -3", b) << b << "PURCHASE"
+                                                 << "P-1" << -3 << 1 << 1 << false;
+        QTest::addRow("%s: buy back onto 2", b) << b << "PURCHASE"
+                                                << "P-1" << 2 << 3 << 5 << false;
+        QTest::addRow("%s: MAN- sale", b) << b << "SALE"
+                                          << "MAN-12345" << 0 << 1 << 0 << false;
+        QTest::addRow("%s: MAN- purchase", b) << b << "PURCHASE"
+                                              << "MAN-12345" << -2 << 1 << -2 << false;
     }
 }
 
@@ -64,8 +68,8 @@ void TstPosCheckout::checkout_stock_rules() {
     QFETCH(bool, short_listed);
     PosFixture fx;
     POS_OPEN(fx);
-    const qint64 id = fx.add_product(barcode, "Ajda Bilezik", "Bilezik", 2.0, 0.916, 0.0,
-                                     stock_before);
+    const qint64 id =
+        fx.add_product(barcode, "Ajda Bilezik", "Bilezik", 2.0, 0.916, 0.0, stock_before);
     POSWindow page(fx.session(), 1);
     page.update_rates(shop_rates());
     page.set_mode(mode);
@@ -82,7 +86,8 @@ void TstPosCheckout::checkout_stock_rules() {
     QString expected = mode == "SALE" ? "Satış işlemi başarıyla tamamlandı."
                                       : "Alış (bozma) işlemi başarıyla tamamlandı.";
     expected += "\n✅ Kayıtlar raporlara eklendi.";
-    if (short_listed) expected += "\n\nℹ️ Stok durumu güncellenen ürünler:\n• Ajda Bilezik";
+    if (short_listed)
+        expected += "\n\nℹ️ Stok durumu güncellenen ürünler:\n• Ajda Bilezik";
     QCOMPARE(fx.boxes[0].message, expected);
     QCOMPARE(page.cart_table()->rowCount(), 0);
     QCOMPARE(page.transaction_mode(), mode);
@@ -124,7 +129,7 @@ void TstPosCheckout::checkout_stores_lines_and_total() {
         QCOMPARE(i.value(3).toInt(), e[2].toInt());
         QCOMPARE(i.value(4).toInt(), 7);
     }
-    QVERIFY(i.next());  // the coin
+    QVERIFY(i.next()); // the coin
     QCOMPARE(i.value(1).toDouble(), 300.0);
     QVERIFY(!i.next());
     // Short-stock names in cart order.
@@ -140,7 +145,7 @@ void TstPosCheckout::checkout_zero_quantity() {
     scan(page, "P-0");
     edit(page, 0, POSWindow::COL_QTY, "0");
     QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("0.00"));
-    edit(page, 0, POSWindow::COL_TOTAL, "50.00");  // a total typed for zero pieces
+    edit(page, 0, POSWindow::COL_TOTAL, "50.00"); // a total typed for zero pieces
     QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
     QSqlQuery q = fx.raw("SELECT quantity, snapshot_price_per_unit FROM sale_items");
     QVERIFY(q.next());
@@ -169,7 +174,7 @@ void TstPosCheckout::checkout_deleted_product_fails_cleanly() {
     QCOMPARE(fx.count("sales"), 0);
     QCOMPARE(fx.count("sale_items"), 0);
     QCOMPARE(fx.stock_of(keep), 4);
-    QCOMPARE(page.cart_table()->rowCount(), 2);  // kept for the cashier to correct
+    QCOMPARE(page.cart_table()->rowCount(), 2); // kept for the cashier to correct
     QCOMPARE(done.count(), 0);
 
     // Without the stale row the same cart goes through.
@@ -249,8 +254,10 @@ void TstPosCheckout::retried_after_dropped_connection_data() {
     QTest::addColumn<QString>("console_line");
     QTest::newRow("checkout") << "checkout"
                               << "Connection lost in checkout (attempt 0), retrying...";
-    QTest::newRow("coin") << "coin" << "Connection lost in sarrafiye (attempt 0), retrying...";
-    QTest::newRow("manual piece") << "manual" << "Connection lost, retrying add_manual_product...";
+    QTest::newRow("coin") << "coin"
+                          << "Connection lost in sarrafiye (attempt 0), retrying...";
+    QTest::newRow("manual piece") << "manual"
+                                  << "Connection lost, retrying add_manual_product...";
 }
 
 void TstPosCheckout::retried_after_dropped_connection() {
@@ -278,9 +285,10 @@ void TstPosCheckout::retried_after_dropped_connection() {
         conn_id = idq.value(0).toLongLong();
     }
     fx.raw(QStringLiteral("KILL %1").arg(conn_id));
-    QTRY_COMPARE(fx.raw_value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ?",
-                              {conn_id}).toInt(),
-                 0);
+    QTRY_COMPARE(
+        fx.raw_value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ?", {conn_id})
+            .toInt(),
+        0);
 
     testsupport::StdoutCapture out;
     if (operation == "checkout")

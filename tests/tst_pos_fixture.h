@@ -60,9 +60,10 @@ public:
     QSqlQuery raw(const QString& sql, const QVariantList& binds = {}) {
         QSqlQuery q(QSqlDatabase::database(RAW));
         q.prepare(sql);
-        for (const QVariant& v : binds) q.addBindValue(v);
-        if (!q.exec()) qFatal("raw SQL failed: %s: %s", qPrintable(sql),
-                              qPrintable(q.lastError().text()));
+        for (const QVariant& v : binds)
+            q.addBindValue(v);
+        if (!q.exec())
+            qFatal("raw SQL failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
         return q;
     }
 
@@ -99,11 +100,11 @@ private:
 };
 
 // Opens the fixture for the current backend row or skips/fails the case.
-#define POS_OPEN(fixture, ...)                                                                 \
-    do {                                                                                       \
-        QFETCH(QString, backend);                                                              \
-        if (backend == QLatin1String("mariadb")) VELMORA_REQUIRE_MYSQL();                      \
-        QVERIFY(fixture.open(backend __VA_OPT__(, ) __VA_ARGS__));                             \
+#define POS_OPEN(fixture, ...)                                                                     \
+    do {                                                                                           \
+        QFETCH(QString, backend);                                                                  \
+        if (backend == QLatin1String("mariadb")) VELMORA_REQUIRE_MYSQL();                          \
+        QVERIFY(fixture.open(backend __VA_OPT__(, ) __VA_ARGS__));                                 \
     } while (0)
 
 // Driving the counter page the way a cashier does.
@@ -132,8 +133,7 @@ inline void scan(POSWindow& page, const QString& code) {
 }
 
 inline void press_keys(POSWindow& page, const QStringList& keys) {
-    static const QStringList order = {"1", "2", "3", "4", "5", "6",
-                                      "7", "8", "9", "C", "0", "+1"};
+    static const QStringList order = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "C", "0", "+1"};
     for (const QString& k : keys)
         QTest::mouseClick(page.keypad_buttons().at(order.indexOf(k)), Qt::LeftButton);
 }
@@ -156,4 +156,4 @@ inline ManualProductRecord manual_record(double price) {
     return rec;
 }
 
-}  // namespace postest
+} // namespace postest

@@ -57,12 +57,18 @@ void TstPricing::rate_follows_mode_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("mode");
     QTest::addColumn<double>("expected");
-    QTest::newRow("sale uses sell") << "HAS" << "SALE" << 101.5;
-    QTest::newRow("purchase uses buy") << "HAS" << "PURCHASE" << 99.25;
-    QTest::newRow("coin sell") << "CEYREK_YENI" << "SALE" << 300.0;
-    QTest::newRow("coin buy") << "CEYREK_YENI" << "PURCHASE" << 290.0;
-    QTest::newRow("missing key") << "ATA_LIRA" << "SALE" << 0.0;
-    QTest::newRow("zero entry") << "USD" << "SALE" << 0.0;
+    QTest::newRow("sale uses sell") << "HAS"
+                                    << "SALE" << 101.5;
+    QTest::newRow("purchase uses buy") << "HAS"
+                                       << "PURCHASE" << 99.25;
+    QTest::newRow("coin sell") << "CEYREK_YENI"
+                               << "SALE" << 300.0;
+    QTest::newRow("coin buy") << "CEYREK_YENI"
+                              << "PURCHASE" << 290.0;
+    QTest::newRow("missing key") << "ATA_LIRA"
+                                 << "SALE" << 0.0;
+    QTest::newRow("zero entry") << "USD"
+                                << "SALE" << 0.0;
 }
 
 void TstPricing::rate_follows_mode() {
@@ -85,8 +91,8 @@ void TstPricing::piece_total_data() {
     QTest::addColumn<QString>("expected");
     QTest::newRow("piece of 518.00") << 5.0 << 0.916 << 0.120 << 100.0 << 1.0 << "518.00";
     QTest::newRow("two pieces") << 5.0 << 0.916 << 0.120 << 100.0 << 2.0 << "1036.00";
-    QTest::newRow("weight typed as 1,5") << safe_float("1,5") << 1.0 << 0.0 << 10.0 << 1.0
-                                         << "150.00";
+    QTest::newRow("weight typed as 1,5")
+        << safe_float("1,5") << 1.0 << 0.0 << 10.0 << 1.0 << "150.00";
     QTest::newRow("fractional quantity counts") << 2.0 << 0.5 << 0.0 << 10.0 << 1.5 << "15.00";
     QTest::newRow("no rate") << 5.0 << 0.916 << 0.120 << 0.0 << 1.0 << "0.00";
 }
@@ -107,26 +113,33 @@ void TstPricing::manual_dialog_price_data() {
     QTest::addColumn<double>("purity");
     QTest::addColumn<double>("rate_22");
     QTest::addColumn<double>("base_rate");
-    QTest::addColumn<double>("extra");  // profit or discount
+    QTest::addColumn<double>("extra"); // profit or discount
     QTest::addColumn<bool>("bracelet");
     QTest::addColumn<QString>("total");
     // 1 gr with labour 0.120 in every row.
-    QTest::newRow("22-carat bracelet") << "SALE" << "Bilezik" << 0.916 << 90.0 << 100.0 << 5.0
-                                       << true << "107.00";
+    QTest::newRow("22-carat bracelet")
+        << "SALE"
+        << "Bilezik" << 0.916 << 90.0 << 100.0 << 5.0 << true << "107.00";
     QTest::newRow("bracelet without 22_AYAR rate")
-        << "SALE" << "Bilezik" << 0.916 << 0.0 << 100.0 << 5.0 << false << "108.60";
-    QTest::newRow("bracelet of 18 carat") << "SALE" << "Bilezik" << 0.75 << 90.0 << 100.0 << 0.0
-                                          << false << "87.00";
+        << "SALE"
+        << "Bilezik" << 0.916 << 0.0 << 100.0 << 5.0 << false << "108.60";
+    QTest::newRow("bracelet of 18 carat")
+        << "SALE"
+        << "Bilezik" << 0.75 << 90.0 << 100.0 << 0.0 << false << "87.00";
     QTest::newRow("ring at 22 carat ignores 22_AYAR")
-        << "SALE" << "Yüzük" << 0.916 << 90.0 << 100.0 << 0.0 << false << "103.60";
-    QTest::newRow("purchase with discount") << "PURCHASE" << "Bilezik" << 0.916 << 0.0 << 95.0
-                                            << 10.0 << false << "88.42";
-    QTest::newRow("purchase bracelet rule") << "PURCHASE" << "Bilezik" << 0.916 << 80.0 << 95.0
-                                            << 10.0 << true << "81.40";
-    QTest::newRow("discount above base") << "PURCHASE" << "Kolye" << 0.916 << 0.0 << 95.0
-                                         << 500.0 << false << "0.00";
-    QTest::newRow("no rates") << "SALE" << "Kolye" << 0.916 << 0.0 << 0.0 << 7.5 << false
-                              << "7.50";
+        << "SALE"
+        << "Yüzük" << 0.916 << 90.0 << 100.0 << 0.0 << false << "103.60";
+    QTest::newRow("purchase with discount")
+        << "PURCHASE"
+        << "Bilezik" << 0.916 << 0.0 << 95.0 << 10.0 << false << "88.42";
+    QTest::newRow("purchase bracelet rule")
+        << "PURCHASE"
+        << "Bilezik" << 0.916 << 80.0 << 95.0 << 10.0 << true << "81.40";
+    QTest::newRow("discount above base")
+        << "PURCHASE"
+        << "Kolye" << 0.916 << 0.0 << 95.0 << 500.0 << false << "0.00";
+    QTest::newRow("no rates") << "SALE"
+                              << "Kolye" << 0.916 << 0.0 << 0.0 << 7.5 << false << "7.50";
 }
 
 void TstPricing::manual_dialog_price() {
@@ -207,7 +220,7 @@ void TstPricing::quantity_cell() {
 }
 
 void TstPricing::keypad_sequences_data() {
-    QTest::addColumn<QString>("keys");  // digits, "C" for reset, "+" for +1
+    QTest::addColumn<QString>("keys"); // digits, "C" for reset, "+" for +1
     QTest::addColumn<int>("expected");
     QTest::newRow("start") << "" << 1;
     QTest::newRow("first digit replaces 1") << "5" << 5;

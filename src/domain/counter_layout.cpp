@@ -16,4 +16,4 @@ int coin_font_points(int button_height) {
     return std::clamp(static_cast<int>(button_height * 0.2), 9, 16);
 }
 
-}  // namespace counter_layout
+} // namespace counter_layout

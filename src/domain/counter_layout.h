@@ -16,4 +16,4 @@ Spacing page_spacing(int page_height);
 int keypad_font_points(int button_height);
 int coin_font_points(int button_height);
 
-}  // namespace counter_layout
+} // namespace counter_layout

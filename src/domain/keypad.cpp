@@ -13,7 +13,9 @@ void Keypad::press_digit(int digit) {
     if (text.size() < MAX_DIGITS) qty_ = (text + QString::number(digit)).toInt();
 }
 
-void Keypad::increment() { ++qty_; }
+void Keypad::increment() {
+    ++qty_;
+}
 
 void Keypad::reset() {
     qty_ = 1;

@@ -9,7 +9,7 @@ struct ManualProductRecord {
     double weight = 0.0;
     double purity = 0.0;
     double labor_milyem = 0.0;
-    double profit_tl = 0.0;    // sale mode
-    double discount_tl = 0.0;  // purchase mode
-    double price = 0.0;        // the shown total, two decimals
+    double profit_tl = 0.0;   // sale mode
+    double discount_tl = 0.0; // purchase mode
+    double price = 0.0;       // the shown total, two decimals
 };

@@ -8,7 +8,9 @@
 
 namespace pricing {
 
-double safe_float(const QString& text) { return parse_screen_amount(text); }
+double safe_float(const QString& text) {
+    return parse_screen_amount(text);
+}
 
 double rate_of_mode(const RatesRecord& rates, const QString& key, const QString& mode) {
     const RateEntry* e = rates.find(key);
@@ -59,4 +61,4 @@ double clamp_dialog_total(double total) {
     return std::clamp(rounded, 0.0, 10000000.0);
 }
 
-}  // namespace pricing
+} // namespace pricing

@@ -41,8 +41,8 @@ struct ManualPriceInput {
 };
 
 struct ManualPriceResult {
-    bool bracelet_rule = false;  // priced by the 22-carat rate instead of the gold formula
-    double total = 0.0;          // unrounded, never below 0 in purchase mode
+    bool bracelet_rule = false; // priced by the 22-carat rate instead of the gold formula
+    double total = 0.0;         // unrounded, never below 0 in purchase mode
 };
 
 bool bracelet_rule_applies(const QString& category, double purity, double rate_22);
@@ -51,4 +51,4 @@ ManualPriceResult manual_price(const ManualPriceInput& in);
 // The total as the dialog's field holds it: rounded to two decimals, within 0..10,000,000.
 double clamp_dialog_total(double total);
 
-}  // namespace pricing
+} // namespace pricing

@@ -37,13 +37,13 @@ QDoubleSpinBox* make_amount_field(QWidget* parent, double min, double max, int d
     return box;
 }
 
-}  // namespace
+} // namespace
 
 const QStringList& ManualProductDialog::CATEGORIES() {
     static const QStringList list = {
-        QStringLiteral("Bilezik"), QStringLiteral("Yüzük"),     QStringLiteral("Kolye"),
-        QStringLiteral("Küpe"),    QStringLiteral("Zincir"),    QStringLiteral("Set"),
-        QStringLiteral("Alyans"),  QStringLiteral("Bileklik"),  QStringLiteral("Saat"),
+        QStringLiteral("Bilezik"),   QStringLiteral("Yüzük"),       QStringLiteral("Kolye"),
+        QStringLiteral("Küpe"),      QStringLiteral("Zincir"),      QStringLiteral("Set"),
+        QStringLiteral("Alyans"),    QStringLiteral("Bileklik"),    QStringLiteral("Saat"),
         QStringLiteral("Has Altın"), QStringLiteral("Hurda Altın"), QStringLiteral("Diğer"),
     };
     return list;

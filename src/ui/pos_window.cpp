@@ -39,7 +39,7 @@ std::optional<ManualProductRecord> run_manual_dialog(QWidget* parent, const Rate
     return dialog.get_data();
 }
 
-}  // namespace
+} // namespace
 
 POSWindow::POSWindow(Session& db_session, int current_shop_id, QWidget* parent)
     : QWidget(parent), db_session_(db_session), current_shop_id_(current_shop_id),
@@ -50,7 +50,9 @@ POSWindow::POSWindow(Session& db_session, int current_shop_id, QWidget* parent)
     barcode_input_->setFocus();
 }
 
-void POSWindow::update_rates(const RatesRecord& rates) { current_rates_ = rates; }
+void POSWindow::update_rates(const RatesRecord& rates) {
+    current_rates_ = rates;
+}
 
 void POSWindow::set_manual_product_runner(ManualProductRunner runner) {
     manual_runner_ = runner ? std::move(runner) : ManualProductRunner(run_manual_dialog);
@@ -76,10 +78,10 @@ void POSWindow::build_ui() {
 
     btn_manual_ = new QPushButton(QStringLiteral("➕ BARKODSUZ ÜRÜN SATIŞI"), this);
     btn_manual_->setMinimumHeight(40);
-    btn_manual_->setStyleSheet(QStringLiteral(
-        "QPushButton { background-color: #00897B; color: white; font-weight: bold; "
-        "font-size: 14px; border-radius: 8px; }"
-        "QPushButton:hover { background-color: #00695C; }"));
+    btn_manual_->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: #00897B; color: white; font-weight: bold; "
+                       "font-size: 14px; border-radius: 8px; }"
+                       "QPushButton:hover { background-color: #00695C; }"));
     connect(btn_manual_, &QPushButton::clicked, this, &POSWindow::add_manual_product);
     main_layout_->addWidget(btn_manual_);
 
@@ -177,12 +179,12 @@ QFrame* POSWindow::build_keypad_panel() {
         "font-size: 16px; color: black; border-radius: 6px; padding: 0px; }"
         "QPushButton:hover { background-color: #e0e0e0; }"
         "QPushButton:pressed { background-color: #d0d0d0; }");
-    const QString clear_style = QStringLiteral(
-        "QPushButton { background-color: #EF5350; color: white; font-weight: bold; "
-        "font-size: 14px; border-radius: 6px; padding: 0px; border: none; }");
-    const QString plus_style = QStringLiteral(
-        "QPushButton { background-color: #4CAF50; color: white; font-weight: bold; "
-        "font-size: 12px; border-radius: 6px; padding: 0px; border: none; }");
+    const QString clear_style =
+        QStringLiteral("QPushButton { background-color: #EF5350; color: white; font-weight: bold; "
+                       "font-size: 14px; border-radius: 6px; padding: 0px; border: none; }");
+    const QString plus_style =
+        QStringLiteral("QPushButton { background-color: #4CAF50; color: white; font-weight: bold; "
+                       "font-size: 12px; border-radius: 6px; padding: 0px; border: none; }");
 
     const QStringList keys = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "C", "0", "+1"};
     for (int i = 0; i < keys.size(); ++i) {
@@ -208,8 +210,8 @@ QFrame* POSWindow::build_keypad_panel() {
 
 void POSWindow::build_cart_table() {
     cart_table_ = new QTableWidget(0, COLUMN_COUNT, this);
-    cart_table_->setHorizontalHeaderLabels({"Barkod", "Ürün", "Adt", "Gr", "Ayar", "İşç.", "Kur",
-                                            "Toplam", "Sil"});
+    cart_table_->setHorizontalHeaderLabels(
+        {"Barkod", "Ürün", "Adt", "Gr", "Ayar", "İşç.", "Kur", "Toplam", "Sil"});
     cart_table_->setMinimumHeight(150);
     cart_table_->setStyleSheet(QStringLiteral(
         "QTableWidget { font-size: 11px; } QHeaderView::section { font-size: 11px; }"));
@@ -240,10 +242,10 @@ QFrame* POSWindow::build_bottom_card() {
     layout->addStretch();
 
     btn_clear_ = new QPushButton(QStringLiteral("Sepeti Temizle"), card);
-    btn_clear_->setStyleSheet(QStringLiteral(
-        "QPushButton { background-color: #EF5350; color: white; font-weight: bold; "
-        "font-size: 13px; border-radius: 8px; }"
-        "QPushButton:hover { background-color: #E53935; }"));
+    btn_clear_->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: #EF5350; color: white; font-weight: bold; "
+                       "font-size: 13px; border-radius: 8px; }"
+                       "QPushButton:hover { background-color: #E53935; }"));
     connect(btn_clear_, &QPushButton::clicked, this, &POSWindow::clear_cart);
     layout->addWidget(btn_clear_);
 
@@ -288,13 +290,15 @@ void POSWindow::resizeEvent(QResizeEvent* event) {
         const QFont font(QStringLiteral("Arial"),
                          counter_layout::keypad_font_points(keypad_buttons_.first()->height()),
                          QFont::Bold);
-        for (QPushButton* b : keypad_buttons_) b->setFont(font);
+        for (QPushButton* b : keypad_buttons_)
+            b->setFont(font);
     }
     if (!coin_buttons_.isEmpty()) {
         const QFont font(QStringLiteral("Arial"),
                          counter_layout::coin_font_points(coin_buttons_.first()->height()),
                          QFont::Bold);
-        for (QPushButton* b : coin_buttons_) b->setFont(font);
+        for (QPushButton* b : coin_buttons_)
+            b->setFont(font);
     }
     QWidget::resizeEvent(event);
 }

@@ -14,9 +14,11 @@
 
 namespace {
 
-QString fixed(double value, int decimals) { return QString::number(value, 'f', decimals); }
+QString fixed(double value, int decimals) {
+    return QString::number(value, 'f', decimals);
+}
 
-}  // namespace
+} // namespace
 
 double POSWindow::safe_float(const QTableWidgetItem* item) {
     return item ? pricing::safe_float(item->text()) : 0.0;
@@ -67,11 +69,11 @@ void POSWindow::calculate_row(int row) {
             const double p = coin ? get_rate(coin->rate_key) : 0.0;
             if (p > 0) set_cell(row, COL_TOTAL, fixed(p * q, 2));
         } else {
-            const double total = pricing::piece_line_total(
-                safe_float(cart_table_->item(row, COL_WEIGHT)),
-                safe_float(cart_table_->item(row, COL_PURITY)),
-                safe_float(cart_table_->item(row, COL_LABOR)),
-                safe_float(cart_table_->item(row, COL_RATE)), q);
+            const double total =
+                pricing::piece_line_total(safe_float(cart_table_->item(row, COL_WEIGHT)),
+                                          safe_float(cart_table_->item(row, COL_PURITY)),
+                                          safe_float(cart_table_->item(row, COL_LABOR)),
+                                          safe_float(cart_table_->item(row, COL_RATE)), q);
             set_cell(row, COL_TOTAL, fixed(total, 2));
         }
     } catch (const std::exception& e) {
@@ -151,7 +153,8 @@ void POSWindow::add_to_cart(const Product& product, std::optional<double> overri
 
     auto* del = new QPushButton(QStringLiteral("X"), cart_table_);
     del->setMaximumWidth(30);
-    del->setStyleSheet(QStringLiteral("QPushButton { color: red; font-weight: bold; padding: 0px; }"));
+    del->setStyleSheet(
+        QStringLiteral("QPushButton { color: red; font-weight: bold; padding: 0px; }"));
     connect(del, &QPushButton::clicked, this, &POSWindow::handle_delete_button);
     cart_table_->setCellWidget(row, COL_DELETE, del);
     is_programmatic_change_ = false;

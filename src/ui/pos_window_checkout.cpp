@@ -9,8 +9,8 @@
 
 #include <QLabel>
 #include <QScopeGuard>
-#include <cmath>
 #include <QTableWidget>
+#include <cmath>
 
 void POSWindow::process_checkout() {
     if (checkout_running_ || cart_table_->rowCount() == 0) return;
@@ -63,8 +63,8 @@ void POSWindow::process_checkout() {
             db_session_,
             QStringLiteral("Connection lost in checkout (attempt {attempt}), retrying..."),
             [&](int) {
-                result = queries::record_checkout(db_session_, transaction_mode_,
-                                                  current_shop_id_, total, lines);
+                result = queries::record_checkout(db_session_, transaction_mode_, current_shop_id_,
+                                                  total, lines);
             });
     } catch (const DatabaseError& e) {
         CustomMessageBox::show_error(this, QStringLiteral("Hata"), e.text());

@@ -58,7 +58,8 @@ void POSWindow::add_sarrafiye_to_cart(const QString& name) {
     std::optional<Product> product;
     try {
         run_with_reconnect_retry(
-            db_session_, QStringLiteral("Connection lost in sarrafiye (attempt {attempt}), retrying..."),
+            db_session_,
+            QStringLiteral("Connection lost in sarrafiye (attempt {attempt}), retrying..."),
             [&](int) {
                 product = queries::find_product_by_name(db_session_, name, current_shop_id_);
                 if (!product)
@@ -84,23 +85,23 @@ void POSWindow::add_manual_product() {
 
     Product product;
     try {
-        run_with_reconnect_retry(
-            db_session_, QStringLiteral("Connection lost, retrying add_manual_product..."),
-            [&](int) {
-                product = Product();
-                product.shop_id = current_shop_id_;
-                product.barcode = QStringLiteral("MAN-%1").arg(
-                    QRandomGenerator::global()->bounded(10000, 100000));
-                product.name = record->name;
-                product.category = record->category;
-                product.weight_gr = record->weight;
-                product.base_purity = record->purity;
-                product.labor_milyem = record->labor_milyem;
-                product.stock_quantity = 0;
-                Transaction tx(db_session_);
-                queries::insert_product(db_session_, product);
-                tx.commit();
-            });
+        run_with_reconnect_retry(db_session_,
+                                 QStringLiteral("Connection lost, retrying add_manual_product..."),
+                                 [&](int) {
+                                     product = Product();
+                                     product.shop_id = current_shop_id_;
+                                     product.barcode = QStringLiteral("MAN-%1").arg(
+                                         QRandomGenerator::global()->bounded(10000, 100000));
+                                     product.name = record->name;
+                                     product.category = record->category;
+                                     product.weight_gr = record->weight;
+                                     product.base_purity = record->purity;
+                                     product.labor_milyem = record->labor_milyem;
+                                     product.stock_quantity = 0;
+                                     Transaction tx(db_session_);
+                                     queries::insert_product(db_session_, product);
+                                     tx.commit();
+                                 });
     } catch (const DatabaseError& e) {
         CustomMessageBox::show_error(this, QStringLiteral("Veritabanı Hatası"),
                                      QStringLiteral("Ürün eklenirken hata: ") + e.text());
