@@ -38,6 +38,7 @@ private slots:
     void list_texts_data();
     void list_texts();
     void without_user_info_nothing_is_sent();
+    void only_the_newest_list_request_fills_the_list();
     void list_failure_data();
     void list_failure();
 
@@ -195,6 +196,21 @@ void TestStaff::without_user_info_nothing_is_sent() {
     QVERIFY(!page.loader_worker());
     QTest::qWait(300);
     QCOMPARE(vendor_->output().count("api_manage_users.php"), 0);
+}
+
+void TestStaff::only_the_newest_list_request_fills_the_list() {
+    vendor_ = start_vendor({"--delay-ms", "800"});
+    StaffManagerWindow page(admin_info("wrong"), nullptr, vendor_->base_url());
+    page.load_staff_list(); // will be refused, but answers after the newer one started
+    QPointer<StaffLoaderWorker> older = page.loader_worker();
+    page.set_user_info(admin_info());
+    QTest::mouseClick(page.btn_refresh(), Qt::LeftButton);
+    QVERIFY(page.loader_worker() != older.data());
+    QTRY_VERIFY_WITH_TIMEOUT(!older, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(page.staff_list()->isEnabled(), 15000);
+    QCOMPARE(page.staff_list()->count(), 3);
+    QVERIFY(boxes_.isEmpty());
+    QCOMPARE(requests("list"), 2);
 }
 
 void TestStaff::list_failure_data() {
