@@ -49,8 +49,10 @@ void POSWindow::set_cell(int row, int column, const QString& text) {
 }
 
 int POSWindow::find_row_by_barcode(const QString& barcode) const {
-    for (int r = 0; r < cart_table_->rowCount(); ++r)
-        if (cell_text(r, COL_BARCODE) == barcode && cart_table_->item(r, COL_BARCODE)) return r;
+    for (int r = 0; r < cart_table_->rowCount(); ++r) {
+        const QTableWidgetItem* item = cart_table_->item(r, COL_BARCODE);
+        if (item && item->text() == barcode) return r;
+    }
     return -1;
 }
 
