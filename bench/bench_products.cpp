@@ -17,8 +17,7 @@ constexpr int PER_SHOP = 2000;
 constexpr int SHOP = 3;
 
 void run_products_bench(BenchContext& ctx, const QString& backend, const QString& label) {
-    const QString url = bench_support::create_scratch_database(backend, ctx.work_dir,
-                                                               ctx.mysql_url,
+    const QString url = bench_support::create_scratch_database(backend, ctx.work_dir, ctx.mysql_url,
                                                                QStringLiteral("bench_products"));
     if (url.isEmpty()) return;
     bench_support::GenOptions o;
@@ -30,8 +29,8 @@ void run_products_bench(BenchContext& ctx, const QString& backend, const QString
         db_manager.set_shop_id(SHOP);
         Session& s = db_manager.get_session();
         qsizetype seen = 0;
-        const double layer = bench_support::median_ms(
-            [&] { seen = queries::products_of_shop(s, SHOP).size(); });
+        const double layer =
+            bench_support::median_ms([&] { seen = queries::products_of_shop(s, SHOP).size(); });
         if (seen != PER_SHOP)
             std::fprintf(stderr, "bench_products: %lld rows instead of %d\n",
                          static_cast<long long>(seen), PER_SHOP);
@@ -47,16 +46,18 @@ void run_products_bench(BenchContext& ctx, const QString& backend, const QString
             q.exec();
             QVariantList keep;
             while (q.next())
-                for (int i = 0; i < 11; ++i) keep << q.value(i);
+                for (int i = 0; i < 11; ++i)
+                    keep << q.value(i);
             q.finish();
         });
         q = QSqlQuery();
         db = QSqlDatabase();
-        ctx.report(QStringLiteral("products_of_shop_%1_ms").arg(label), layer, QStringLiteral("ms"));
+        ctx.report(QStringLiteral("products_of_shop_%1_ms").arg(label), layer,
+                   QStringLiteral("ms"));
         ctx.report(QStringLiteral("products_of_shop_%1_sql_ms").arg(label), bare,
                    QStringLiteral("ms"));
-        ctx.report(QStringLiteral("products_of_shop_%1_ratio").arg(label), bare > 0 ? layer / bare : 0,
-                   QStringLiteral("x"));
+        ctx.report(QStringLiteral("products_of_shop_%1_ratio").arg(label),
+                   bare > 0 ? layer / bare : 0, QStringLiteral("x"));
         s.close();
         db_manager.set_shop_id(1);
     } catch (const DatabaseError& e) {
@@ -66,17 +67,15 @@ void run_products_bench(BenchContext& ctx, const QString& backend, const QString
     bench_support::drop_scratch_database(url);
 }
 
-BenchRegistration products_sqlite(QStringLiteral("products_of_shop_sqlite_ms"),
-                                  [](BenchContext& ctx) {
-                                      run_products_bench(ctx, QStringLiteral("sqlite"),
-                                                         QStringLiteral("sqlite"));
-                                  });
+BenchRegistration
+    products_sqlite(QStringLiteral("products_of_shop_sqlite_ms"), [](BenchContext& ctx) {
+        run_products_bench(ctx, QStringLiteral("sqlite"), QStringLiteral("sqlite"));
+    });
 
-BenchRegistration products_mariadb(QStringLiteral("products_of_shop_mariadb_ms"),
-                                   [](BenchContext& ctx) {
-                                       if (ctx.mysql_url.isEmpty()) return;
-                                       run_products_bench(ctx, QStringLiteral("mariadb"),
-                                                          QStringLiteral("mariadb"));
-                                   });
+BenchRegistration
+    products_mariadb(QStringLiteral("products_of_shop_mariadb_ms"), [](BenchContext& ctx) {
+        if (ctx.mysql_url.isEmpty()) return;
+        run_products_bench(ctx, QStringLiteral("mariadb"), QStringLiteral("mariadb"));
+    });
 
-}  // namespace
+} // namespace

@@ -34,10 +34,10 @@ namespace bench_support {
 struct GenOptions {
     int shops = 5;
     int products_per_shop = 2000;
-    int coins = 11;  // coin products per shop, cycling through the catalogue
-    int sales = 0;   // in all, spread over the shops
+    int coins = 11; // coin products per shop, cycling through the catalogue
+    int sales = 0;  // in all, spread over the shops
     int items_per_sale = 3;
-    int customers = 0;  // in all, spread over the shops
+    int customers = 0; // in all, spread over the shops
     int transactions_per_customer = 0;
     quint32 seed = 1;
 };
@@ -66,7 +66,8 @@ namespace detail {
 // Runs one server-level statement (no database selected) on the MariaDB of `url`.
 inline QString server_exec(const QString& url, const QString& sql) {
     const DbUrl u = DbUrl::parse(url);
-    const QString name = QStringLiteral("bench_admin_%1").arg(QRandomGenerator::global()->generate());
+    const QString name =
+        QStringLiteral("bench_admin_%1").arg(QRandomGenerator::global()->generate());
     QString error;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
@@ -99,7 +100,8 @@ inline void bulk_insert(Session& s, const QString& table, const QStringList& col
                         const QVector<QVariantList>& rows) {
     const int per_statement = std::max(1, 900 / int(columns.size()));
     QStringList marks;
-    for (qsizetype i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
     const QString one = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
     for (qsizetype start = 0; start < rows.size(); start += per_statement) {
         const qsizetype end = std::min<qsizetype>(rows.size(), start + per_statement);
@@ -116,12 +118,13 @@ inline void bulk_insert(Session& s, const QString& table, const QStringList& col
 }
 
 inline QVariant stamp(const QDateTime& when, bool mysql) {
-    if (mysql) return QDateTime(when.date(), QTime(when.time().hour(), when.time().minute(),
-                                                     when.time().second()));
+    if (mysql)
+        return QDateTime(when.date(),
+                         QTime(when.time().hour(), when.time().minute(), when.time().second()));
     return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QStringLiteral("000");
 }
 
-}  // namespace detail
+} // namespace detail
 
 // A fresh, empty database: backend "sqlite" makes FILE tag.db in work_dir; "mariadb" makes a
 // new utf8mb4 database on the server of mysql_server_url. Returns its URL (empty on failure,
@@ -133,8 +136,7 @@ inline QString create_scratch_database(const QString& backend, const QString& wo
         QFile::remove(file);
         return QStringLiteral("sqlite:///") + file;
     }
-    const QString name =
-        QStringLiteral("%1_%2").arg(tag).arg(QCoreApplication::applicationPid());
+    const QString name = QStringLiteral("%1_%2").arg(tag).arg(QCoreApplication::applicationPid());
     if (!detail::plain_name(name)) return {};
     const QString error = detail::server_exec(
         mysql_server_url,
@@ -145,7 +147,8 @@ inline QString create_scratch_database(const QString& backend, const QString& wo
     }
     QString base = mysql_server_url;
     const qsizetype at = base.lastIndexOf(QLatin1Char('@'));
-    const qsizetype slash = base.indexOf(QLatin1Char('/'), at < 0 ? base.indexOf(QLatin1String("://")) + 3 : at);
+    const qsizetype slash =
+        base.indexOf(QLatin1Char('/'), at < 0 ? base.indexOf(QLatin1String("://")) + 3 : at);
     if (slash >= 0) base.truncate(slash);
     return base + QLatin1Char('/') + name;
 }
@@ -153,7 +156,8 @@ inline QString create_scratch_database(const QString& backend, const QString& wo
 inline void drop_scratch_database(const QString& url) {
     if (url.startsWith(QLatin1String("sqlite:///"))) {
         const QString file = url.mid(10);
-        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + QLatin1String(suffix));
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(file + QLatin1String(suffix));
         return;
     }
     const QString name = DbUrl::parse(url).database;
@@ -173,23 +177,26 @@ inline GenStats generate_data(const QString& url, const GenOptions& o) {
     QRandomGenerator rng(o.seed);
     GenStats st;
     static const QStringList CATEGORIES = {
-        QStringLiteral("Bilezik"),  QStringLiteral("Yüzük"),    QStringLiteral("Kolye"),
-        QStringLiteral("Küpe"),     QStringLiteral("Zincir"),   QStringLiteral("Set"),
-        QStringLiteral("Alyans"),   QStringLiteral("Bileklik"), QStringLiteral("Saat"),
+        QStringLiteral("Bilezik"),   QStringLiteral("Yüzük"),       QStringLiteral("Kolye"),
+        QStringLiteral("Küpe"),      QStringLiteral("Zincir"),      QStringLiteral("Set"),
+        QStringLiteral("Alyans"),    QStringLiteral("Bileklik"),    QStringLiteral("Saat"),
         QStringLiteral("Has Altın"), QStringLiteral("Hurda Altın"), QStringLiteral("Diğer")};
     static const double PURITIES[] = {0.916, 0.75, 0.585, 0.333, 0.995};
     const QDateTime now = QDateTime::currentDateTime();
 
     Transaction t(s);
     const QStringList product_columns = {
-        QStringLiteral("shop_id"),        QStringLiteral("barcode"),      QStringLiteral("name"),
-        QStringLiteral("category"),       QStringLiteral("weight_gr"),    QStringLiteral("base_purity"),
-        QStringLiteral("labor_milyem"),   QStringLiteral("stock_quantity"), QStringLiteral("created_at")};
+        QStringLiteral("shop_id"),      QStringLiteral("barcode"),
+        QStringLiteral("name"),         QStringLiteral("category"),
+        QStringLiteral("weight_gr"),    QStringLiteral("base_purity"),
+        QStringLiteral("labor_milyem"), QStringLiteral("stock_quantity"),
+        QStringLiteral("created_at")};
     QVector<QVariantList> rows;
     for (int shop = 1; shop <= o.shops; ++shop) {
         for (int i = 0; i < o.products_per_shop; ++i) {
             const QString category = CATEGORIES[rng.bounded(int(CATEGORIES.size()))];
-            rows.push_back({shop, QStringLiteral("%1-%2").arg(category.left(3).toUpper()).arg(10000 + i),
+            rows.push_back({shop,
+                            QStringLiteral("%1-%2").arg(category.left(3).toUpper()).arg(10000 + i),
                             QStringLiteral("%1 %2").arg(category).arg(i), category,
                             0.5 + rng.bounded(4000) / 100.0, PURITIES[rng.bounded(5)],
                             rng.bounded(40) * 0.005, int(rng.bounded(20)),
@@ -198,11 +205,11 @@ inline GenStats generate_data(const QString& url, const GenOptions& o) {
         const auto& catalogue = SARRAFIYE_CATALOGUE();
         for (int i = 0; i < o.coins; ++i) {
             const SarrafiyeCoin& coin = catalogue[i % catalogue.size()];
-            rows.push_back({shop,
-                            i < catalogue.size() ? coin.fixed_code
-                                                 : QStringLiteral("SAR-%1").arg(1000 + i),
-                            coin.name, QString::fromUtf8(SARRAFIYE_CATEGORY), 1.0, 0.916, 0.0,
-                            int(rng.bounded(50)), detail::stamp(now, mysql)});
+            rows.push_back(
+                {shop,
+                 i < catalogue.size() ? coin.fixed_code : QStringLiteral("SAR-%1").arg(1000 + i),
+                 coin.name, QString::fromUtf8(SARRAFIYE_CATEGORY), 1.0, 0.916, 0.0,
+                 int(rng.bounded(50)), detail::stamp(now, mysql)});
         }
     }
     detail::bulk_insert(s, QStringLiteral("products"), product_columns, rows);
@@ -237,10 +244,9 @@ inline GenStats generate_data(const QString& url, const GenOptions& o) {
                 total += l.unit * l.quantity;
                 lines[i] << l;
             }
-            rows.push_back({shop,
-                            rng.bounded(5) == 0 ? QStringLiteral("PURCHASE") : QStringLiteral("SALE"),
-                            detail::stamp(now.addSecs(-qint64(rng.bounded(86400 * 365))), mysql),
-                            total});
+            rows.push_back(
+                {shop, rng.bounded(5) == 0 ? QStringLiteral("PURCHASE") : QStringLiteral("SALE"),
+                 detail::stamp(now.addSecs(-qint64(rng.bounded(86400 * 365))), mysql), total});
         }
         detail::bulk_insert(s, QStringLiteral("sales"),
                             {QStringLiteral("shop_id"), QStringLiteral("transaction_type"),
@@ -250,16 +256,19 @@ inline GenStats generate_data(const QString& url, const GenOptions& o) {
         QVector<qint64> sale_ids;
         {
             QSqlQuery q = s.exec(QStringLiteral("SELECT id FROM sales ORDER BY id"));
-            while (q.next()) sale_ids << q.value(0).toLongLong();
+            while (q.next())
+                sale_ids << q.value(0).toLongLong();
         }
         sale_ids = sale_ids.mid(sale_ids.size() - o.sales);
         rows.clear();
         for (int i = 0; i < o.sales; ++i)
             for (const Line& l : lines[i])
-                rows.push_back({1 + i % o.shops, sale_ids[i], l.product_id, l.unit, 0.0, l.quantity});
+                rows.push_back(
+                    {1 + i % o.shops, sale_ids[i], l.product_id, l.unit, 0.0, l.quantity});
         detail::bulk_insert(s, QStringLiteral("sale_items"),
                             {QStringLiteral("shop_id"), QStringLiteral("sale_id"),
-                             QStringLiteral("product_id"), QStringLiteral("snapshot_price_per_unit"),
+                             QStringLiteral("product_id"),
+                             QStringLiteral("snapshot_price_per_unit"),
                              QStringLiteral("profit_per_unit"), QStringLiteral("quantity")},
                             rows);
         st.items = rows.size();
@@ -277,7 +286,7 @@ inline GenStats generate_data(const QString& url, const GenOptions& o) {
         QVector<QVector<Entry>> entries(o.customers);
         rows.clear();
         for (int i = 0; i < o.customers; ++i) {
-            double balance = 0;  // lira only, as the customer page keeps it
+            double balance = 0; // lira only, as the customer page keeps it
             for (int k = 0; k < o.transactions_per_customer; ++k) {
                 const Entry e{rng.bounded(2) == 0, 1.0 + rng.bounded(100000) / 10.0,
                               UNITS[rng.bounded(int(UNITS.size()))],
@@ -298,7 +307,8 @@ inline GenStats generate_data(const QString& url, const GenOptions& o) {
         QVector<qint64> customer_ids;
         {
             QSqlQuery q = s.exec(QStringLiteral("SELECT id FROM customers ORDER BY id"));
-            while (q.next()) customer_ids << q.value(0).toLongLong();
+            while (q.next())
+                customer_ids << q.value(0).toLongLong();
         }
         customer_ids = customer_ids.mid(customer_ids.size() - o.customers);
         rows.clear();
@@ -336,4 +346,4 @@ inline QString fresh_database_with_products(const QString& backend, const QStrin
     return url;
 }
 
-}  // namespace bench_support
+} // namespace bench_support

@@ -72,8 +72,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
             const QString error = bench_support::detail::server_exec(
-                url,
-                QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1` CHARACTER SET utf8mb4").arg(name));
+                url, QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1` CHARACTER SET utf8mb4")
+                         .arg(name));
             if (!error.isEmpty()) {
                 std::fprintf(stderr, "velmora_gen: %s\n", qPrintable(error));
                 return 1;

@@ -6,3 +6,5 @@ velmora_add_test(NAME tst_database_stock SOURCES tst_database_stock.cpp tst_data
   LABELS mariadb)
 velmora_add_test(NAME tst_database_retry SOURCES tst_database_retry.cpp tst_database_fixture.h
   LABELS mariadb)
+velmora_add_test(NAME tst_database_rows SOURCES tst_database_rows.cpp tst_database_fixture.h
+  LABELS mariadb)

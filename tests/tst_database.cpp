@@ -1,6 +1,5 @@
-// The data layer on SQLite and MariaDB: table creation, defaults, shop scope, customers,
-// text and number round trips, sessions. Rows are checked with plain SQL on a second
-// connection.
+// The data layer on SQLite and MariaDB: table creation, defaults and the shop scope. Rows are
+// checked with plain SQL on a second connection.
 #include "database/customer_queries.h"
 #include "database/queries.h"
 #include "models/schema.h"
@@ -14,7 +13,7 @@ namespace {
 // Column as created: name, type in the data model's words, NOT NULL.
 struct ExpectedColumn {
     QString name;
-    QString type;  // integer, text(n), long text, real, date-time
+    QString type; // integer, text(n), long text, real, date-time
     bool not_null;
 };
 
@@ -94,11 +93,13 @@ QStringList schema_snapshot(const DbFixture& fx) {
              fx.rows(QStringLiteral("SELECT TABLE_NAME, INDEX_NAME, COLUMN_NAME FROM "
                                     "information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
                                     "ORDER BY 1, 2, 3")))
-            out << r.value(0).toString() + '.' + r.value(1).toString() + '.' + r.value(2).toString();
+            out << r.value(0).toString() + '.' + r.value(1).toString() + '.' +
+                       r.value(2).toString();
     } else {
-        for (const QVariantList& r : fx.rows(QStringLiteral(
-                 "SELECT type, name, sql FROM sqlite_master ORDER BY type, name")))
-            out << r.value(0).toString() + ' ' + r.value(1).toString() + ' ' + r.value(2).toString();
+        for (const QVariantList& r : fx.rows(
+                 QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY type, name")))
+            out << r.value(0).toString() + ' ' + r.value(1).toString() + ' ' +
+                       r.value(2).toString();
     }
     return out;
 }
@@ -137,18 +138,6 @@ private slots:
     void shop_filter_on_read();
     void foreign_key_refuses_deleting_sold_product_data() { VELMORA_BACKEND_ROWS(); }
     void foreign_key_refuses_deleting_sold_product();
-    void customer_cascade_and_order_data() { VELMORA_BACKEND_ROWS(); }
-    void customer_cascade_and_order();
-    void turkish_text_round_trip_data() { VELMORA_BACKEND_ROWS(); }
-    void turkish_text_round_trip();
-    void real_columns_keep_precision_data() { VELMORA_BACKEND_ROWS(); }
-    void real_columns_keep_precision();
-    void sessions_per_thread_data() { VELMORA_BACKEND_ROWS(); }
-    void sessions_per_thread();
-    void db_scope_closes_on_error_data() { VELMORA_BACKEND_ROWS(); }
-    void db_scope_closes_on_error();
-    void reinit_replaces_connections_data() { VELMORA_BACKEND_ROWS(); }
-    void reinit_replaces_connections();
 };
 
 void TstDatabase::table_definitions() {
@@ -158,11 +147,12 @@ void TstDatabase::table_definitions() {
         const QString& table = it.key();
         QList<QVariantList> cols;
         if (fx.mysql) {
-            cols = fx.rows(QStringLiteral("SELECT COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE = 'NO', "
-                                          "COLUMN_DEFAULT, CHARACTER_SET_NAME FROM "
-                                          "information_schema.COLUMNS WHERE TABLE_SCHEMA = "
-                                          "DATABASE() AND TABLE_NAME = ? ORDER BY ORDINAL_POSITION"),
-                           {table});
+            cols =
+                fx.rows(QStringLiteral("SELECT COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE = 'NO', "
+                                       "COLUMN_DEFAULT, CHARACTER_SET_NAME FROM "
+                                       "information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                                       "DATABASE() AND TABLE_NAME = ? ORDER BY ORDINAL_POSITION"),
+                        {table});
             const QVariantList t = fx.rows(QStringLiteral("SELECT ENGINE, TABLE_COLLATION FROM "
                                                           "information_schema.TABLES WHERE "
                                                           "TABLE_SCHEMA = DATABASE() AND "
@@ -204,7 +194,7 @@ void TstDatabase::indexes_and_foreign_keys() {
         {"customer_transactions", {"id", "shop_id"}},
     };
     for (auto it = indexed.cbegin(); it != indexed.cend(); ++it) {
-        QSet<QString> found;  // "column unique?"
+        QSet<QString> found; // "column unique?"
         if (fx.mysql) {
             for (const QVariantList& r : fx.rows(
                      QStringLiteral("SELECT COLUMN_NAME, NON_UNIQUE FROM information_schema."
@@ -213,9 +203,9 @@ void TstDatabase::indexes_and_foreign_keys() {
                      {it.key()}))
                 if (r.value(1).toInt() == 1) found << r.value(0).toString();
         } else {
-            for (const QVariantList& idx : fx.rows(
-                     QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?)"),
-                     {it.key()})) {
+            for (const QVariantList& idx :
+                 fx.rows(QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?)"),
+                         {it.key()})) {
                 if (idx.value(1).toInt() != 0) continue;
                 for (const QVariantList& c : fx.rows(
                          QStringLiteral("SELECT name FROM pragma_index_info(?)"), {idx.value(0)}))
@@ -297,7 +287,7 @@ void TstDatabase::existing_table_is_not_altered() {
                                   "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?")
                  : QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?)");
     QCOMPARE(fx.scalar(count_columns, {"products"}).toInt(), 4);
-    QCOMPARE(fx.scalar(count_columns, {"customer_transactions"}).toInt(), 5);  // no currency
+    QCOMPARE(fx.scalar(count_columns, {"customer_transactions"}).toInt(), 5); // no currency
     QCOMPARE(fx.scalar(count_columns, {"sales"}).toInt(), 5);
     QCOMPARE(fx.scalar(count_columns, {"customers"}).toInt(), 7);
     const QString count_indexes =
@@ -375,11 +365,11 @@ void TstDatabase::program_side_defaults() {
         QDateTime when;
         if (fx.mysql) {
             when = stored.toDateTime();
-            QCOMPARE(when.time().msec(), 0);  // whole seconds
+            QCOMPARE(when.time().msec(), 0); // whole seconds
         } else {
             const QString text = stored.toString();
-            QVERIFY2(QRegularExpression(QStringLiteral(
-                         "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{6}$"))
+            QVERIFY2(QRegularExpression(
+                         QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{6}$"))
                          .match(text)
                          .hasMatch(),
                      qPrintable(text));
@@ -425,16 +415,16 @@ void TstDatabase::shop_stamp_on_insert() {
     item.sale_id = sale.id;
     item.product_id = p.id;
     queries::insert_sale_item(s, item);
-    Customer c;  // never stamped
+    Customer c; // never stamped
     c.shop_id = given;
     c.full_name = QStringLiteral("Mehmet");
     queries::insert_customer(s, c);
 
     QCOMPARE(p.shop_id, stored);
     for (const char* table : {"products", "sales", "sale_items"})
-        QCOMPARE(fx.scalar(QStringLiteral("SELECT shop_id FROM %1").arg(QLatin1String(table)))
-                     .toInt(),
-                 stored);
+        QCOMPARE(
+            fx.scalar(QStringLiteral("SELECT shop_id FROM %1").arg(QLatin1String(table))).toInt(),
+            stored);
     QCOMPARE(fx.scalar(QStringLiteral("SELECT shop_id FROM customers")).toInt(), given);
     // A row stamped for another shop is invisible to every read of the program.
     const bool visible = stored == active;
@@ -516,9 +506,9 @@ void TstDatabase::foreign_key_refuses_deleting_sold_product() {
         QVERIFY2(e.text().contains(fx.mysql ? QLatin1String("1451") : QLatin1String("FOREIGN KEY")),
                  qPrintable(e.text()));
     }
-    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE id = ?"), {sold.id})
-                 .toInt(),
-             1);
+    QCOMPARE(
+        fx.scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE id = ?"), {sold.id}).toInt(),
+        1);
     queries::delete_product(s, spare.id);
     QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM products")).toInt(), 1);
     // A sale item cannot point at a missing product either.
@@ -526,202 +516,6 @@ void TstDatabase::foreign_key_refuses_deleting_sold_product() {
     dangling.sale_id = queries::items_of_sale(s, 1).value(0).sale_id;
     dangling.product_id = spare.id;
     QVERIFY_THROWS_EXCEPTION(DatabaseError, queries::insert_sale_item(s, dangling));
-}
-
-void TstDatabase::customer_cascade_and_order() {
-    OPEN_BACKEND(fx);
-    Session& s = db_manager.get_session();
-    Customer a, b;
-    a.full_name = QStringLiteral("Ali Veli");
-    b.full_name = QStringLiteral("Zeynep");
-    queries::insert_customer(s, a);
-    queries::insert_customer(s, b);
-    const QDateTime base = QDateTime::currentDateTime().addDays(-1);
-    // Entered out of order: the list must come back newest first.
-    const QList<int> offsets = {60, 0, 120};
-    for (int off : offsets) {
-        CustomerTransaction t;
-        t.customer_id = a.id;
-        t.transaction_type = QString::fromLatin1(CUSTOMER_DEBT);
-        t.amount = off + 1;
-        t.currency = QStringLiteral("USD");
-        t.date = base.addSecs(off);
-        queries::insert_customer_transaction(s, t);
-    }
-    CustomerTransaction other;
-    other.customer_id = b.id;
-    other.transaction_type = QString::fromLatin1(CUSTOMER_PAYMENT);
-    other.amount = 9;
-    queries::insert_customer_transaction(s, other);
-
-    const auto list = queries::transactions_of_customer(s, a.id);
-    QCOMPARE(list.size(), 3);
-    QCOMPARE(list[0].amount, 121.0);
-    QCOMPARE(list[1].amount, 61.0);
-    QCOMPARE(list[2].amount, 1.0);
-    QCOMPARE(list[0].currency, QStringLiteral("USD"));
-
-    queries::delete_customer(s, a.id);
-    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customer_transactions WHERE "
-                                      "customer_id = ?"),
-                       {a.id})
-                 .toInt(),
-             0);
-    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customers WHERE id = ?"), {a.id}).toInt(),
-             0);
-    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customer_transactions")).toInt(), 1);
-    QVERIFY(queries::find_customer_by_id(s, b.id).has_value());
-    QVERIFY(!s.in_transaction());
-
-    // Inside a caller's transaction the cascade is part of it and goes with its rollback.
-    {
-        Transaction t(s);
-        queries::delete_customer(s, b.id);
-    }
-    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customer_transactions")).toInt(), 1);
-    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customers")).toInt(), 1);
-}
-
-void TstDatabase::turkish_text_round_trip() {
-    OPEN_BACKEND(fx);
-    if (fx.mysql) {
-        // The database itself defaults to latin1; only the tables and connection carry utf8mb4.
-        QCOMPARE(fx.scalar(QStringLiteral("SELECT DEFAULT_CHARACTER_SET_NAME FROM "
-                                          "information_schema.SCHEMATA WHERE SCHEMA_NAME = "
-                                          "DATABASE()"))
-                     .toString(),
-                 QStringLiteral("latin1"));
-    }
-    Session& s = db_manager.get_session();
-    Product coin;
-    coin.barcode = QStringLiteral("RST-1");
-    coin.name = QStringLiteral("Reşat Lira");
-    coin.category = QStringLiteral("Sarrafiye");
-    queries::insert_product(s, coin);
-    Product piece;
-    piece.barcode = QStringLiteral("YZK-00001");
-    piece.name = QStringLiteral("İşçilik Yüzük ğüşıöç ĞÜŞİÖÇ 💍");
-    piece.category = QStringLiteral("Yüzük");
-    queries::insert_product(s, piece);
-    Customer c;
-    c.full_name = QStringLiteral("Çağrı Işıkoğlu");
-    queries::insert_customer(s, c);
-    CustomerTransaction t;
-    t.customer_id = c.id;
-    t.transaction_type = QString::fromLatin1(CUSTOMER_DEBT);
-    t.amount = 1;
-    t.description = QStringLiteral("İşçilik borcu");
-    queries::insert_customer_transaction(s, t);
-
-    QCOMPARE(fx.scalar(QStringLiteral("SELECT name FROM products WHERE id = ?"), {coin.id})
-                 .toString(),
-             QStringLiteral("Reşat Lira"));
-    QCOMPARE(fx.scalar(QStringLiteral("SELECT name FROM products WHERE id = ?"), {piece.id})
-                 .toString(),
-             piece.name);
-    QCOMPARE(fx.scalar(QStringLiteral("SELECT description FROM customer_transactions"))
-                 .toString(),
-             QStringLiteral("İşçilik borcu"));
-    QCOMPARE(queries::find_product_by_id(s, piece.id)->name, piece.name);
-    QCOMPARE(queries::find_customer_by_id(s, c.id)->full_name, QStringLiteral("Çağrı Işıkoğlu"));
-    QCOMPARE(queries::transactions_of_customer(s, c.id).value(0).description,
-             QStringLiteral("İşçilik borcu"));
-    // Names compare exactly, Turkish letters and case included, on both backends.
-    QCOMPARE(queries::find_product_by_name(s, QStringLiteral("Reşat Lira"), 1)->id, coin.id);
-    QVERIFY(!queries::find_product_by_name(s, QStringLiteral("Resat Lira"), 1).has_value());
-    QVERIFY(!queries::find_product_by_name(s, QStringLiteral("reşat lira"), 1).has_value());
-    QVERIFY(!queries::find_product_by_barcode(s, QStringLiteral("rst-1"), 1).has_value());
-}
-
-void TstDatabase::real_columns_keep_precision() {
-    OPEN_BACKEND(fx);
-    Session& s = db_manager.get_session();
-    Product p = sample_product(QStringLiteral("W-1"));
-    p.weight_gr = 123456.78;
-    p.labor_milyem = 0.015;
-    queries::insert_product(s, p);
-    Sale sale;
-    sale.total_amount_tl = 123456.78;
-    queries::insert_sale(s, sale);
-    Customer c;
-    c.full_name = QStringLiteral("B");
-    c.current_balance = 123456.78;
-    queries::insert_customer(s, c);
-    queries::adjust_customer_balance(s, c.id, 0.01);
-
-    QCOMPARE(fx.scalar(QStringLiteral("SELECT weight_gr FROM products")).toDouble(), 123456.78);
-    QCOMPARE(fx.scalar(QStringLiteral("SELECT labor_milyem FROM products")).toDouble(), 0.015);
-    QCOMPARE(fx.scalar(QStringLiteral("SELECT total_amount_tl FROM sales")).toDouble(), 123456.78);
-    QCOMPARE(fx.scalar(QStringLiteral("SELECT current_balance FROM customers")).toDouble(),
-             123456.79);
-    QCOMPARE(queries::find_product_by_id(s, p.id)->weight_gr, 123456.78);
-    QCOMPARE(queries::find_sale_by_id(s, sale.id)->total_amount_tl, 123456.78);
-}
-
-void TstDatabase::sessions_per_thread() {
-    OPEN_BACKEND(fx);
-    Session* main_session = &db_manager.get_session();
-    QCOMPARE(&SessionLocal(), main_session);
-    Session* worker_session = nullptr;
-    QString worker_connection;
-    const QString failure = DbFixture::run_in_thread([&](Session& s) {
-        worker_session = &s;
-        if (&db_manager.get_session() != &s) throw DatabaseError(QStringLiteral("not the same"));
-        s.exec(QStringLiteral("SELECT 1"));
-        worker_connection = s.connection_name();
-    });
-    QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    QVERIFY(worker_session != main_session);
-    main_session->exec(QStringLiteral("SELECT 1"));
-    QVERIFY(!worker_connection.isEmpty());
-    QVERIFY(main_session->connection_name() != worker_connection);
-    // The worker closed its session: its connection is gone from the registry.
-    QVERIFY(!QSqlDatabase::contains(worker_connection));
-    if (!fx.mysql) {
-        QSqlQuery q = main_session->exec(QStringLiteral("PRAGMA foreign_keys"));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 1);
-        q = main_session->exec(QStringLiteral("PRAGMA journal_mode"));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
-    }
-}
-
-void TstDatabase::db_scope_closes_on_error() {
-    OPEN_BACKEND(fx);
-    QString held;
-    try {
-        DbScope scope;
-        Session& s = scope.session();
-        QCOMPARE(&s, &db_manager.get_session());
-        s.begin();
-        Product p = sample_product(QStringLiteral("SCOPE-1"));
-        queries::insert_product(s, p);
-        held = s.connection_name();
-        throw std::runtime_error("page failed");
-    } catch (const std::runtime_error&) {
-    }
-    Session& s = db_manager.get_session();
-    QVERIFY(!s.in_transaction());
-    QVERIFY(s.connection_name().isEmpty());
-    QVERIFY(!QSqlDatabase::contains(held));
-    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM products")).toInt(), 0);
-    // The same session goes on after being closed.
-    Product p = sample_product(QStringLiteral("SCOPE-2"));
-    queries::insert_product(s, p);
-    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM products")).toInt(), 1);
-}
-
-void TstDatabase::reinit_replaces_connections() {
-    OPEN_BACKEND(fx);
-    Session& s = db_manager.get_session();
-    s.exec(QStringLiteral("SELECT 1"));
-    const QString first = s.connection_name();
-    db_manager.init_db(fx.url);
-    QVERIFY(!QSqlDatabase::contains(first));
-    s.exec(QStringLiteral("SELECT 1"));
-    QVERIFY(!s.connection_name().isEmpty());
-    QVERIFY(s.connection_name() != first);
 }
 
 QTEST_GUILESS_MAIN(TstDatabase)

@@ -59,21 +59,32 @@ void TstDatabaseBasics::parse_url_data() {
     QTest::addColumn<QString>("database");
 
     QTest::newRow("offline file") << "sqlite:///jewelry_system.db" << false << "jewelry_system.db"
-                                  << "" << "" << "" << 0 << "";
+                                  << ""
+                                  << ""
+                                  << "" << 0 << "";
     QTest::newRow("absolute file") << "sqlite:////tmp/x/shop.db" << false << "/tmp/x/shop.db"
-                                   << "" << "" << "" << 0 << "";
+                                   << ""
+                                   << ""
+                                   << "" << 0 << "";
     QTest::newRow("plain mysql") << "mysql://kasa:gizli@db.example:3307/jewelry_db" << true << ""
-                                 << "kasa" << "gizli" << "db.example" << 3307 << "jewelry_db";
+                                 << "kasa"
+                                 << "gizli"
+                                 << "db.example" << 3307 << "jewelry_db";
     QTest::newRow("blank and at sign") << "mysql://kasa+1:a+b%40c@10.0.0.5:3306/j" << true << ""
-                                       << "kasa 1" << "a b@c" << "10.0.0.5" << 3306 << "j";
+                                       << "kasa 1"
+                                       << "a b@c"
+                                       << "10.0.0.5" << 3306 << "j";
     QTest::newRow("utf8 bytes") << "mysql://%C5%9Fube:%C4%B0%C5%9F%3A%2F@h:1/d" << true << ""
                                 << QString::fromUtf8("şube") << QString::fromUtf8("İş:/") << "h"
                                 << 1 << "d";
-    QTest::newRow("empty user and password")
-        << "mysql://:@localhost:3306/jewelry_db" << true << "" << "" << "" << "localhost" << 3306
-        << "jewelry_db";
-    QTest::newRow("default port") << "mysql://u:p@host/db" << true << "" << "u" << "p" << "host"
-                                  << 3306 << "db";
+    QTest::newRow("empty user and password") << "mysql://:@localhost:3306/jewelry_db" << true << ""
+                                             << ""
+                                             << ""
+                                             << "localhost" << 3306 << "jewelry_db";
+    QTest::newRow("default port") << "mysql://u:p@host/db" << true << ""
+                                  << "u"
+                                  << "p"
+                                  << "host" << 3306 << "db";
 }
 
 void TstDatabaseBasics::parse_url() {
@@ -124,8 +135,8 @@ void TstDatabaseBasics::bad_url_fails_init_db() {
 void TstDatabaseBasics::printed_url_hides_password_data() {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("printed");
-    QTest::newRow("offline")
-        << "sqlite:///jewelry_system.db" << "Database connected to: sqlite:///jewelry_system.db";
+    QTest::newRow("offline") << "sqlite:///jewelry_system.db"
+                             << "Database connected to: sqlite:///jewelry_system.db";
     QTest::newRow("mysql") << "mysql://kasa:S3cret%40x@127.0.0.1:1/jewelry_db"
                            << "Database connected to: mysql://kasa:***@127.0.0.1:1/jewelry_db";
     QTest::newRow("password with blank") << "mysql://kasa:bir+iki@h:3306/d"
@@ -138,7 +149,7 @@ void TstDatabaseBasics::printed_url_hides_password() {
     QString out;
     {
         testsupport::StdoutCapture capture;
-        db_manager.init_db(url);  // opens no connection, so the unreachable host is fine
+        db_manager.init_db(url); // opens no connection, so the unreachable host is fine
         out = capture.text();
     }
     QCOMPARE(out, printed + QLatin1Char('\n'));
@@ -195,7 +206,8 @@ void TstDatabaseBasics::retry_rule() {
             testsupport::StdoutCapture capture;
             try {
                 run_with_reconnect_retry(
-                    s, QStringLiteral("Connection lost in checkout (attempt {attempt}), retrying..."),
+                    s,
+                    QStringLiteral("Connection lost in checkout (attempt {attempt}), retrying..."),
                     [&](int attempt) {
                         attempts << attempt;
                         if (attempt == 0 || fail_twice) throw DatabaseError(error_text);
@@ -239,12 +251,13 @@ void TstDatabaseBasics::retry_rolls_back_every_failed_attempt() {
     q = QSqlQuery();
     // A non-database error is rolled back too and is never retried.
     int runs = 0;
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, run_with_reconnect_retry(s, QStringLiteral("x"), [&](int) {
-        ++runs;
-        s.begin();
-        s.exec(QStringLiteral("INSERT INTO t (v) VALUES (9)"));
-        throw std::runtime_error("2006 but not a database error");
-    }));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             run_with_reconnect_retry(s, QStringLiteral("x"), [&](int) {
+                                 ++runs;
+                                 s.begin();
+                                 s.exec(QStringLiteral("INSERT INTO t (v) VALUES (9)"));
+                                 throw std::runtime_error("2006 but not a database error");
+                             }));
     QCOMPARE(runs, 1);
     QVERIFY(!s.in_transaction());
     q = s.exec(QStringLiteral("SELECT COUNT(*) FROM t"));
@@ -257,15 +270,15 @@ void TstDatabaseBasics::retry_rolls_back_every_failed_attempt() {
 void TstDatabaseBasics::catalogue_table() {
     const auto& c = SARRAFIYE_CATALOGUE();
     QCOMPARE(c.size(), 11);
-    const QStringList names = {"Yeni Çeyrek", "Eski Çeyrek", "Yeni Yarım", "Eski Yarım",
+    const QStringList names = {"Yeni Çeyrek", "Eski Çeyrek", "Yeni Yarım",  "Eski Yarım",
                                "Yeni Tam",    "Eski Tam",    "Yeni Gremse", "Eski Gremse",
                                "Ata Lira",    "Reşat Lira",  "Hamit Lira"};
-    const QStringList codes = {"CY-1", "CY-2", "YR-1", "YR-2", "TM-1", "TM-2",
+    const QStringList codes = {"CY-1", "CY-2", "YR-1",  "YR-2",  "TM-1", "TM-2",
                                "GR-1", "GR-2", "ATA-1", "RST-1", "HMT-1"};
-    const QStringList keys = {"CEYREK_YENI", "CEYREK_ESKI", "YARIM_YENI", "YARIM_ESKI",
+    const QStringList keys = {"CEYREK_YENI", "CEYREK_ESKI", "YARIM_YENI",  "YARIM_ESKI",
                               "TAM_YENI",    "TAM_ESKI",    "GREMSE_YENI", "GREMSE_ESKI",
                               "ATA_LIRA",    "RESAT",       "HAMIT"};
-    const QStringList groups = {"Çeyrek", "Çeyrek", "Yarım", "Yarım", "Tam", "Tam",
+    const QStringList groups = {"Çeyrek", "Çeyrek", "Yarım",    "Yarım",      "Tam",       "Tam",
                                 "Gremse", "Gremse", "Ata Lira", "Reşat Lira", "Hamit Lira"};
     for (int i = 0; i < 11; ++i) {
         QCOMPARE(c[i].name, names[i]);
@@ -280,13 +293,20 @@ void TstDatabaseBasics::catalogue_table() {
 void TstDatabaseBasics::find_sarrafiye_is_exact_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("code");
-    QTest::newRow("exact") << "Yeni Çeyrek" << "CY-1";
-    QTest::newRow("lira") << "Reşat Lira" << "RST-1";
-    QTest::newRow("lower case") << "yeni çeyrek" << "";
-    QTest::newRow("without Turkish letter") << "Yeni Ceyrek" << "";
-    QTest::newRow("dotless vs dotted") << "Resat Lira" << "";
-    QTest::newRow("trailing blank") << "Yeni Tam " << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("exact") << "Yeni Çeyrek"
+                           << "CY-1";
+    QTest::newRow("lira") << "Reşat Lira"
+                          << "RST-1";
+    QTest::newRow("lower case") << "yeni çeyrek"
+                                << "";
+    QTest::newRow("without Turkish letter") << "Yeni Ceyrek"
+                                            << "";
+    QTest::newRow("dotless vs dotted") << "Resat Lira"
+                                       << "";
+    QTest::newRow("trailing blank") << "Yeni Tam "
+                                    << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TstDatabaseBasics::find_sarrafiye_is_exact() {
@@ -304,13 +324,20 @@ void TstDatabaseBasics::find_sarrafiye_is_exact() {
 void TstDatabaseBasics::normalize_name_groups_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("group");
-    QTest::newRow("new quarter") << "Yeni Çeyrek" << "Çeyrek";
-    QTest::newRow("old gremse") << "Eski Gremse" << "Gremse";
-    QTest::newRow("ata stays") << "Ata Lira" << "Ata Lira";
-    QTest::newRow("outside catalogue") << "Yeni Beşli Eski Altın" << "Beşli Altın";
-    QTest::newRow("every occurrence") << "Yeni Yeni Tam" << "Tam";
-    QTest::newRow("without trailing blank") << "Eski" << "Eski";
-    QTest::newRow("blanks trimmed") << "  Yarım  " << "Yarım";
+    QTest::newRow("new quarter") << "Yeni Çeyrek"
+                                 << "Çeyrek";
+    QTest::newRow("old gremse") << "Eski Gremse"
+                                << "Gremse";
+    QTest::newRow("ata stays") << "Ata Lira"
+                               << "Ata Lira";
+    QTest::newRow("outside catalogue") << "Yeni Beşli Eski Altın"
+                                       << "Beşli Altın";
+    QTest::newRow("every occurrence") << "Yeni Yeni Tam"
+                                      << "Tam";
+    QTest::newRow("without trailing blank") << "Eski"
+                                            << "Eski";
+    QTest::newRow("blanks trimmed") << "  Yarım  "
+                                    << "Yarım";
 }
 
 void TstDatabaseBasics::normalize_name_groups() {
@@ -320,11 +347,12 @@ void TstDatabaseBasics::normalize_name_groups() {
 }
 
 void TstDatabaseBasics::report_order() {
-    QStringList groups = {"Zeta", "Hamit Lira", "Ata Lira", "Ärger", "Tam", "Çeyrek",
-                          "Beşli", "Gremse", "Reşat Lira", "Yarım", "Abc"};
+    QStringList groups = {"Zeta",  "Hamit Lira", "Ata Lira",   "Ärger", "Tam", "Çeyrek",
+                          "Beşli", "Gremse",     "Reşat Lira", "Yarım", "Abc"};
     sort_report_groups(groups);
-    const QStringList expected = {"Çeyrek", "Yarım", "Tam", "Gremse", "Ata Lira", "Reşat Lira",
-                                  "Hamit Lira", "Abc", "Beşli", "Zeta", "Ärger"};
+    const QStringList expected = {"Çeyrek",   "Yarım",      "Tam",        "Gremse",
+                                  "Ata Lira", "Reşat Lira", "Hamit Lira", "Abc",
+                                  "Beşli",    "Zeta",       "Ärger"};
     QCOMPARE(groups, expected);
 }
 

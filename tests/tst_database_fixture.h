@@ -67,11 +67,13 @@ public:
             ok = q.exec(sql);
         } else {
             ok = q.prepare(sql);
-            for (const QVariant& v : binds) q.addBindValue(v);
+            for (const QVariant& v : binds)
+                q.addBindValue(v);
             ok = ok && q.exec();
         }
-        if (!ok) qWarning("oracle statement failed: %s: %s", qPrintable(sql),
-                          qPrintable(q.lastError().text()));
+        if (!ok)
+            qWarning("oracle statement failed: %s: %s", qPrintable(sql),
+                     qPrintable(q.lastError().text()));
         return q;
     }
 
@@ -85,7 +87,8 @@ public:
         QList<QVariantList> out;
         while (q.next()) {
             QVariantList row;
-            for (int i = 0; i < q.record().count(); ++i) row << q.value(i);
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i);
             out << row;
         }
         return out;
@@ -127,16 +130,17 @@ private:
 };
 
 // Declares `fx` for the row's backend; skips a MariaDB row without a server (fails under CI).
-#define OPEN_BACKEND(fx, ...)                                                                  \
-    QFETCH(QString, backend);                                                                  \
-    if (backend == QLatin1String("mariadb")) VELMORA_REQUIRE_MYSQL();                          \
-    DbFixture fx(backend, ##__VA_ARGS__);                                                      \
+#define OPEN_BACKEND(fx, ...)                                                                      \
+    QFETCH(QString, backend);                                                                      \
+    if (backend == QLatin1String("mariadb")) VELMORA_REQUIRE_MYSQL();                              \
+    DbFixture fx(backend, ##__VA_ARGS__);                                                          \
     QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error))
 
 // Rows "<backend>: <case>" for data tables that combine the two backends with cases.
 inline void add_backend_rows(const QString& name, const std::function<void(QTestData&)>& fill) {
     for (const char* b : {"sqlite", "mariadb"}) {
-        QTestData& row = QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(b), name)));
+        QTestData& row =
+            QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(b), name)));
         row << QString::fromLatin1(b);
         fill(row);
     }

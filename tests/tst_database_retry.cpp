@@ -29,8 +29,9 @@ void kill_connection(const DbFixture& fx, qlonglong id) {
     fx.raw_exec(QStringLiteral("KILL %1").arg(id));
     QElapsedTimer timer;
     timer.start();
-    while (process_listed(fx, id) && timer.elapsed() < 5000) QThread::msleep(10);
-    QThread::msleep(20);  // the FIN crossing loopback
+    while (process_listed(fx, id) && timer.elapsed() < 5000)
+        QThread::msleep(10);
+    QThread::msleep(20); // the FIN crossing loopback
 }
 
 Product sample(const QString& barcode) {
@@ -40,7 +41,7 @@ Product sample(const QString& barcode) {
     return p;
 }
 
-}  // namespace
+} // namespace
 
 class TstDatabaseRetry : public QObject {
     Q_OBJECT

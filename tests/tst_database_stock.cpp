@@ -12,8 +12,7 @@
 
 namespace {
 
-qint64 add_product(const QString& barcode, int stock, int shop_id = 1,
-                   const QString& name = {}) {
+qint64 add_product(const QString& barcode, int stock, int shop_id = 1, const QString& name = {}) {
     Product p;
     p.shop_id = shop_id;
     p.barcode = barcode;
@@ -29,7 +28,7 @@ int stock_of(const DbFixture& fx, qint64 id) {
         .toInt();
 }
 
-}  // namespace
+} // namespace
 
 class TstDatabaseStock : public QObject {
     Q_OBJECT
@@ -129,12 +128,14 @@ void TstDatabaseStock::checkout_stores_whole_cart() {
                                     : QDateTime::fromString(sale.value(4).toString().left(19),
                                                             QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     QVERIFY(when >= before && when <= QDateTime::currentDateTime().addSecs(2));
-    const auto items = fx.rows(QStringLiteral(
-        "SELECT product_id, quantity, snapshot_price_per_unit, shop_id FROM sale_items ORDER BY id"));
+    const auto items =
+        fx.rows(QStringLiteral("SELECT product_id, quantity, snapshot_price_per_unit, shop_id FROM "
+                               "sale_items ORDER BY id"));
     QCOMPARE(items.size(), 3);
     QCOMPARE(items[0].value(0).toLongLong(), a);
     QCOMPARE(items[0].value(2).toDouble(), 1000.25);
-    for (const QVariantList& item : items) QCOMPARE(item.value(3).toInt(), 7);
+    for (const QVariantList& item : items)
+        QCOMPARE(item.value(3).toInt(), 7);
     QCOMPARE(stock_of(fx, a), -1);
     QCOMPARE(stock_of(fx, b), 9);
     QCOMPARE(stock_of(fx, c), -1);
@@ -148,10 +149,9 @@ void TstDatabaseStock::checkout_with_deleted_product_stores_nothing_data() {
     QTest::addColumn<QString>("barcode");
     for (const char* mode : {"SALE", "PURCHASE"})
         for (const char* code : {"BLZ-00002", "MAN-00002"})
-            add_backend_rows(QStringLiteral("%1 %2").arg(QLatin1String(mode), QLatin1String(code)),
-                             [=](QTestData& r) {
-                                 r << QString::fromLatin1(mode) << QString::fromLatin1(code);
-                             });
+            add_backend_rows(
+                QStringLiteral("%1 %2").arg(QLatin1String(mode), QLatin1String(code)),
+                [=](QTestData& r) { r << QString::fromLatin1(mode) << QString::fromLatin1(code); });
 }
 
 void TstDatabaseStock::checkout_with_deleted_product_stores_nothing() {
@@ -163,9 +163,10 @@ void TstDatabaseStock::checkout_with_deleted_product_stores_nothing() {
     // Deleted by another counter after it was scanned into this cart.
     fx.raw_exec(QStringLiteral("DELETE FROM products WHERE id = ?"), {gone});
     try {
-        queries::record_checkout(db_manager.get_session(), mode, 1, 100.0,
-                                 {{kept, QStringLiteral("BLZ-00001"), QStringLiteral("Bilezik"), 2, 10.0},
-                                  {gone, barcode, QStringLiteral("Kayıp Kolye"), 1, 80.0}});
+        queries::record_checkout(
+            db_manager.get_session(), mode, 1, 100.0,
+            {{kept, QStringLiteral("BLZ-00001"), QStringLiteral("Bilezik"), 2, 10.0},
+             {gone, barcode, QStringLiteral("Kayıp Kolye"), 1, 80.0}});
         QFAIL("checkout stored a line of a deleted product");
     } catch (const DatabaseError& e) {
         QVERIFY2(e.text().contains(QStringLiteral("Kayıp Kolye")), qPrintable(e.text()));
@@ -256,7 +257,8 @@ void TstDatabaseStock::concurrent_stock_changes_lose_nothing() {
     // Each old stock was read under the row lock, so no value was seen twice.
     QSet<int> all;
     for (const auto& list : seen)
-        for (int v : list) all.insert(v);
+        for (int v : list)
+            all.insert(v);
     QCOMPARE(all.size(), 2 * ROUNDS);
     QCOMPARE(*std::min_element(all.begin(), all.end()), 1000 - 2 * ROUNDS + 1);
 }
@@ -286,8 +288,8 @@ void TstDatabaseStock::concurrent_balance_changes_lose_nothing() {
     QVERIFY2(failures[1].isEmpty(), qPrintable(failures[1]));
     QCOMPARE(fx.scalar(QStringLiteral("SELECT current_balance FROM customers")).toDouble(),
              ROUNDS * 1.5);
-    QVERIFY_THROWS_EXCEPTION(DatabaseError,
-                             queries::adjust_customer_balance(db_manager.get_session(), c.id + 99, 1));
+    QVERIFY_THROWS_EXCEPTION(
+        DatabaseError, queries::adjust_customer_balance(db_manager.get_session(), c.id + 99, 1));
 }
 
 void TstDatabaseStock::reads_see_other_commits() {
@@ -315,7 +317,7 @@ void TstDatabaseStock::sqlite_reader_and_writer_beside_open_write() {
     Session& s = db_manager.get_session();
     const qint64 id = add_product(QStringLiteral("W-1"), 5);
     s.begin();
-    queries::take_stock(s, id, 1);  // joins the open transaction
+    queries::take_stock(s, id, 1); // joins the open transaction
     // A report worker reads while the counter's write is open: WAL serves the last commit.
     int read_stock = -99;
     QString failure = DbFixture::run_in_thread(

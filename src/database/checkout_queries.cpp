@@ -13,11 +13,13 @@ namespace queries {
 
 namespace {
 
-bool counts_stock(const QString& barcode) { return !barcode.startsWith(QLatin1String("MAN-")); }
+bool counts_stock(const QString& barcode) {
+    return !barcode.startsWith(QLatin1String("MAN-"));
+}
 
 [[noreturn]] void throw_missing(qint64 product_id, const QString& name) {
-    const QString who = name.isEmpty() ? QStringLiteral("#%1").arg(product_id)
-                                       : QStringLiteral("\"%1\"").arg(name);
+    const QString who =
+        name.isEmpty() ? QStringLiteral("#%1").arg(product_id) : QStringLiteral("\"%1\"").arg(name);
     throw DatabaseError(
         QStringLiteral("Ürün bulunamadı (silinmiş olabilir): %1. İşlem kaydedilmedi.").arg(who));
 }
@@ -25,10 +27,9 @@ bool counts_stock(const QString& barcode) { return !barcode.startsWith(QLatin1St
 // The stock read under a row lock: MySQL locks the row, SQLite's write transaction (BEGIN
 // IMMEDIATE) already holds the database lock. Throws when the product is gone.
 int locked_stock(Session& s, qint64 product_id, const QString& name) {
-    QSqlQuery q = shop_scope::select(s, QStringLiteral("products"),
-                                     QStringLiteral("stock_quantity"), QStringLiteral("id = ?"),
-                                     {product_id},
-                                     s.is_mysql() ? QStringLiteral("FOR UPDATE") : QString());
+    QSqlQuery q = shop_scope::select(
+        s, QStringLiteral("products"), QStringLiteral("stock_quantity"), QStringLiteral("id = ?"),
+        {product_id}, s.is_mysql() ? QStringLiteral("FOR UPDATE") : QString());
     if (!q.next()) throw_missing(product_id, name);
     return q.value(0).isNull() ? 0 : q.value(0).toInt();
 }
@@ -56,8 +57,7 @@ void apply_stock_batch(Session& s, bool purchase, const QStringList& cases,
                        const QVariantList& case_binds, const QStringList& in_marks,
                        const QVariantList& in_binds) {
     if (cases.isEmpty()) return;
-    const QString delta =
-        QStringLiteral("CASE id %1 ELSE 0 END").arg(cases.join(QLatin1Char(' ')));
+    const QString delta = QStringLiteral("CASE id %1 ELSE 0 END").arg(cases.join(QLatin1Char(' ')));
     const QString base = purchase ? QStringLiteral("CASE WHEN stock_quantity IS NULL OR "
                                                    "stock_quantity < 0 THEN 0 ELSE "
                                                    "stock_quantity END + ")
@@ -71,7 +71,7 @@ QString random_sar_code() {
     return QStringLiteral("SAR-%1").arg(QRandomGenerator::global()->bounded(1000, 10000));
 }
 
-}  // namespace
+} // namespace
 
 int take_stock(Session& s, qint64 product_id, int quantity) {
     Transaction t(s);
@@ -98,10 +98,11 @@ Product create_coin_product(Session& s, const QString& coin_name, int shop_id) {
             continue;
         }
         QSet<QString> taken;
-        QSqlQuery q = shop_scope::select(s, QStringLiteral("products"), QStringLiteral("barcode"),
-                                         QStringLiteral("shop_id = ? AND barcode LIKE 'SAR-%'"),
-                                         {shop_id});
-        while (q.next()) taken.insert(q.value(0).toString());
+        QSqlQuery q =
+            shop_scope::select(s, QStringLiteral("products"), QStringLiteral("barcode"),
+                               QStringLiteral("shop_id = ? AND barcode LIKE 'SAR-%'"), {shop_id});
+        while (q.next())
+            taken.insert(q.value(0).toString());
         QStringList free;
         for (int n = 1000; n <= 9999; ++n)
             if (!taken.contains(QStringLiteral("SAR-%1").arg(n)))
@@ -138,10 +139,11 @@ CheckoutResult record_checkout(Session& s, const QString& transaction_type, int 
     // checkout that waits for another counter gets its sale id after that one committed, so
     // sale ids follow the order in which stock changes were applied.
     QVector<qint64> ids;
-    for (const CheckoutLine& line : lines) ids << line.product_id;
+    for (const CheckoutLine& line : lines)
+        ids << line.product_id;
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    QHash<qint64, int> stock;  // read under the lock
+    QHash<qint64, int> stock; // read under the lock
     for (qsizetype from = 0; from < ids.size(); from += LOCK_CHUNK) {
         const QVector<qint64> part = ids.mid(from, LOCK_CHUNK);
         QStringList marks;
@@ -153,8 +155,10 @@ CheckoutResult record_checkout(Session& s, const QString& transaction_type, int 
         QSqlQuery q = shop_scope::select(
             s, QStringLiteral("products"), QStringLiteral("id, stock_quantity"),
             QStringLiteral("id IN (%1)").arg(marks.join(QStringLiteral(", "))), binds,
-            QStringLiteral("ORDER BY id") + (s.is_mysql() ? QStringLiteral(" FOR UPDATE") : QString()));
-        while (q.next()) stock[q.value(0).toLongLong()] = q.value(1).isNull() ? 0 : q.value(1).toInt();
+            QStringLiteral("ORDER BY id") +
+                (s.is_mysql() ? QStringLiteral(" FOR UPDATE") : QString()));
+        while (q.next())
+            stock[q.value(0).toLongLong()] = q.value(1).isNull() ? 0 : q.value(1).toInt();
     }
     for (const CheckoutLine& line : lines)
         if (!stock.contains(line.product_id)) throw_missing(line.product_id, line.name);
@@ -209,16 +213,16 @@ CheckoutResult record_checkout(Session& s, const QString& transaction_type, int 
     }
     apply_stock_batch(s, purchase, cases, case_binds, in_marks, in_binds);
 
-    const QStringList item_columns = {QStringLiteral("shop_id"), QStringLiteral("sale_id"),
-                                      QStringLiteral("product_id"),
-                                      QStringLiteral("snapshot_price_per_unit"),
-                                      QStringLiteral("profit_per_unit"), QStringLiteral("quantity")};
+    const QStringList item_columns = {
+        QStringLiteral("shop_id"),         QStringLiteral("sale_id"),
+        QStringLiteral("product_id"),      QStringLiteral("snapshot_price_per_unit"),
+        QStringLiteral("profit_per_unit"), QStringLiteral("quantity")};
     for (qsizetype from = 0; from < lines.size(); from += ITEM_CHUNK) {
         QVector<QVariantList> rows;
         for (const CheckoutLine& line : lines.mid(from, ITEM_CHUNK)) {
             // shop_id left unset: the stamp gives it the active shop
-            rows.append({QVariant(), result.sale_id, line.product_id, line.unit_price, 0.0,
-                         line.quantity});
+            rows.append(
+                {QVariant(), result.sale_id, line.product_id, line.unit_price, 0.0, line.quantity});
         }
         shop_scope::insert_rows(s, QStringLiteral("sale_items"), item_columns, rows);
     }
@@ -226,4 +230,4 @@ CheckoutResult record_checkout(Session& s, const QString& transaction_type, int 
     return result;
 }
 
-}  // namespace queries
+} // namespace queries

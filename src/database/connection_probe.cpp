@@ -26,7 +26,7 @@ GetSocketFn get_socket_fn() {
     return fn;
 }
 
-}  // namespace
+} // namespace
 
 bool mysql_peer_closed(const QSqlDatabase& db) {
     if (!db.isOpen() || !db.driver()) return false;
@@ -50,6 +50,8 @@ bool mysql_peer_closed(const QSqlDatabase& db) {
 
 #else
 
-bool mysql_peer_closed(const QSqlDatabase&) { return false; }
+bool mysql_peer_closed(const QSqlDatabase&) {
+    return false;
+}
 
 #endif

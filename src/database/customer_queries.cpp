@@ -41,15 +41,16 @@ CustomerTransaction transaction_from(const QSqlQuery& q) {
 qint64 insert_row(Session& s, const QString& table, const QStringList& columns,
                   const QVariantList& values) {
     QStringList marks;
-    for (qsizetype i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
-    QSqlQuery q = s.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(table, columns.join(QStringLiteral(", ")),
-                                  marks.join(QStringLiteral(", "))),
-                         values);
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery q = s.exec(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+        values);
     return q.lastInsertId().toLongLong();
 }
 
-}  // namespace
+} // namespace
 
 qint64 insert_customer(Session& s, Customer& customer) {
     using namespace sql_values;
@@ -66,14 +67,15 @@ qint64 insert_customer(Session& s, Customer& customer) {
 }
 
 std::optional<Customer> find_customer_by_id(Session& s, qint64 id) {
-    QSqlQuery q = s.exec(
-        QStringLiteral("SELECT %1 FROM customers WHERE id = ?").arg(CUSTOMER_COLUMNS), {id});
+    QSqlQuery q =
+        s.exec(QStringLiteral("SELECT %1 FROM customers WHERE id = ?").arg(CUSTOMER_COLUMNS), {id});
     if (!q.next()) return std::nullopt;
     return customer_from(q);
 }
 
 QVector<Customer> customers_of_shop(Session& s, int shop_id, const QString& search) {
-    QString sql = QStringLiteral("SELECT %1 FROM customers WHERE shop_id = ?").arg(CUSTOMER_COLUMNS);
+    QString sql =
+        QStringLiteral("SELECT %1 FROM customers WHERE shop_id = ?").arg(CUSTOMER_COLUMNS);
     QVariantList binds = {shop_id};
     if (!search.isEmpty()) {
         sql += QStringLiteral(" AND (full_name LIKE ? OR phone LIKE ?)");
@@ -83,7 +85,8 @@ QVector<Customer> customers_of_shop(Session& s, int shop_id, const QString& sear
     sql += QStringLiteral(" ORDER BY full_name, id");
     QSqlQuery q = s.exec(sql, binds);
     QVector<Customer> out;
-    while (q.next()) out.push_back(customer_from(q));
+    while (q.next())
+        out.push_back(customer_from(q));
     return out;
 }
 
@@ -110,12 +113,14 @@ qint64 insert_customer_transaction(Session& s, CustomerTransaction& transaction)
 }
 
 QVector<CustomerTransaction> transactions_of_customer(Session& s, qint64 customer_id) {
-    QSqlQuery q = s.exec(QStringLiteral("SELECT %1 FROM customer_transactions WHERE customer_id = ? "
-                                        "ORDER BY date DESC, id DESC")
-                             .arg(TRANSACTION_COLUMNS),
-                         {customer_id});
+    QSqlQuery q =
+        s.exec(QStringLiteral("SELECT %1 FROM customer_transactions WHERE customer_id = ? "
+                              "ORDER BY date DESC, id DESC")
+                   .arg(TRANSACTION_COLUMNS),
+               {customer_id});
     QVector<CustomerTransaction> out;
-    while (q.next()) out.push_back(transaction_from(q));
+    while (q.next())
+        out.push_back(transaction_from(q));
     return out;
 }
 
@@ -125,12 +130,12 @@ void adjust_customer_balance(Session& s, qint64 customer_id, double delta) {
                              (s.is_mysql() ? QStringLiteral(" FOR UPDATE") : QString()),
                          {customer_id});
     if (!q.next())
-        throw DatabaseError(QStringLiteral("Müşteri bulunamadı (silinmiş olabilir): #%1")
-                                .arg(customer_id));
+        throw DatabaseError(
+            QStringLiteral("Müşteri bulunamadı (silinmiş olabilir): #%1").arg(customer_id));
     s.exec(QStringLiteral("UPDATE customers SET current_balance = COALESCE(current_balance, 0) + ? "
                           "WHERE id = ?"),
            {delta, customer_id});
     t.commit();
 }
 
-}  // namespace queries
+} // namespace queries

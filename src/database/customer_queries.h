@@ -28,4 +28,4 @@ QVector<CustomerTransaction> transactions_of_customer(Session& s, qint64 custome
 // caller's transaction when one is open. Throws DatabaseError when the customer is gone.
 void adjust_customer_balance(Session& s, qint64 customer_id, double delta);
 
-}  // namespace queries
+} // namespace queries

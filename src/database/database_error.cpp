@@ -21,16 +21,16 @@ bool DatabaseError::is_operational_code(const QString& native_code, bool is_mysq
     if (!ok) return false;
     if (is_mysql) {
         switch (code) {
-        case 1053:  // server shutdown in progress
-        case 1927:  // connection killed
-        case 2002:  // cannot connect (socket)
-        case 2003:  // cannot connect (TCP), also the connect time-out
-        case 2005:  // unknown host
-        case 2006:  // server has gone away
-        case 2012:  // handshake failed
-        case 2013:  // lost connection during query, also the read time-out
-        case 2055:  // lost connection at a given stage
-        case 4031:  // disconnected for inactivity
+        case 1053: // server shutdown in progress
+        case 1927: // connection killed
+        case 2002: // cannot connect (socket)
+        case 2003: // cannot connect (TCP), also the connect time-out
+        case 2005: // unknown host
+        case 2006: // server has gone away
+        case 2012: // handshake failed
+        case 2013: // lost connection during query, also the read time-out
+        case 2055: // lost connection at a given stage
+        case 4031: // disconnected for inactivity
             return true;
         default:
             return false;

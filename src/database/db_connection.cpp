@@ -22,9 +22,11 @@ constexpr int MYSQL_CONNECT_TIMEOUT_S = 5;
 // Long enough for any report query; short enough that a half-open socket does not hang a page.
 constexpr int MYSQL_READ_WRITE_TIMEOUT_S = 60;
 
-QString one_line(const QString& sql) { return sql.simplified(); }
+QString one_line(const QString& sql) {
+    return sql.simplified();
+}
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // DatabaseManager
@@ -34,7 +36,7 @@ struct DatabaseManager::Impl {
     DbUrl config;
     QString url;
     bool echo = false;
-    int generation = 0;  // 0: init_db has not run
+    int generation = 0; // 0: init_db has not run
     int connection_counter = 0;
     QThreadStorage<Session*> sessions;
 
@@ -87,21 +89,27 @@ void DatabaseManager::set_shop_id(int shop_id) {
     console_print(QStringLiteral("Active Shop ID set to: %1").arg(shop_id));
 }
 
-bool DatabaseManager::is_open() const { return d->current_generation() != 0; }
+bool DatabaseManager::is_open() const {
+    return d->current_generation() != 0;
+}
 
 QString DatabaseManager::url() const {
     QMutexLocker lock(&d->mutex);
     return d->url;
 }
 
-QString DatabaseManager::display_url() const { return DbUrl::redact(url()); }
+QString DatabaseManager::display_url() const {
+    return DbUrl::redact(url());
+}
 
 bool DatabaseManager::is_mysql() const {
     QMutexLocker lock(&d->mutex);
     return d->generation != 0 && d->config.kind == DbUrl::Kind::Mysql;
 }
 
-Session& SessionLocal() { return db_manager.get_session(); }
+Session& SessionLocal() {
+    return db_manager.get_session();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Session
@@ -109,7 +117,7 @@ Session& SessionLocal() { return db_manager.get_session(); }
 struct Session::Impl {
     explicit Impl(DatabaseManager& m) : manager(m) {}
     DatabaseManager& manager;
-    QString name;  // QSqlDatabase connection name, empty when none is held
+    QString name; // QSqlDatabase connection name, empty when none is held
     int generation = 0;
     bool mysql = false;
     bool echo = false;
@@ -209,7 +217,7 @@ struct Session::Impl {
                     alive = ping.exec(QStringLiteral("SELECT 1"));
                 }
             }
-            if (!alive) drop();  // no handle of it may be alive here
+            if (!alive) drop(); // no handle of it may be alive here
         }
         if (name.isEmpty()) open_new();
         return held();
@@ -225,7 +233,8 @@ struct Session::Impl {
         } else {
             ok = q.prepare(sql);
             if (ok) {
-                for (const QVariant& v : binds) q.addBindValue(v);
+                for (const QVariant& v : binds)
+                    q.addBindValue(v);
                 ok = q.exec();
             }
         }
@@ -274,7 +283,8 @@ void Session::begin() {
             // IMMEDIATE takes SQLite's write lock at once, so two writers never deadlock
             // upgrading a read lock.
             d->run(db,
-                   d->mysql ? QStringLiteral("START TRANSACTION") : QStringLiteral("BEGIN IMMEDIATE"),
+                   d->mysql ? QStringLiteral("START TRANSACTION")
+                            : QStringLiteral("BEGIN IMMEDIATE"),
                    {});
         } catch (const DatabaseError& e) {
             if (!e.is_operational()) throw;
@@ -335,11 +345,17 @@ bool Session::is_mysql() const {
     return d->manager.is_mysql();
 }
 
-bool Session::is_sqlite() const { return !is_mysql(); }
+bool Session::is_sqlite() const {
+    return !is_mysql();
+}
 
-QSqlDatabase Session::connection() { return in_transaction_ ? d->held() : d->checkout(); }
+QSqlDatabase Session::connection() {
+    return in_transaction_ ? d->held() : d->checkout();
+}
 
-QString Session::connection_name() const { return d->name; }
+QString Session::connection_name() const {
+    return d->name;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Transaction, DbScope, retry
@@ -365,7 +381,9 @@ DbScope::DbScope() {
     session_ = &db_manager.get_session();
 }
 
-DbScope::~DbScope() { session_->close(); }
+DbScope::~DbScope() {
+    session_->close();
+}
 
 void run_with_reconnect_retry(Session& session, const QString& console_line,
                               const std::function<void(int attempt)>& body) {

@@ -25,9 +25,9 @@ public:
     // Runs one statement with bound values; throws DatabaseError on failure.
     QSqlQuery exec(const QString& sql, const QVariantList& binds = {});
 
-    void begin();     // starts a transaction (checks the connection out first)
-    void commit();    // throws DatabaseError; the transaction is over either way
-    void rollback();  // never throws
+    void begin();    // starts a transaction (checks the connection out first)
+    void commit();   // throws DatabaseError; the transaction is over either way
+    void rollback(); // never throws
     bool in_transaction() const { return in_transaction_; }
 
     // Ends any transaction and gives the connection back; the next statement takes a fresh one.
@@ -62,7 +62,7 @@ public:
 private:
     Session& session_;
     bool done_ = false;
-    bool owner_ = false;  // false when joining a transaction the session already had open
+    bool owner_ = false; // false when joining a transaction the session already had open
 };
 
 class DatabaseManager {
@@ -82,9 +82,9 @@ public:
     int current_shop_id() const { return current_shop_id_; }
 
     bool is_open() const;
-    QString url() const;           // the URL opened last (with its password)
-    QString display_url() const;   // the same with the password shown as ***
-    bool is_mysql() const;         // the open URL names a MySQL/MariaDB database
+    QString url() const;         // the URL opened last (with its password)
+    QString display_url() const; // the same with the password shown as ***
+    bool is_mysql() const;       // the open URL names a MySQL/MariaDB database
 
 private:
     DatabaseManager();

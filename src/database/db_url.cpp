@@ -15,7 +15,7 @@ int hex_value(char c) {
     throw DatabaseError(QStringLiteral("Geçersiz veritabanı adresi: %1").arg(why));
 }
 
-}  // namespace
+} // namespace
 
 QString form_decode(const QString& text) {
     const QByteArray in = text.toUtf8();
@@ -78,7 +78,7 @@ DbUrl DbUrl::parse(const QString& url) {
     out.kind = Kind::Mysql;
     QString body = rest;
     const qsizetype query = body.indexOf(QLatin1Char('?'));
-    if (query >= 0) body.truncate(query);  // options such as ?charset= are ours to set
+    if (query >= 0) body.truncate(query); // options such as ?charset= are ours to set
 
     // User and password are encoded, so the last "@" ends them.
     const qsizetype at = body.lastIndexOf(QLatin1Char('@'));

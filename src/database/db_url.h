@@ -9,8 +9,8 @@ struct DbUrl {
     enum class Kind { Sqlite, Mysql };
     Kind kind = Kind::Sqlite;
     QString sqlite_path;
-    QString user;      // decoded
-    QString password;  // decoded
+    QString user;     // decoded
+    QString password; // decoded
     QString host = QStringLiteral("localhost");
     int port = 3306;
     QString database;

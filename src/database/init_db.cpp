@@ -18,7 +18,7 @@ bool table_exists(Session& s, const QString& table) {
     return q.next();
 }
 
-}  // namespace
+} // namespace
 
 void init_db() {
     console_print(QStringLiteral("Initializing Database..."));
@@ -29,9 +29,10 @@ void init_db() {
         // An existing table is left exactly as it is, its indexes included.
         if (table_exists(s, t.name)) continue;
         s.exec(t.create_sql);
-        for (const QString& index : t.index_sql) s.exec(index);
+        for (const QString& index : t.index_sql)
+            s.exec(index);
     }
     console_print(QStringLiteral("Database Initialized."));
 }
 
-}  // namespace schema
+} // namespace schema

@@ -7,4 +7,4 @@ namespace schema {
 // nothing is open, creates the missing tables (never altering an existing one) and prints
 // "Database Initialized.". Throws DatabaseError when the database cannot be reached.
 void init_db();
-}  // namespace schema
+} // namespace schema

@@ -60,14 +60,13 @@ std::optional<Product> first_product(QSqlQuery q) {
     return product_from(q);
 }
 
-}  // namespace
+} // namespace
 
 // ---- products ----
 
 std::optional<Product> find_product_by_id(Session& s, qint64 id) {
-    return first_product(
-        shop_scope::select(s, QStringLiteral("products"), PRODUCT_COLUMNS,
-                           QStringLiteral("id = ?"), {id}));
+    return first_product(shop_scope::select(s, QStringLiteral("products"), PRODUCT_COLUMNS,
+                                            QStringLiteral("id = ?"), {id}));
 }
 
 std::optional<Product> find_product_by_barcode(Session& s, const QString& barcode, int shop_id) {
@@ -78,18 +77,18 @@ std::optional<Product> find_product_by_barcode(Session& s, const QString& barcod
 }
 
 std::optional<Product> find_product_by_name(Session& s, const QString& name, int shop_id) {
-    return first_product(shop_scope::select(s, QStringLiteral("products"), PRODUCT_COLUMNS,
-                                            QStringLiteral("name = ? AND shop_id = ?"),
-                                            {name, shop_id},
-                                            QStringLiteral("ORDER BY id LIMIT 1")));
+    return first_product(shop_scope::select(
+        s, QStringLiteral("products"), PRODUCT_COLUMNS, QStringLiteral("name = ? AND shop_id = ?"),
+        {name, shop_id}, QStringLiteral("ORDER BY id LIMIT 1")));
 }
 
 QVector<Product> products_of_shop(Session& s, int shop_id) {
-    QSqlQuery q = shop_scope::select(s, QStringLiteral("products"), PRODUCT_COLUMNS,
-                                     QStringLiteral("shop_id = ?"), {shop_id},
-                                     QStringLiteral("ORDER BY id"));
+    QSqlQuery q =
+        shop_scope::select(s, QStringLiteral("products"), PRODUCT_COLUMNS,
+                           QStringLiteral("shop_id = ?"), {shop_id}, QStringLiteral("ORDER BY id"));
     QVector<Product> out;
-    while (q.next()) out.push_back(product_from(q));
+    while (q.next())
+        out.push_back(product_from(q));
     return out;
 }
 
@@ -103,11 +102,11 @@ bool barcode_in_use(Session& s, const QString& barcode, int shop_id) {
 qint64 insert_product(Session& s, Product& product) {
     using namespace sql_values;
     if (!product.created_at.isValid()) product.created_at = now();
-    const QStringList columns = {
-        QStringLiteral("shop_id"),      QStringLiteral("barcode"),     QStringLiteral("name"),
-        QStringLiteral("category"),     QStringLiteral("weight_gr"),   QStringLiteral("base_purity"),
-        QStringLiteral("labor_milyem"), QStringLiteral("image_path"),  QStringLiteral("stock_quantity"),
-        QStringLiteral("created_at")};
+    const QStringList columns = {QStringLiteral("shop_id"),        QStringLiteral("barcode"),
+                                 QStringLiteral("name"),           QStringLiteral("category"),
+                                 QStringLiteral("weight_gr"),      QStringLiteral("base_purity"),
+                                 QStringLiteral("labor_milyem"),   QStringLiteral("image_path"),
+                                 QStringLiteral("stock_quantity"), QStringLiteral("created_at")};
     QVariantList values = {product.shop_id,
                            product.barcode.isNull() ? QString(QLatin1String("")) : product.barcode,
                            product.name.isNull() ? QString(QLatin1String("")) : product.name,
@@ -130,16 +129,16 @@ void delete_product(Session& s, qint64 id) {
 }
 
 std::optional<Product> load_product(Session& s, qint64 id) {
-    return first_product(shop_scope::select_related(s, QStringLiteral("products"),
-                                                    PRODUCT_COLUMNS, QStringLiteral("id = ?"),
-                                                    {id}));
+    return first_product(shop_scope::select_related(s, QStringLiteral("products"), PRODUCT_COLUMNS,
+                                                    QStringLiteral("id = ?"), {id}));
 }
 
 // ---- sales ----
 
 qint64 insert_sale(Session& s, Sale& sale) {
     using namespace sql_values;
-    if (sale.transaction_type.isEmpty()) sale.transaction_type = QString::fromLatin1(TRANSACTION_SALE);
+    if (sale.transaction_type.isEmpty())
+        sale.transaction_type = QString::fromLatin1(TRANSACTION_SALE);
     if (!sale.date.isValid()) sale.date = now();
     const QStringList columns = {QStringLiteral("shop_id"), QStringLiteral("transaction_type"),
                                  QStringLiteral("date"), QStringLiteral("total_amount_tl")};
@@ -151,16 +150,13 @@ qint64 insert_sale(Session& s, Sale& sale) {
 }
 
 qint64 insert_sale_item(Session& s, SaleItem& item) {
-    const QStringList columns = {QStringLiteral("shop_id"), QStringLiteral("sale_id"),
-                                 QStringLiteral("product_id"),
-                                 QStringLiteral("snapshot_price_per_unit"),
-                                 QStringLiteral("profit_per_unit"), QStringLiteral("quantity")};
-    QVariantList values = {item.shop_id,
-                           item.sale_id,
-                           item.product_id,
-                           item.snapshot_price_per_unit,
-                           item.profit_per_unit,
-                           item.quantity};
+    const QStringList columns = {
+        QStringLiteral("shop_id"),         QStringLiteral("sale_id"),
+        QStringLiteral("product_id"),      QStringLiteral("snapshot_price_per_unit"),
+        QStringLiteral("profit_per_unit"), QStringLiteral("quantity")};
+    QVariantList values = {item.shop_id,         item.sale_id,
+                           item.product_id,      item.snapshot_price_per_unit,
+                           item.profit_per_unit, item.quantity};
     item.id = shop_scope::insert(s, QStringLiteral("sale_items"), columns, values);
     item.shop_id = values[0].toInt();
     return item.id;
@@ -178,8 +174,9 @@ QVector<SaleItem> items_of_sale(Session& s, qint64 sale_id) {
                                              QStringLiteral("sale_id = ?"), {sale_id},
                                              QStringLiteral("ORDER BY id"));
     QVector<SaleItem> out;
-    while (q.next()) out.push_back(item_from(q));
+    while (q.next())
+        out.push_back(item_from(q));
     return out;
 }
 
-}  // namespace queries
+} // namespace queries

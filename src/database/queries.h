@@ -55,12 +55,12 @@ struct CheckoutLine {
     QString barcode;
     QString name;
     int quantity = 0;
-    double unit_price = 0.0;  // stored as snapshot_price_per_unit
+    double unit_price = 0.0; // stored as snapshot_price_per_unit
 };
 
 struct CheckoutResult {
     qint64 sale_id = 0;
-    QStringList short_stock_names;  // sale mode: names whose stock was below the quantity
+    QStringList short_stock_names; // sale mode: names whose stock was below the quantity
 };
 
 // Stores one counter transaction in one Transaction: the `sales` row, one item per line and
@@ -69,4 +69,4 @@ struct CheckoutResult {
 CheckoutResult record_checkout(Session& s, const QString& transaction_type, int shop_id,
                                double total_amount_tl, const QVector<CheckoutLine>& lines);
 
-}  // namespace queries
+} // namespace queries

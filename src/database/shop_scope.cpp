@@ -12,8 +12,7 @@ int stamp(int shop_id) {
     return (shop_id == 0 || shop_id == 1) ? db_manager.current_shop_id() : shop_id;
 }
 
-qint64 insert(Session& s, const QString& table, const QStringList& columns,
-              QVariantList& values) {
+qint64 insert(Session& s, const QString& table, const QStringList& columns, QVariantList& values) {
     Q_ASSERT(columns.size() == values.size());
     if (is_scoped(table)) {
         const qsizetype at = columns.indexOf(QStringLiteral("shop_id"));
@@ -22,11 +21,12 @@ qint64 insert(Session& s, const QString& table, const QStringList& columns,
         }
     }
     QStringList marks;
-    for (qsizetype i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
-    QSqlQuery q = s.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(table, columns.join(QStringLiteral(", ")),
-                                  marks.join(QStringLiteral(", "))),
-                         values);
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery q = s.exec(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+        values);
     return q.lastInsertId().toLongLong();
 }
 
@@ -35,7 +35,8 @@ void insert_rows(Session& s, const QString& table, const QStringList& columns,
     if (rows.isEmpty()) return;
     const qsizetype at = is_scoped(table) ? columns.indexOf(QStringLiteral("shop_id")) : -1;
     QStringList marks;
-    for (qsizetype i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
     const QString tuple = QStringLiteral("(%1)").arg(marks.join(QStringLiteral(", ")));
     QStringList tuples;
     QVariantList binds;
@@ -68,4 +69,4 @@ QSqlQuery select_related(Session& s, const QString& table, const QString& column
     return s.exec(sql, binds);
 }
 
-}  // namespace shop_scope
+} // namespace shop_scope

@@ -19,8 +19,7 @@ int stamp(int shop_id);
 
 // Inserts one row and returns its new id. For a scoped table the value of the "shop_id"
 // column is stamped by rule 1 first (and written back into `values`).
-qint64 insert(Session& s, const QString& table, const QStringList& columns,
-              QVariantList& values);
+qint64 insert(Session& s, const QString& table, const QStringList& columns, QVariantList& values);
 
 // The same for many rows in one statement (ids are not returned). Every row is stamped.
 void insert_rows(Session& s, const QString& table, const QStringList& columns,
@@ -34,7 +33,6 @@ QSqlQuery select(Session& s, const QString& table, const QString& columns,
 
 // Loads of related rows (the items of a sale, the product of an item): never filtered.
 QSqlQuery select_related(Session& s, const QString& table, const QString& columns,
-                         const QString& where, const QVariantList& binds,
-                         const QString& tail = {});
+                         const QString& where, const QVariantList& binds, const QString& tail = {});
 
-}  // namespace shop_scope
+} // namespace shop_scope

@@ -27,7 +27,7 @@ int digits(const QString& text, qsizetype pos, int n) {
     return v;
 }
 
-}  // namespace
+} // namespace
 
 QDateTime to_datetime(const QVariant& value) {
     if (value.isNull()) return {};
@@ -54,11 +54,13 @@ QDateTime to_datetime(const QVariant& value) {
     return QDateTime(date, time);
 }
 
-QDateTime now() { return QDateTime::currentDateTime(); }
+QDateTime now() {
+    return QDateTime::currentDateTime();
+}
 
 QVariant text_or_null(const QString& value) {
     if (value.isNull()) return QVariant(QMetaType::fromType<QString>());
     return value;
 }
 
-}  // namespace sql_values
+} // namespace sql_values

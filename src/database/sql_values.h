@@ -19,8 +19,14 @@ QDateTime now();
 QVariant text_or_null(const QString& value);
 
 // NULL reads as the type's zero value.
-inline double to_double(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
-inline int to_int(const QVariant& v) { return v.isNull() ? 0 : v.toInt(); }
-inline QString to_text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+inline double to_double(const QVariant& v) {
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+inline int to_int(const QVariant& v) {
+    return v.isNull() ? 0 : v.toInt();
+}
+inline QString to_text(const QVariant& v) {
+    return v.isNull() ? QString() : v.toString();
+}
 
-}  // namespace sql_values
+} // namespace sql_values

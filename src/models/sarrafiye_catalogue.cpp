@@ -42,15 +42,17 @@ QString normalize_name(const QString& name) {
     out.remove(QStringLiteral("Eski "));
     // Only blanks are trimmed, as the report groups are compared verbatim.
     qsizetype start = 0, end = out.size();
-    while (start < end && out.at(start) == QLatin1Char(' ')) ++start;
-    while (end > start && out.at(end - 1) == QLatin1Char(' ')) --end;
+    while (start < end && out.at(start) == QLatin1Char(' '))
+        ++start;
+    while (end > start && out.at(end - 1) == QLatin1Char(' '))
+        --end;
     return out.mid(start, end - start);
 }
 
 void sort_report_groups(QStringList& groups) {
-    static const QStringList ORDER = {QStringLiteral("Çeyrek"),     QStringLiteral("Yarım"),
-                                      QStringLiteral("Tam"),        QStringLiteral("Gremse"),
-                                      QStringLiteral("Ata Lira"),   QStringLiteral("Reşat Lira"),
+    static const QStringList ORDER = {QStringLiteral("Çeyrek"),    QStringLiteral("Yarım"),
+                                      QStringLiteral("Tam"),       QStringLiteral("Gremse"),
+                                      QStringLiteral("Ata Lira"),  QStringLiteral("Reşat Lira"),
                                       QStringLiteral("Hamit Lira")};
     std::stable_sort(groups.begin(), groups.end(), [](const QString& a, const QString& b) {
         const qsizetype ia = ORDER.indexOf(a), ib = ORDER.indexOf(b);

@@ -6,15 +6,15 @@ namespace {
 
 struct Column {
     const char* name;
-    const char* type;  // "INTEGER", "VARCHAR(n)", "TEXT", "REAL", "DATETIME"
+    const char* type; // "INTEGER", "VARCHAR(n)", "TEXT", "REAL", "DATETIME"
     bool not_null;
 };
 
 struct Table {
     const char* name;
     QVector<Column> columns;
-    QStringList indexed;                        // besides id
-    QVector<std::pair<QString, QString>> fks;   // column -> referenced table
+    QStringList indexed;                      // besides id
+    QVector<std::pair<QString, QString>> fks; // column -> referenced table
 };
 
 const QVector<Table>& definitions() {
@@ -86,7 +86,7 @@ QString column_type(const Column& c, Dialect dialect) {
     return type;
 }
 
-}  // namespace
+} // namespace
 
 QVector<TableDefinition> tables(Dialect dialect) {
     QVector<TableDefinition> out;
@@ -94,7 +94,8 @@ QVector<TableDefinition> tables(Dialect dialect) {
         const QString table = QString::fromLatin1(t.name);
         QStringList parts;
         for (const Column& c : t.columns) {
-            QString col = QStringLiteral("%1 %2").arg(QString::fromLatin1(c.name), column_type(c, dialect));
+            QString col =
+                QStringLiteral("%1 %2").arg(QString::fromLatin1(c.name), column_type(c, dialect));
             if (c.not_null) col += QStringLiteral(" NOT NULL");
             if (dialect == Dialect::Mysql && qstrcmp(c.name, "id") == 0)
                 col += QStringLiteral(" AUTO_INCREMENT");
@@ -123,8 +124,9 @@ QVector<TableDefinition> tables(Dialect dialect) {
 
 QStringList table_names() {
     QStringList out;
-    for (const Table& t : definitions()) out << QString::fromLatin1(t.name);
+    for (const Table& t : definitions())
+        out << QString::fromLatin1(t.name);
     return out;
 }
 
-}  // namespace schema
+} // namespace schema

@@ -12,8 +12,8 @@ enum class Dialect { Sqlite, Mysql };
 
 struct TableDefinition {
     QString name;
-    QString create_sql;       // CREATE TABLE IF NOT EXISTS ...
-    QStringList index_sql;    // CREATE INDEX IF NOT EXISTS ... (id and the indexed columns)
+    QString create_sql;    // CREATE TABLE IF NOT EXISTS ...
+    QStringList index_sql; // CREATE INDEX IF NOT EXISTS ... (id and the indexed columns)
 };
 
 // Referenced tables come before the tables that refer to them.
@@ -22,4 +22,4 @@ QVector<TableDefinition> tables(Dialect dialect);
 // Names of the five tables in creation order.
 QStringList table_names();
 
-}  // namespace schema
+} // namespace schema
