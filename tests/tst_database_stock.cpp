@@ -40,6 +40,10 @@ private slots:
     void checkout_stores_whole_cart();
     void checkout_with_deleted_product_stores_nothing_data();
     void checkout_with_deleted_product_stores_nothing();
+    void checkout_product_on_several_lines_data();
+    void checkout_product_on_several_lines();
+    void checkout_of_a_long_cart_data() { VELMORA_BACKEND_ROWS(); }
+    void checkout_of_a_long_cart();
     void coin_product_creation_data() { VELMORA_BACKEND_ROWS(); }
     void coin_product_creation();
     void concurrent_stock_changes_lose_nothing_data() { VELMORA_BACKEND_ROWS(); }
@@ -176,6 +180,61 @@ void TstDatabaseStock::checkout_with_deleted_product_stores_nothing() {
     QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM sale_items")).toInt(), 0);
     QCOMPARE(stock_of(fx, kept), 5);
     QVERIFY(!db_manager.get_session().in_transaction());
+}
+
+void TstDatabaseStock::checkout_product_on_several_lines_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("stock_before");
+    QTest::addColumn<int>("stock_after");
+    QTest::addColumn<int>("short_count");
+    // Two lines of one piece each, applied in cart order.
+    add_backend_rows("sale, second line short", [](QTestData& r) { r << "SALE" << 1 << -1 << 1; });
+    add_backend_rows("sale, both short", [](QTestData& r) { r << "SALE" << 0 << -2 << 2; });
+    add_backend_rows("buy-back floor once", [](QTestData& r) { r << "PURCHASE" << -3 << 2 << 0; });
+}
+
+void TstDatabaseStock::checkout_product_on_several_lines() {
+    OPEN_BACKEND(fx);
+    QFETCH(QString, mode);
+    QFETCH(int, stock_before);
+    QFETCH(int, stock_after);
+    QFETCH(int, short_count);
+    const qint64 id =
+        add_product(QStringLiteral("TWO-1"), stock_before, 1, QStringLiteral("İkili"));
+    const qint64 other = add_product(QStringLiteral("ONE-1"), 5);
+    const auto result =
+        queries::record_checkout(db_manager.get_session(), mode, 1, 30.0,
+                                 {{id, QStringLiteral("TWO-1"), QStringLiteral("İkili"), 1, 10.0},
+                                  {other, QStringLiteral("ONE-1"), QStringLiteral("Tek"), 1, 10.0},
+                                  {id, QStringLiteral("TWO-1"), QStringLiteral("İkili"), 1, 10.0}});
+    QCOMPARE(stock_of(fx, id), stock_after);
+    QCOMPARE(stock_of(fx, other), mode == QLatin1String("SALE") ? 4 : 6);
+    QCOMPARE(result.short_stock_names.size(), short_count);
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM sale_items")).toInt(), 3);
+}
+
+void TstDatabaseStock::checkout_of_a_long_cart() {
+    OPEN_BACKEND(fx);
+    db_manager.set_shop_id(4);
+    constexpr int LINES = 450;
+    QVector<queries::CheckoutLine> lines;
+    {
+        Transaction t(db_manager.get_session());
+        for (int i = 0; i < LINES; ++i) {
+            const QString code = QStringLiteral("L-%1").arg(i);
+            lines.append({add_product(code, i % 3, 4), code, code, 2, 1.5});
+        }
+        t.commit();
+    }
+    const auto result =
+        queries::record_checkout(db_manager.get_session(), QStringLiteral("SALE"), 4, 1350, lines);
+    QCOMPARE(result.short_stock_names.size(), 2 * LINES / 3); // stock 0 and 1 are short of 2
+    QCOMPARE(result.short_stock_names.value(0), QStringLiteral("L-0"));
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM sale_items WHERE shop_id = 4")).toInt(),
+             LINES);
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT SUM(stock_quantity) FROM products")).toInt(),
+             (0 + 1 + 2) * LINES / 3 - 2 * LINES);
 }
 
 void TstDatabaseStock::coin_product_creation() {
