@@ -79,8 +79,9 @@ double one_run(const StartupSequence::Settings& settings, const QString& user,
         return dialog.result();
     });
     sequence.show_login_flow();
-    if (!wait_for([&] { return elapsed >= 0 || sequence.state() == StartupSequence::State::Failed; },
-                         30000))
+    if (!wait_for(
+            [&] { return elapsed >= 0 || sequence.state() == StartupSequence::State::Failed; },
+            30000))
         return -1;
     return elapsed;
 }
@@ -110,9 +111,9 @@ void bench_login_to_main_window(BenchContext& ctx) {
 
     QProcess server;
     server.setProcessChannelMode(QProcess::SeparateChannels);
-    server.start(vendor_executable(), {QStringLiteral("--data"), data, QStringLiteral("serve"),
-                                       QStringLiteral("--port"), QStringLiteral("0"),
-                                       QStringLiteral("--seed"), QStringLiteral("1")});
+    server.start(vendor_executable(),
+                 {QStringLiteral("--data"), data, QStringLiteral("serve"), QStringLiteral("--port"),
+                  QStringLiteral("0"), QStringLiteral("--seed"), QStringLiteral("1")});
     quint16 port = 0;
     const QRegularExpression listening(QStringLiteral("listening on [^\\s:]+:(\\d+)"));
     QString out;

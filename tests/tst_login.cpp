@@ -22,7 +22,8 @@ namespace {
 QString program_output(testsupport::StdoutCapture& capture) {
     QStringList lines = capture.text().split(QLatin1Char('\n'));
     lines.removeIf([](const QString& line) {
-        return line.startsWith(QLatin1String("QWARN")) || line.startsWith(QLatin1String("QDEBUG")) ||
+        return line.startsWith(QLatin1String("QWARN")) ||
+               line.startsWith(QLatin1String("QDEBUG")) ||
                line.startsWith(QLatin1String("QINFO")) || line.startsWith(QLatin1String("PASS")) ||
                line.startsWith(QLatin1String("FAIL"));
     });
@@ -120,11 +121,16 @@ void TestLogin::run_login(LoginDialog& dialog, const QString& user, const QStrin
 void TestLogin::empty_fields_warn_and_send_nothing_data() {
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("pass");
-    QTest::newRow("both empty") << "" << "";
-    QTest::newRow("no password") << "ali" << "";
-    QTest::newRow("no user") << "" << "secret";
-    QTest::newRow("blank password") << "ali" << "   ";
-    QTest::newRow("blank user") << " \t " << "secret";
+    QTest::newRow("both empty") << ""
+                                << "";
+    QTest::newRow("no password") << "ali"
+                                 << "";
+    QTest::newRow("no user") << ""
+                             << "secret";
+    QTest::newRow("blank password") << "ali"
+                                    << "   ";
+    QTest::newRow("blank user") << " \t "
+                                << "secret";
 }
 
 void TestLogin::empty_fields_warn_and_send_nothing() {
@@ -235,8 +241,9 @@ void TestLogin::server_status_from_the_stand_in() {
 
 void TestLogin::online_login_opens_database_and_sets_shop() {
     testsupport::VendorProcess vendor;
-    vendor.add_shop(QStringLiteral("Birinci"), QStringLiteral("10.0.0.1"), 3306, QStringLiteral("a"),
-                    QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("bir"));
+    vendor.add_shop(QStringLiteral("Birinci"), QStringLiteral("10.0.0.1"), 3306,
+                    QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("a"),
+                    QStringLiteral("bir"));
     const int shop = vendor.add_shop(QStringLiteral("Kuyumcu İkinci"), QStringLiteral("127.0.0.1"),
                                      3307, QStringLiteral("kuyum"), QStringLiteral("db şifre@1"),
                                      QStringLiteral("shopdb"), QStringLiteral("iki"));
@@ -301,7 +308,8 @@ void TestLogin::database_password_is_form_encoded_and_never_printed() {
     dialog.show();
     run_login(dialog, QStringLiteral("u"), QStringLiteral("kullanici-sifresi"));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(db_manager.url(), QStringLiteral("mysql://k+ul:p+w%40x%2F%C5%9F@db.local:3310/dortdb"));
+    QCOMPARE(db_manager.url(),
+             QStringLiteral("mysql://k+ul:p+w%40x%2F%C5%9F@db.local:3310/dortdb"));
     QCOMPARE(db_manager.current_shop_id(), 4);
     const QString out = program_output(capture);
     for (const QString& secret : {QStringLiteral("p w@x/ş"), QStringLiteral("p+w%40x%2F%C5%9F"),
@@ -322,7 +330,8 @@ void TestLogin::unusable_database_settings_show_error_and_keep_dialog() {
     QCOMPARE(boxes_[0].icon_type, ERROR_KIND);
     QVERIFY2(boxes_[0].message.startsWith(QStringLiteral("Veritabanı bağlantısı kurulamadı:\n")),
              qPrintable(boxes_[0].message));
-    QVERIFY(boxes_[0].message.size() > QStringLiteral("Veritabanı bağlantısı kurulamadı:\n").size());
+    QVERIFY(boxes_[0].message.size() >
+            QStringLiteral("Veritabanı bağlantısı kurulamadı:\n").size());
     QVERIFY(dialog.isVisible());
     QCOMPARE(success.count(), 0);
     QVERIFY(dialog.user_data().isEmpty());
@@ -372,7 +381,8 @@ void TestLogin::offline_question() {
                  QString::fromUtf8(VELMORA_OFFLINE_PLACEHOLDER_PASSWORD));
         QCOMPARE(db_manager.url(), QStringLiteral("sqlite:///jewelry_system.db"));
         QCOMPARE(db_manager.current_shop_id(), 1);
-        QVERIFY(!program_output(capture).contains(QString::fromUtf8(VELMORA_OFFLINE_PLACEHOLDER_PASSWORD)));
+        QVERIFY(!program_output(capture).contains(
+            QString::fromUtf8(VELMORA_OFFLINE_PLACEHOLDER_PASSWORD)));
     } else {
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -452,8 +462,11 @@ void TestLogin::eye_button_toggles_twice() {
     QCOMPARE(closed.pixelColor(22, 22).alpha(), 0);
 
     auto icon_image = [&] {
-        return dialog.btn_eye()->icon().pixmap(QSize(40, 40)).toImage().convertToFormat(
-            open.format());
+        return dialog.btn_eye()
+            ->icon()
+            .pixmap(QSize(40, 40))
+            .toImage()
+            .convertToFormat(open.format());
     };
     QCOMPARE(dialog.txt_password()->echoMode(), QLineEdit::Password);
     QCOMPARE(icon_image(), closed);

@@ -87,6 +87,8 @@ private slots:
     void centred_on_screen_without_parent();
     void dragging_data();
     void dragging();
+    void message_box_logo_data();
+    void message_box_logo();
 
     void splash_counts_to_100_and_closes_after_receivers();
     void splash_status_texts_data();
@@ -102,18 +104,33 @@ void TestShell::theme_colours_data() {
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("where");
     QTest::addColumn<QColor>("expected");
-    QTest::newRow("button face") << "button" << "" << "face" << QColor("#F0F0F0");
-    QTest::newRow("button border") << "button" << "" << "border" << QColor("#CCCCCC");
-    QTest::newRow("button hovered border")
-        << "button" << "hover" << "border" << QColor("#D4AF37");
-    QTest::newRow("button hovered face") << "button" << "hover" << "face" << QColor("#E6E6E6");
-    QTest::newRow("action button") << "action" << "" << "face" << QColor("#D4AF37");
-    QTest::newRow("action button hovered")
-        << "action" << "hover" << "face" << QColor("#B8860B");
-    QTest::newRow("line edit border") << "edit" << "" << "border" << QColor("#CCCCCC");
-    QTest::newRow("line edit focused border")
-        << "edit" << "focus" << "border" << QColor("#D4AF37");
-    QTest::newRow("line edit face") << "edit" << "" << "face" << QColor("#FFFFFF");
+    QTest::newRow("button face") << "button"
+                                 << ""
+                                 << "face" << QColor("#F0F0F0");
+    QTest::newRow("button border") << "button"
+                                   << ""
+                                   << "border" << QColor("#CCCCCC");
+    QTest::newRow("button hovered border") << "button"
+                                           << "hover"
+                                           << "border" << QColor("#D4AF37");
+    QTest::newRow("button hovered face") << "button"
+                                         << "hover"
+                                         << "face" << QColor("#E6E6E6");
+    QTest::newRow("action button") << "action"
+                                   << ""
+                                   << "face" << QColor("#D4AF37");
+    QTest::newRow("action button hovered") << "action"
+                                           << "hover"
+                                           << "face" << QColor("#B8860B");
+    QTest::newRow("line edit border") << "edit"
+                                      << ""
+                                      << "border" << QColor("#CCCCCC");
+    QTest::newRow("line edit focused border") << "edit"
+                                              << "focus"
+                                              << "border" << QColor("#D4AF37");
+    QTest::newRow("line edit face") << "edit"
+                                    << ""
+                                    << "face" << QColor("#FFFFFF");
 }
 
 void TestShell::theme_colours() {
@@ -170,8 +187,8 @@ void TestShell::question_result() {
     QFETCH(QString, action);
     QFETCH(std::optional<QString>, expected);
     act_on_modal_box(action);
-    const std::optional<QString> answer =
-        CustomMessageBox::show_question(nullptr, QStringLiteral("Onay"), QStringLiteral("Emin misiniz?"));
+    const std::optional<QString> answer = CustomMessageBox::show_question(
+        nullptr, QStringLiteral("Onay"), QStringLiteral("Emin misiniz?"));
     QCOMPARE(answer, expected);
 }
 
@@ -243,14 +260,16 @@ void TestShell::answerer_sees_the_built_box() {
         seen << box.title() << box.message() << box.icon_type() << box.buttons().join('|');
         return box.buttons().last();
     });
-    QCOMPARE(CustomMessageBox::show_question(nullptr, QStringLiteral("Onay"), QStringLiteral("Sil?"),
+    QCOMPARE(CustomMessageBox::show_question(nullptr, QStringLiteral("Onay"),
+                                             QStringLiteral("Sil?"),
                                              {QStringLiteral("Evet"), QStringLiteral("iptal")}),
              std::optional<QString>(QStringLiteral("iptal")));
     QCOMPARE(seen, (QStringList{"Onay", "Sil?", "Question", "Evet|iptal"}));
 
     seen.clear();
-    QCOMPARE(CustomMessageBox::show_warning(nullptr, QStringLiteral("Uyarı"), QStringLiteral("Dikkat")),
-             int(QDialog::Accepted));
+    QCOMPARE(
+        CustomMessageBox::show_warning(nullptr, QStringLiteral("Uyarı"), QStringLiteral("Dikkat")),
+        int(QDialog::Accepted));
     QCOMPARE(seen, (QStringList{"Uyarı", "Dikkat", "Warning", "Tamam"}));
 
     CustomMessageBox::set_answerer([](CustomMessageBox&) { return std::optional<QString>(); });
@@ -275,7 +294,8 @@ void TestShell::multiline_and_long_messages() {
     QCOMPARE(short_box.size(), QSize(400, 200));
 
     QString long_text;
-    for (int i = 0; i < 40; ++i) long_text += QStringLiteral("Uzun bir açıklama metni ");
+    for (int i = 0; i < 40; ++i)
+        long_text += QStringLiteral("Uzun bir açıklama metni ");
     CustomMessageBox tall(nullptr, QStringLiteral("Bilgi"), long_text);
     QVERIFY2(tall.height() > 200, qPrintable(QString::number(tall.height())));
     QCOMPARE(tall.width(), 400);
@@ -299,9 +319,11 @@ void TestShell::centred_on_main_window_for_a_page_parent() {
     CustomMessageBox box(page, QStringLiteral("Bilgi"), QStringLiteral("Sayfa mesajı"));
     const QPoint centre = box.frameGeometry().center();
     const QPoint expected = main_window.frameGeometry().center();
-    QVERIFY2((centre - expected).manhattanLength() <= 1,
-             qPrintable(QStringLiteral("%1,%2 vs %3,%4")
-                            .arg(centre.x()).arg(centre.y()).arg(expected.x()).arg(expected.y())));
+    QVERIFY2((centre - expected).manhattanLength() <= 1, qPrintable(QStringLiteral("%1,%2 vs %3,%4")
+                                                                        .arg(centre.x())
+                                                                        .arg(centre.y())
+                                                                        .arg(expected.x())
+                                                                        .arg(expected.y())));
 }
 
 void TestShell::centred_on_screen_without_parent() {
@@ -348,6 +370,51 @@ void TestShell::dragging() {
     QCOMPARE(box.pos(), before);
 }
 
+void TestShell::message_box_logo_data() {
+    QTest::addColumn<QString>("in_web_portal"); // "", "wide", "garbage"
+    QTest::addColumn<QString>("in_cwd");        // "", "square", "garbage"
+    QTest::addColumn<QSize>("shown");           // empty: no logo
+    QTest::newRow("none") << ""
+                          << "" << QSize();
+    QTest::newRow("working directory") << ""
+                                       << "square" << QSize(24, 24);
+    QTest::newRow("web_portal first") << "wide"
+                                      << "square" << QSize(24, 12);
+    QTest::newRow("unreadable web_portal file") << "garbage"
+                                                << "" << QSize();
+    QTest::newRow("unreadable in working directory") << ""
+                                                     << "garbage" << QSize();
+}
+
+void TestShell::message_box_logo() {
+    QFETCH(QString, in_web_portal);
+    QFETCH(QString, in_cwd);
+    QFETCH(QSize, shown);
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("web_portal"));
+    auto put = [&](const QString& kind, const QString& relative) {
+        const QString path = QDir(dir.path()).filePath(relative);
+        if (kind == QLatin1String("garbage")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a picture");
+        } else if (!kind.isEmpty()) {
+            QImage image(kind == QLatin1String("wide") ? QSize(200, 100) : QSize(64, 64),
+                         QImage::Format_ARGB32);
+            image.fill(Qt::darkYellow);
+            QVERIFY(image.save(path));
+        }
+    };
+    put(in_web_portal, QStringLiteral("web_portal/velmora_logo_final.png"));
+    put(in_cwd, QStringLiteral("velmora_logo_final.png"));
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    CustomMessageBox box(nullptr, QStringLiteral("Bilgi"), QStringLiteral("Logo"));
+    QDir::setCurrent(old);
+    const QPixmap logo = box.findChild<QLabel*>(QStringLiteral("LogoLabel"))->pixmap();
+    QCOMPARE(logo.isNull() ? QSize() : logo.size(), shown);
+}
+
 void TestShell::splash_counts_to_100_and_closes_after_receivers() {
     VelmoraSplash splash;
     QVERIFY(!splash.isVisible());
@@ -362,7 +429,8 @@ void TestShell::splash_counts_to_100_and_closes_after_receivers() {
         ++emitted;
         visible_in_receiver = splash.isVisible();
     });
-    for (int i = 0; i < 99; ++i) splash.loading_animation();
+    for (int i = 0; i < 99; ++i)
+        splash.loading_animation();
     QCOMPARE(emitted, 0);
     QCOMPARE(splash.progress()->value(), 99);
     QVERIFY(splash.timer()->isActive());
@@ -394,7 +462,8 @@ void TestShell::splash_status_texts() {
     QFETCH(QString, text);
     VelmoraSplash splash;
     splash.start_loading(60000, false);
-    for (int i = 0; i < ticks; ++i) splash.loading_animation();
+    for (int i = 0; i < ticks; ++i)
+        splash.loading_animation();
     QCOMPARE(splash.status_label()->text(), text);
     QCOMPARE(splash.counter(), std::min(ticks, 95));
     QCOMPARE(splash.progress()->value(), std::min(ticks, 95));
@@ -404,7 +473,8 @@ void TestShell::splash_holds_at_95_without_auto_close() {
     VelmoraSplash splash;
     QSignalSpy finished(&splash, &VelmoraSplash::finished);
     splash.start_loading(60000, false);
-    for (int i = 0; i < 300; ++i) splash.loading_animation();
+    for (int i = 0; i < 300; ++i)
+        splash.loading_animation();
     QCOMPARE(splash.counter(), 95);
     QCOMPARE(splash.progress()->value(), 95);
     QCOMPARE(finished.count(), 0);
@@ -439,11 +509,13 @@ void TestShell::splash_badge_cuts_equally() {
         const QPoint p = by_row ? QPoint(80, i) : QPoint(i, 80);
         const QColor c = badge.pixelColor(p);
         const int index = c.red() + 256 * c.green();
-        QVERIFY2(std::abs(index - (i + offset)) <= 1,
-                 qPrintable(QStringLiteral("at %1: %2, expected %3").arg(i).arg(index).arg(i + offset)));
+        QVERIFY2(
+            std::abs(index - (i + offset)) <= 1,
+            qPrintable(QStringLiteral("at %1: %2, expected %3").arg(i).arg(index).arg(i + offset)));
     }
     // Gold ring at the edge, transparent corners.
-    QVERIFY(near_colour(badge.pixelColor(by_row ? QPoint(80, 2) : QPoint(2, 80)), QColor("#D4AF37"), 20));
+    QVERIFY(near_colour(badge.pixelColor(by_row ? QPoint(80, 2) : QPoint(2, 80)), QColor("#D4AF37"),
+                        20));
     QCOMPARE(badge.pixelColor(0, 0).alpha(), 0);
     QCOMPARE(badge.pixelColor(159, 159).alpha(), 0);
 }

@@ -29,7 +29,8 @@ namespace {
 QString program_output(testsupport::StdoutCapture& capture) {
     QStringList lines = capture.text().split(QLatin1Char('\n'));
     lines.removeIf([](const QString& line) {
-        return line.startsWith(QLatin1String("QWARN")) || line.startsWith(QLatin1String("QDEBUG")) ||
+        return line.startsWith(QLatin1String("QWARN")) ||
+               line.startsWith(QLatin1String("QDEBUG")) ||
                line.startsWith(QLatin1String("QINFO")) || line.startsWith(QLatin1String("PASS")) ||
                line.startsWith(QLatin1String("FAIL"));
     });
@@ -120,7 +121,9 @@ private:
     QString old_cwd_;
 };
 
-void TestStartup::initTestCase() { old_cwd_ = QDir::currentPath(); }
+void TestStartup::initTestCase() {
+    old_cwd_ = QDir::currentPath();
+}
 
 void TestStartup::init() {
     states_.clear();
@@ -153,9 +156,9 @@ void TestStartup::online_run_reaches_the_main_window_in_order() {
     const QString admin_password = QStringLiteral("Yonetici-Parola-42");
 
     testsupport::VendorProcess vendor;
-    const int shop = vendor.add_shop(QStringLiteral("Merkez Kuyumculuk"), db.host(), db.port(),
-                                     db.userName(), db.password(), db.path().mid(1),
-                                     QStringLiteral("merkez"));
+    const int shop =
+        vendor.add_shop(QStringLiteral("Merkez Kuyumculuk"), db.host(), db.port(), db.userName(),
+                        db.password(), db.path().mid(1), QStringLiteral("merkez"));
     QVERIFY2(shop > 0, qPrintable(vendor.last_error()));
     QVERIFY(vendor.add_user(shop, QStringLiteral("merkez.admin"), QStringLiteral("Ali Veli"),
                             QStringLiteral("admin"), admin_password));
@@ -176,8 +179,8 @@ void TestStartup::online_run_reaches_the_main_window_in_order() {
     QCOMPARE(tables_of(db_url), QStringList()); // nothing created before the rates
 
     QTRY_COMPARE_WITH_TIMEOUT(sequence.state(), State::Running, 20000);
-    QCOMPARE(states_, (QList<State>{State::Login, State::WaitingForRates, State::Opening,
-                                    State::Running}));
+    QCOMPARE(states_,
+             (QList<State>{State::Login, State::WaitingForRates, State::Opening, State::Running}));
     QVERIFY(!exit_code_);
     QVERIFY(boxes_.isEmpty());
     QCOMPARE(sequence.windows().size(), 2);
@@ -256,7 +259,8 @@ void TestStartup::offline_sqlite_file_appears_only_after_first_rates() {
     tables.removeAll(QStringLiteral("sqlite_sequence"));
     QCOMPARE(tables, TABLES);
     QVERIFY(sequence.main_window()->isVisible());
-    QVERIFY(!program_output(capture).contains(QString::fromUtf8(VELMORA_OFFLINE_PLACEHOLDER_PASSWORD)));
+    QVERIFY(
+        !program_output(capture).contains(QString::fromUtf8(VELMORA_OFFLINE_PLACEHOLDER_PASSWORD)));
     QVERIFY(!program_output(capture).contains(QStringLiteral("parola")));
     sequence.main_window()->close();
 }
@@ -301,8 +305,8 @@ void TestStartup::unreachable_database_server_shows_error_and_ends() {
 
     QTRY_VERIFY_WITH_TIMEOUT(exit_code_.has_value(), 30000);
     QCOMPARE(*exit_code_, 1);
-    QCOMPARE(states_, (QList<State>{State::Login, State::WaitingForRates, State::Opening,
-                                    State::Failed}));
+    QCOMPARE(states_,
+             (QList<State>{State::Login, State::WaitingForRates, State::Opening, State::Failed}));
     QCOMPARE(boxes_.size(), 1);
     QVERIFY2(boxes_[0].startsWith(QStringLiteral("Hata: Veritabanı sunucusuna bağlanılamadı.\n")),
              qPrintable(boxes_[0]));

@@ -105,9 +105,9 @@ CustomMessageBox::CustomMessageBox(QWidget* parent, const QString& title, const 
     auto* title_bar = new QFrame(frame);
     title_bar->setObjectName(QStringLiteral("TitleBar"));
     title_bar->setFixedHeight(40);
-    title_bar->setStyleSheet(QStringLiteral(
-        "QFrame#TitleBar { background: transparent; border: none;"
-        " border-bottom: 1px solid #E0E0E0; }"));
+    title_bar->setStyleSheet(
+        QStringLiteral("QFrame#TitleBar { background: transparent; border: none;"
+                       " border-bottom: 1px solid #E0E0E0; }"));
     auto* title_row = new QHBoxLayout(title_bar);
     title_row->setContentsMargins(15, 0, 10, 0);
 
@@ -115,8 +115,7 @@ CustomMessageBox::CustomMessageBox(QWidget* parent, const QString& title, const 
     logo_label->setObjectName(QStringLiteral("LogoLabel"));
     const QPixmap logo = find_logo();
     if (!logo.isNull())
-        logo_label->setPixmap(
-            logo.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        logo_label->setPixmap(logo.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     title_row->addWidget(logo_label);
 
     auto* title_label = new QLabel(title_, title_bar);
@@ -207,9 +206,13 @@ void CustomMessageBox::mouseReleaseEvent(QMouseEvent* event) {
     QDialog::mouseReleaseEvent(event);
 }
 
-void CustomMessageBox::set_answerer(Answerer answerer) { answerer_slot() = std::move(answerer); }
+void CustomMessageBox::set_answerer(Answerer answerer) {
+    answerer_slot() = std::move(answerer);
+}
 
-void CustomMessageBox::clear_answerer() { answerer_slot() = nullptr; }
+void CustomMessageBox::clear_answerer() {
+    answerer_slot() = nullptr;
+}
 
 int CustomMessageBox::run(CustomMessageBox& box) {
     if (const Answerer& answerer = answerer_slot()) {
@@ -241,10 +244,9 @@ int CustomMessageBox::show_error(QWidget* parent, const QString& title, const QS
 std::optional<QString> CustomMessageBox::show_question(QWidget* parent, const QString& title,
                                                        const QString& message,
                                                        const QStringList& buttons) {
-    CustomMessageBox box(parent, title, message, QString::fromLatin1(Question),
-                         buttons.isEmpty()
-                             ? QStringList{QStringLiteral("Evet"), QStringLiteral("Hayır")}
-                             : buttons);
+    CustomMessageBox box(
+        parent, title, message, QString::fromLatin1(Question),
+        buttons.isEmpty() ? QStringList{QStringLiteral("Evet"), QStringLiteral("Hayır")} : buttons);
     run(box);
     return box.result_btn();
 }

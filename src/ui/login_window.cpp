@@ -89,7 +89,9 @@ QPushButton:hover {
 }
 )";
 
-QString login_button_text() { return QStringLiteral("Giriş Yap"); }
+QString login_button_text() {
+    return QStringLiteral("Giriş Yap");
+}
 
 } // namespace
 
@@ -103,11 +105,11 @@ LoginDialog::LoginDialog(QWidget* parent, const QString& api_base_url)
     auto* container = new QFrame(this);
     container->setObjectName(QStringLiteral("loginContainer"));
     container->setGeometry(10, 10, 380, 560);
-    container->setStyleSheet(QStringLiteral(
-        "QFrame#loginContainer { background-color: white; border-radius: 20px;"
-        " border: 1px solid #e0e0e0; }"
-        // Labels sit on the white card, not on the theme's cream.
-        "QLabel { background: transparent; }"));
+    container->setStyleSheet(
+        QStringLiteral("QFrame#loginContainer { background-color: white; border-radius: 20px;"
+                       " border: 1px solid #e0e0e0; }"
+                       // Labels sit on the white card, not on the theme's cream.
+                       "QLabel { background: transparent; }"));
 
     auto* layout = new QVBoxLayout(container);
     layout->setContentsMargins(40, 40, 40, 30);
@@ -136,8 +138,7 @@ LoginDialog::LoginDialog(QWidget* parent, const QString& api_base_url)
     auto* subtitle = new QLabel(QStringLiteral("Yönetim Paneli Girişi"), container);
     subtitle->setObjectName(QStringLiteral("subtitleLabel"));
     subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setStyleSheet(
-        QStringLiteral("font-size: 13px; color: #888; margin-bottom: 15px;"));
+    subtitle->setStyleSheet(QStringLiteral("font-size: 13px; color: #888; margin-bottom: 15px;"));
     layout->addWidget(subtitle);
 
     layout->addSpacing(10);
@@ -166,8 +167,8 @@ LoginDialog::LoginDialog(QWidget* parent, const QString& api_base_url)
     btn_eye_->setAutoDefault(false);
     btn_eye_->setCursor(Qt::PointingHandCursor);
     // The theme's button padding would leave no room for the icon inside 30 px.
-    btn_eye_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: transparent; border: none; padding: 0px; }"));
+    btn_eye_->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none; padding: 0px; }"));
     connect(btn_eye_, &QPushButton::clicked, this, &LoginDialog::toggle_password_visibility);
     txt_password_->installEventFilter(this);
 
@@ -318,8 +319,7 @@ void LoginDialog::restore_login_button() {
     btn_login_->setEnabled(true);
 }
 
-void LoginDialog::on_login_finished(bool success, const QVariantMap& data,
-                                    const QString& message) {
+void LoginDialog::on_login_finished(bool success, const QVariantMap& data, const QString& message) {
     in_flight_ = false;
     restore_login_button();
 

@@ -18,7 +18,9 @@ constexpr int HOLD_AT = 95;
 const char LOGO_FILE[] = "velmora_logo_final.png";
 
 // Rounds down also for negative offsets (an image larger than the badge).
-int floor_half(int value) { return value >= 0 ? value / 2 : -((-value + 1) / 2); }
+int floor_half(int value) {
+    return value >= 0 ? value / 2 : -((-value + 1) / 2);
+}
 } // namespace
 
 VelmoraSplash::VelmoraSplash(QWidget* parent) : QWidget(parent) {
@@ -68,8 +70,8 @@ VelmoraSplash::VelmoraSplash(QWidget* parent) : QWidget(parent) {
 
     status_label_ = new QLabel(QStringLiteral("Sistem başlatılıyor..."), container);
     status_label_->setAlignment(Qt::AlignCenter);
-    status_label_->setStyleSheet(QStringLiteral(
-        "color: #666; font-size: 12px; background: transparent; border: none;"));
+    status_label_->setStyleSheet(
+        QStringLiteral("color: #666; font-size: 12px; background: transparent; border: none;"));
     layout->addWidget(status_label_);
 
     progress_ = new QProgressBar(container);

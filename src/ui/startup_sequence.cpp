@@ -26,7 +26,8 @@ StartupSequence::StartupSequence(Settings settings, QObject* parent)
 }
 
 StartupSequence::~StartupSequence() {
-    for (QWidget* window : windows_) delete window;
+    for (QWidget* window : windows_)
+        delete window;
 }
 
 void StartupSequence::configure_platform_plugins() {
@@ -61,7 +62,7 @@ void StartupSequence::show_login_flow() {
     UserInfo accepted;
     {
         LoginDialog dialog(nullptr, settings_.login_base_url.isEmpty() ? settings_.api_base_url
-                                                                      : settings_.login_base_url);
+                                                                       : settings_.login_base_url);
         set_state(State::Login);
         if (login_runner_(dialog) != QDialog::Accepted) {
             set_state(State::Ended);
@@ -131,9 +132,8 @@ void StartupSequence::fail_opening(const QString& reason, bool database_unreacha
     if (loading_splash_) loading_splash_->close();
     set_state(State::Failed);
     const QString text =
-        (database_unreachable
-             ? QStringLiteral("Veritabanı sunucusuna bağlanılamadı.\n")
-             : QStringLiteral("Uygulama başlatılamadı.\n")) +
+        (database_unreachable ? QStringLiteral("Veritabanı sunucusuna bağlanılamadı.\n")
+                              : QStringLiteral("Uygulama başlatılamadı.\n")) +
         reason + QStringLiteral("\n\nProgram kapatılacak.");
     CustomMessageBox::show_error(nullptr, QStringLiteral("Hata"), text);
     exit_handler_(1);
