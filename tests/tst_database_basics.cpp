@@ -21,6 +21,7 @@ private slots:
     void printed_url_hides_password();
     void form_encoding_round_trip();
     void set_shop_id_prints();
+    void echo_logs_statements_without_values();
     void retry_rule_data();
     void retry_rule();
     void retry_rolls_back_every_failed_attempt();
@@ -177,6 +178,23 @@ void TstDatabaseBasics::set_shop_id_prints() {
     QCOMPARE(out, QStringLiteral("Active Shop ID set to: 7\n"));
     QCOMPARE(db_manager.current_shop_id(), 7);
     db_manager.set_shop_id(1);
+}
+
+void TstDatabaseBasics::echo_logs_statements_without_values() {
+    QTemporaryDir dir;
+    const QString url = QStringLiteral("sqlite:///") + dir.filePath(QStringLiteral("e.db"));
+    for (const bool echo : {true, false}) {
+        db_manager.init_db(url, echo);
+        Session& s = db_manager.get_session();
+        QString out;
+        {
+            testsupport::StdoutCapture capture;
+            s.exec(QStringLiteral("SELECT ?   AS v"), {QStringLiteral("bound-value")});
+            out = capture.text();
+        }
+        s.close();
+        QCOMPARE(out, echo ? QStringLiteral("SQL: SELECT ? AS v\n") : QString());
+    }
 }
 
 void TstDatabaseBasics::retry_rule_data() {

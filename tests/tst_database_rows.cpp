@@ -18,7 +18,7 @@ Product sample_product(const QString& barcode, int shop_id = 1, int stock = 1) {
     return p;
 }
 
-}  // namespace
+} // namespace
 
 class TstDatabaseRows : public QObject {
     Q_OBJECT
@@ -83,6 +83,21 @@ void TstDatabaseRows::customer_cascade_and_order() {
     QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customer_transactions")).toInt(), 1);
     QVERIFY(queries::find_customer_by_id(s, b.id).has_value());
     QVERIFY(!s.in_transaction());
+    // The search text is literal; shops are the reader's own condition.
+    Customer percent;
+    percent.full_name = QStringLiteral("Yüzde %50_İndirim");
+    queries::insert_customer(s, percent);
+    Customer elsewhere;
+    elsewhere.shop_id = 2;
+    elsewhere.full_name = QStringLiteral("Zeynep");
+    queries::insert_customer(s, elsewhere);
+    QCOMPARE(queries::customers_of_shop(s, 1, QStringLiteral("%50_")).size(), 1);
+    QCOMPARE(queries::customers_of_shop(s, 1, QStringLiteral("%")).size(), 1);
+    QCOMPARE(queries::customers_of_shop(s, 1, QStringLiteral("eyne")).value(0).id, b.id);
+    QCOMPARE(queries::customers_of_shop(s, 1).size(), 2);
+    QCOMPARE(queries::customers_of_shop(s, 2).size(), 1);
+    queries::delete_customer(s, percent.id);
+    queries::delete_customer(s, elsewhere.id);
 
     // Inside a caller's transaction the cascade is part of it and goes with its rollback.
     {

@@ -78,8 +78,13 @@ QVector<Customer> customers_of_shop(Session& s, int shop_id, const QString& sear
         QStringLiteral("SELECT %1 FROM customers WHERE shop_id = ?").arg(CUSTOMER_COLUMNS);
     QVariantList binds = {shop_id};
     if (!search.isEmpty()) {
-        sql += QStringLiteral(" AND (full_name LIKE ? OR phone LIKE ?)");
-        const QString pattern = QLatin1Char('%') + search + QLatin1Char('%');
+        sql += QStringLiteral(" AND (full_name LIKE ? ESCAPE '!' OR phone LIKE ? ESCAPE '!')");
+        // The typed text matches literally, "%" and "_" included.
+        QString literal = search;
+        literal.replace(QLatin1Char('!'), QStringLiteral("!!"))
+            .replace(QLatin1Char('%'), QStringLiteral("!%"))
+            .replace(QLatin1Char('_'), QStringLiteral("!_"));
+        const QString pattern = QLatin1Char('%') + literal + QLatin1Char('%');
         binds << pattern << pattern;
     }
     sql += QStringLiteral(" ORDER BY full_name, id");
