@@ -3,37 +3,22 @@
 // baseline of the same run is the same statements as bare prepared SQL in one transaction.
 
 #include "bench_registry.h"
+#include "bench_support.h"
 #include "database/db_connection.h"
 #include "database/init_db.h"
 #include "database/queries.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 namespace {
 
 constexpr int LINES = 50;
 constexpr int RUNS = 40;
-
-template <typename F> double median_ms(F&& f) {
-    f(); // warm-up: prepared statements, caches
-    std::vector<double> ms;
-    for (int i = 0; i < RUNS; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
 
 QVector<queries::CheckoutLine> fill_products(Session& s) {
     QVector<queries::CheckoutLine> lines;
@@ -98,8 +83,8 @@ void run_case(BenchContext& ctx, const QString& name, const QString& url, bool m
     Session& s = SessionLocal();
     const QVector<queries::CheckoutLine> lines = fill_products(s);
 
-    const double layer =
-        median_ms([&] { queries::record_checkout(s, QStringLiteral("SALE"), 1, 12345.0, lines); });
+    const double layer = bench_support::median_ms(
+        [&] { queries::record_checkout(s, QStringLiteral("SALE"), 1, 12345.0, lines); }, RUNS);
     s.close();
 
     const QString conn = QStringLiteral("bench_checkout_raw");
@@ -123,7 +108,7 @@ void run_case(BenchContext& ctx, const QString& name, const QString& url, bool m
                 QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
                 QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys=ON"));
             }
-            bare = median_ms([&] { bare_checkout(db, mysql, lines); });
+            bare = bench_support::median_ms([&] { bare_checkout(db, mysql, lines); }, RUNS);
         }
         db.close();
     }
