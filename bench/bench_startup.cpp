@@ -3,6 +3,7 @@
 // window shown 100 ms after it is built); that baseline is reported beside the figure.
 
 #include "bench_registry.h"
+#include "closed_port.h"
 
 #include "ui/custom_message_box.h"
 #include "ui/login_window.h"
@@ -15,7 +16,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QThread>
 #include <QUrl>
 
@@ -47,14 +47,6 @@ QString run_vendor_cli(const QString& data, const QStringList& args, const QStri
     p.closeWriteChannel();
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-QString dead_base_url() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1/api").arg(port);
 }
 
 // One start-up from the login on; returns the milliseconds from the accepted login to the
@@ -130,7 +122,7 @@ void bench_login_to_main_window(BenchContext& ctx) {
         return;
     }
     settings.api_base_url = QStringLiteral("http://127.0.0.1:%1/api").arg(port);
-    if (!online) settings.login_base_url = dead_base_url(); // offline mode on SQLite
+    if (!online) settings.login_base_url = testsupport::dead_base_url(); // offline mode on SQLite
 
     // The offline question (and any other box) is answered with its first button.
     CustomMessageBox::set_answerer(

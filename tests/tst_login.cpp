@@ -1,3 +1,4 @@
+#include "closed_port.h"
 #include "database/db_connection.h"
 #include "scripted_http_server.h"
 #include "services/login_client.h"
@@ -11,24 +12,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QtTest>
 
 #include <optional>
 
 namespace {
-
-// What the program printed, without the test framework's own lines (which name the test).
-QString program_output(testsupport::StdoutCapture& capture) {
-    QStringList lines = capture.text().split(QLatin1Char('\n'));
-    lines.removeIf([](const QString& line) {
-        return line.startsWith(QLatin1String("QWARN")) ||
-               line.startsWith(QLatin1String("QDEBUG")) ||
-               line.startsWith(QLatin1String("QINFO")) || line.startsWith(QLatin1String("PASS")) ||
-               line.startsWith(QLatin1String("FAIL"));
-    });
-    return lines.join(QLatin1Char('\n'));
-}
 
 struct ShownBox {
     QString title;
@@ -36,14 +24,6 @@ struct ShownBox {
     QString icon_type;
     QStringList buttons;
 };
-
-QString dead_base_url() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1/api").arg(port);
-}
 
 const QString WARNING = QString::fromLatin1(CustomMessageBox::Warning);
 const QString QUESTION = QString::fromLatin1(CustomMessageBox::Question);
@@ -274,7 +254,7 @@ void TestLogin::online_login_opens_database_and_sets_shop() {
     QCOMPARE(db_manager.url(),
              QStringLiteral("mysql://kuyum:db+%C5%9Fifre%401@127.0.0.1:3307/shopdb"));
 
-    const QString out = program_output(capture);
+    const QString out = testsupport::program_output(capture);
     QVERIFY2(!out.contains(password), qPrintable(out));
     QVERIFY2(!out.contains(QStringLiteral("db şifre@1")) && !out.contains("db+%C5%9Fifre%401"),
              qPrintable(out));
@@ -311,7 +291,7 @@ void TestLogin::database_password_is_form_encoded_and_never_printed() {
     QCOMPARE(db_manager.url(),
              QStringLiteral("mysql://k+ul:p+w%40x%2F%C5%9F@db.local:3310/dortdb"));
     QCOMPARE(db_manager.current_shop_id(), 4);
-    const QString out = program_output(capture);
+    const QString out = testsupport::program_output(capture);
     for (const QString& secret : {QStringLiteral("p w@x/ş"), QStringLiteral("p+w%40x%2F%C5%9F"),
                                   QStringLiteral("kullanici-sifresi")})
         QVERIFY2(!out.contains(secret), qPrintable(out));
@@ -355,7 +335,7 @@ void TestLogin::offline_question() {
     const QString before = db_manager.is_open() ? db_manager.url() : QString();
 
     testsupport::StdoutCapture capture;
-    LoginDialog dialog(nullptr, dead_base_url());
+    LoginDialog dialog(nullptr, testsupport::dead_base_url());
     QSignalSpy success(&dialog, &LoginDialog::login_success);
     dialog.show();
     run_login(dialog, QStringLiteral("ali"), QStringLiteral("gizli-parola"));
@@ -381,7 +361,7 @@ void TestLogin::offline_question() {
                  QString::fromUtf8(VELMORA_OFFLINE_PLACEHOLDER_PASSWORD));
         QCOMPARE(db_manager.url(), QStringLiteral("sqlite:///jewelry_system.db"));
         QCOMPARE(db_manager.current_shop_id(), 1);
-        QVERIFY(!program_output(capture).contains(
+        QVERIFY(!testsupport::program_output(capture).contains(
             QString::fromUtf8(VELMORA_OFFLINE_PLACEHOLDER_PASSWORD)));
     } else {
         QVERIFY(dialog.isVisible());
@@ -391,7 +371,7 @@ void TestLogin::offline_question() {
         QCOMPARE(db_manager.is_open() ? db_manager.url() : QString(), before);
         QVERIFY(dialog.btn_login()->isEnabled());
     }
-    QVERIFY(!program_output(capture).contains(QStringLiteral("gizli-parola")));
+    QVERIFY(!testsupport::program_output(capture).contains(QStringLiteral("gizli-parola")));
     // Opening the database makes no file; the table creation does, later.
     QVERIFY(!QFile::exists(QDir(cwd_.path()).filePath(QStringLiteral("jewelry_system.db"))));
 }
@@ -448,7 +428,7 @@ void TestLogin::one_enter_runs_one_login() {
 }
 
 void TestLogin::eye_button_toggles_twice() {
-    LoginDialog dialog(nullptr, dead_base_url());
+    LoginDialog dialog(nullptr, testsupport::dead_base_url());
     dialog.show();
     const QImage open = LoginDialog::create_eye_pixmap(true, QColor("#D4AF37")).toImage();
     const QImage closed = LoginDialog::create_eye_pixmap(false, QColor("#D4AF37")).toImage();
@@ -482,7 +462,7 @@ void TestLogin::eye_button_toggles_twice() {
 }
 
 void TestLogin::eye_button_sits_inside_the_field() {
-    LoginDialog dialog(nullptr, dead_base_url());
+    LoginDialog dialog(nullptr, testsupport::dead_base_url());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QLineEdit* field = dialog.txt_password();
@@ -500,7 +480,7 @@ void TestLogin::eye_button_sits_inside_the_field() {
 
 void TestLogin::logo_is_optional() {
     {
-        LoginDialog dialog(nullptr, dead_base_url());
+        LoginDialog dialog(nullptr, testsupport::dead_base_url());
         QVERIFY(dialog.logo_label()->pixmap().isNull());
         auto* brand = dialog.findChild<QLabel*>(QStringLiteral("brandLabel"));
         dialog.show();
@@ -510,7 +490,7 @@ void TestLogin::logo_is_optional() {
     }
     QVERIFY(QFile::copy(QFINDTESTDATA("../assets/velmora_logo_final.png"),
                         QDir(cwd_.path()).filePath(QStringLiteral("velmora_logo_final.png"))));
-    LoginDialog dialog(nullptr, dead_base_url());
+    LoginDialog dialog(nullptr, testsupport::dead_base_url());
     const QPixmap logo = dialog.logo_label()->pixmap();
     QVERIFY(!logo.isNull());
     // Fitted into 130 × 130 with the file's aspect ratio kept.
@@ -543,7 +523,7 @@ void TestLogin::close_and_escape_reject_data() {
 
 void TestLogin::close_and_escape_reject() {
     QFETCH(bool, escape);
-    LoginDialog dialog(nullptr, dead_base_url());
+    LoginDialog dialog(nullptr, testsupport::dead_base_url());
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));

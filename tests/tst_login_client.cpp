@@ -1,4 +1,5 @@
 #include "database/db_url.h"
+#include "closed_port.h"
 #include "scripted_http_server.h"
 #include "services/login_client.h"
 #include "services/login_texts.h"
@@ -337,10 +338,7 @@ void TestLoginClient::results() {
 }
 
 void TestLoginClient::refused_connection_offers_offline_mode() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
+    const quint16 port = testsupport::closed_port();
     const LoginResult r =
         LoginClient(QStringLiteral("http://127.0.0.1:%1/api").arg(port)).login("a", "b");
     QVERIFY(!r.success);

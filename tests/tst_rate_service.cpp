@@ -1,3 +1,4 @@
+#include "closed_port.h"
 #include "scripted_http_server.h"
 #include "services/rate_service.h"
 #include "test_support.h"
@@ -294,10 +295,7 @@ void TestRateService::fetch_against_scripted_server() {
 }
 
 void TestRateService::fetch_refused_connection() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
+    const quint16 port = testsupport::closed_port();
     testsupport::StdoutCapture capture;
     const FetchedRates result =
         LiveRateService(QStringLiteral("http://127.0.0.1:%1/api").arg(port), 2000).fetch_rates();

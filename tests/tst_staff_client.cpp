@@ -1,3 +1,4 @@
+#include "closed_port.h"
 #include "scripted_http_server.h"
 #include "services/staff_client.h"
 #include "services/staff_texts.h"
@@ -168,10 +169,7 @@ void TestStaffClient::outcomes() {
 }
 
 void TestStaffClient::unreachable_is_a_connection_error() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
+    const quint16 port = testsupport::closed_port();
     const StaffClient client(admin_record("a", "b"),
                              QStringLiteral("http://127.0.0.1:%1/api").arg(port));
     const StaffResult r = client.delete_staff(3);

@@ -1,3 +1,4 @@
+#include "closed_port.h"
 #include "database/db_connection.h"
 #include "test_support.h"
 #include "ui/custom_message_box.h"
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTcpServer>
 #include <QtTest>
 
 #include <optional>
@@ -25,33 +25,7 @@ Q_DECLARE_METATYPE(QList<StartupSequence::State>)
 
 namespace {
 
-// What the program printed, without the test framework's own lines (which name the test).
-QString program_output(testsupport::StdoutCapture& capture) {
-    QStringList lines = capture.text().split(QLatin1Char('\n'));
-    lines.removeIf([](const QString& line) {
-        return line.startsWith(QLatin1String("QWARN")) ||
-               line.startsWith(QLatin1String("QDEBUG")) ||
-               line.startsWith(QLatin1String("QINFO")) || line.startsWith(QLatin1String("PASS")) ||
-               line.startsWith(QLatin1String("FAIL"));
-    });
-    return lines.join(QLatin1Char('\n'));
-}
-
 const QStringList TABLES{"customer_transactions", "customers", "products", "sale_items", "sales"};
-
-QString dead_base_url() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1/api").arg(port);
-}
-
-quint16 dead_port() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 // Fills the dialog in, presses "Giriş Yap" (or "Kapat") and waits until it closes, as the
 // modal run would.
@@ -194,7 +168,7 @@ void TestStartup::online_run_reaches_the_main_window_in_order() {
     QCOMPARE(db_manager.current_shop_id(), shop);
     QCOMPARE(tables_of(db_url), TABLES);
 
-    const QString out = program_output(capture);
+    const QString out = testsupport::program_output(capture);
     const int login_line = out.indexOf(QStringLiteral("Login başarılı. Ana modüle geçiliyor..."));
     const int rates_line = out.indexOf(QStringLiteral("Veri alındı, arayüz hazırlanıyor..."));
     QVERIFY2(login_line >= 0 && rates_line > login_line, qPrintable(out));
@@ -229,7 +203,7 @@ void TestStartup::offline_sqlite_file_appears_only_after_first_rates() {
     testsupport::StdoutCapture capture;
     StartupSequence::Settings settings;
     settings.api_base_url = vendor.base_url();
-    settings.login_base_url = dead_base_url();
+    settings.login_base_url = testsupport::dead_base_url();
     StartupSequence sequence(settings);
     track(sequence);
     sequence.set_login_runner(runner(QStringLiteral("ali"), QStringLiteral("parola")));
@@ -259,9 +233,9 @@ void TestStartup::offline_sqlite_file_appears_only_after_first_rates() {
     tables.removeAll(QStringLiteral("sqlite_sequence"));
     QCOMPARE(tables, TABLES);
     QVERIFY(sequence.main_window()->isVisible());
-    QVERIFY(
-        !program_output(capture).contains(QString::fromUtf8(VELMORA_OFFLINE_PLACEHOLDER_PASSWORD)));
-    QVERIFY(!program_output(capture).contains(QStringLiteral("parola")));
+    QVERIFY(!testsupport::program_output(capture).contains(
+        QString::fromUtf8(VELMORA_OFFLINE_PLACEHOLDER_PASSWORD)));
+    QVERIFY(!testsupport::program_output(capture).contains(QStringLiteral("parola")));
     sequence.main_window()->close();
 }
 
@@ -287,9 +261,10 @@ void TestStartup::rejected_login_exits_zero_and_touches_nothing() {
 
 void TestStartup::unreachable_database_server_shows_error_and_ends() {
     testsupport::VendorProcess vendor;
-    const int shop = vendor.add_shop(QStringLiteral("Uzak"), QStringLiteral("127.0.0.1"),
-                                     dead_port(), QStringLiteral("u"), QStringLiteral("dbpass"),
-                                     QStringLiteral("uzakdb"), QStringLiteral("uzak"));
+    const int shop =
+        vendor.add_shop(QStringLiteral("Uzak"), QStringLiteral("127.0.0.1"),
+                        testsupport::closed_port(), QStringLiteral("u"), QStringLiteral("dbpass"),
+                        QStringLiteral("uzakdb"), QStringLiteral("uzak"));
     QVERIFY2(shop > 0, qPrintable(vendor.last_error()));
     QVERIFY(vendor.add_user(shop, QStringLiteral("uzak.admin"), QStringLiteral("Ayşe"),
                             QStringLiteral("admin"), QStringLiteral("pw-uzak")));
@@ -315,7 +290,7 @@ void TestStartup::unreachable_database_server_shows_error_and_ends() {
     QVERIFY(!sequence.main_window());
     QVERIFY(!sequence.loading_splash()->isVisible());
     QVERIFY(!sequence.check_timer()->isActive());
-    const QString out = program_output(capture);
+    const QString out = testsupport::program_output(capture);
     QVERIFY2(out.contains(QStringLiteral("Veri hatası: ")), qPrintable(out));
     QVERIFY(!out.contains(QStringLiteral("dbpass")) && !out.contains(QStringLiteral("pw-uzak")));
 }

@@ -1,3 +1,4 @@
+#include "closed_port.h"
 #include "scripted_http_server.h"
 #include "services/vendor_http.h"
 
@@ -16,19 +17,6 @@
 
 Q_DECLARE_METATYPE(VendorOutcome)
 Q_DECLARE_METATYPE(ScriptedHttpServer::Mode)
-
-namespace {
-
-// A loopback port with nobody listening on it.
-quint16 closed_port() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
-} // namespace
 
 class TestVendorHttp : public QObject {
     Q_OBJECT
@@ -133,7 +121,7 @@ void TestVendorHttp::outcomes() {
 }
 
 void TestVendorHttp::refused_connection_is_connection_failure() {
-    const VendorHttp http(QStringLiteral("http://127.0.0.1:%1/api").arg(closed_port()), 2000);
+    const VendorHttp http(QStringLiteral("http://127.0.0.1:%1/api").arg(testsupport::closed_port()), 2000);
     const VendorResponse r = http.get(QStringLiteral("api_rates.php"));
     QCOMPARE(r.outcome, VendorOutcome::ConnectionFailed);
     QVERIFY(r.is_transport_failure());

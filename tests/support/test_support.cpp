@@ -107,6 +107,17 @@ QString StdoutCapture::text() {
     return QString::fromUtf8(f.readAll());
 }
 
+QString program_output(StdoutCapture& capture) {
+    QStringList lines = capture.text().split(QLatin1Char('\n'));
+    lines.removeIf([](const QString& line) {
+        return line.startsWith(QLatin1String("QWARN")) ||
+               line.startsWith(QLatin1String("QDEBUG")) ||
+               line.startsWith(QLatin1String("QINFO")) || line.startsWith(QLatin1String("PASS")) ||
+               line.startsWith(QLatin1String("FAIL"));
+    });
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString build_dir() {
     const QString env = qEnvironmentVariable("VELMORA_BUILD_DIR");
     return env.isEmpty() ? QDir::currentPath() : env;

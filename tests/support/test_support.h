@@ -33,6 +33,10 @@ private:
     QTemporaryFile* file_ = nullptr;
 };
 
+// What the program printed to the capture, without the test framework's own lines (QWARN,
+// QDEBUG, QINFO, PASS, FAIL), which name the test.
+QString program_output(StdoutCapture& capture);
+
 // Directory of the build tree (VELMORA_BUILD_DIR set by ctest), for finding executables.
 QString build_dir();
 
