@@ -104,17 +104,6 @@ QStringList schema_snapshot(const DbFixture& fx) {
     return out;
 }
 
-Product sample_product(const QString& barcode, int shop_id = 1, int stock = 1) {
-    Product p;
-    p.shop_id = shop_id;
-    p.barcode = barcode;
-    p.name = QStringLiteral("Ürün ") + barcode;
-    p.category = QStringLiteral("Bilezik");
-    p.weight_gr = 10.5;
-    p.stock_quantity = stock;
-    return p;
-}
-
 }  // namespace
 
 class TstDatabase : public QObject {

@@ -6,6 +6,7 @@
 
 #include "database/db_connection.h"
 #include "database/init_db.h"
+#include "models/product.h"
 #include "test_support.h"
 
 #include <QSqlDatabase>
@@ -135,6 +136,18 @@ private:
     if (backend == QLatin1String("mariadb")) VELMORA_REQUIRE_MYSQL();                              \
     DbFixture fx(backend, ##__VA_ARGS__);                                                          \
     QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error))
+
+// A product of the given shop with a Turkish name, for rows that need one.
+inline Product sample_product(const QString& barcode, int shop_id = 1, int stock = 1) {
+    Product p;
+    p.shop_id = shop_id;
+    p.barcode = barcode;
+    p.name = QStringLiteral("Ürün ") + barcode;
+    p.category = QStringLiteral("Bilezik");
+    p.weight_gr = 10.5;
+    p.stock_quantity = stock;
+    return p;
+}
 
 // Rows "<backend>: <case>" for data tables that combine the two backends with cases.
 inline void add_backend_rows(const QString& name, const std::function<void(QTestData&)>& fill) {

@@ -5,21 +5,6 @@
 #include "database/queries.h"
 #include "tst_database_fixture.h"
 
-namespace {
-
-Product sample_product(const QString& barcode, int shop_id = 1, int stock = 1) {
-    Product p;
-    p.shop_id = shop_id;
-    p.barcode = barcode;
-    p.name = QStringLiteral("Ürün ") + barcode;
-    p.category = QStringLiteral("Bilezik");
-    p.weight_gr = 10.5;
-    p.stock_quantity = stock;
-    return p;
-}
-
-} // namespace
-
 class TstDatabaseRows : public QObject {
     Q_OBJECT
 
