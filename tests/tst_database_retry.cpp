@@ -34,6 +34,28 @@ void kill_connection(const DbFixture& fx, qlonglong id) {
     QThread::msleep(20); // the FIN crossing loopback
 }
 
+// How one call of run_with_reconnect_retry (with the checkout line) ended: the text of the
+// DatabaseError it threw (empty when it returned), whether that error was operational, and
+// what it printed meanwhile.
+struct RetryRun {
+    QString error;
+    bool operational = false;
+    QString printed;
+};
+
+RetryRun run_retry_captured(Session& s, const std::function<void(int attempt)>& body) {
+    RetryRun run;
+    testsupport::StdoutCapture capture;
+    try {
+        run_with_reconnect_retry(s, CHECKOUT_LINE, body);
+    } catch (const DatabaseError& e) {
+        run.error = e.text();
+        run.operational = e.is_operational();
+    }
+    run.printed = capture.text();
+    return run;
+}
+
 Product sample(const QString& barcode) {
     Product p;
     p.barcode = barcode;
@@ -63,24 +85,20 @@ void TstDatabaseRetry::connection_killed_under_transaction_is_retried() {
     Session& s = db_manager.get_session();
     QList<int> attempts;
     QList<qlonglong> ids;
-    QString out;
-    {
-        testsupport::StdoutCapture capture;
-        run_with_reconnect_retry(s, CHECKOUT_LINE, [&](int attempt) {
-            attempts << attempt;
-            Transaction t(s);
-            ids << connection_id(s);
-            Product p = sample(QStringLiteral("TRY-%1").arg(attempt));
-            queries::insert_product(s, p);
-            if (attempt == 0) kill_connection(fx, ids.last());
-            Product q = sample(QStringLiteral("TRY-%1-b").arg(attempt));
-            queries::insert_product(s, q);
-            t.commit();
-        });
-        out = capture.text();
-    }
+    const RetryRun run = run_retry_captured(s, [&](int attempt) {
+        attempts << attempt;
+        Transaction t(s);
+        ids << connection_id(s);
+        Product p = sample(QStringLiteral("TRY-%1").arg(attempt));
+        queries::insert_product(s, p);
+        if (attempt == 0) kill_connection(fx, ids.last());
+        Product q = sample(QStringLiteral("TRY-%1-b").arg(attempt));
+        queries::insert_product(s, q);
+        t.commit();
+    });
+    QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
     QCOMPARE(attempts, (QList<int>{0, 1}));
-    QCOMPARE(out, CHECKOUT_PRINTED);
+    QCOMPARE(run.printed, CHECKOUT_PRINTED);
     QVERIFY(ids[0] != ids[1]);
     // Only the second attempt's rows: the first went down with its connection.
     const auto rows = fx.rows(QStringLiteral("SELECT barcode FROM products ORDER BY id"));
@@ -96,28 +114,18 @@ void TstDatabaseRetry::second_failure_is_reported() {
     QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
     Session& s = db_manager.get_session();
     int runs = 0;
-    QString out;
-    QString error;
-    {
-        testsupport::StdoutCapture capture;
-        try {
-            run_with_reconnect_retry(s, CHECKOUT_LINE, [&](int) {
-                ++runs;
-                Transaction t(s);
-                Product p = sample(QStringLiteral("X"));
-                queries::insert_product(s, p);
-                kill_connection(fx, connection_id(s));
-                t.commit();
-            });
-        } catch (const DatabaseError& e) {
-            error = e.text();
-            QVERIFY(e.is_operational());
-        }
-        out = capture.text();
-    }
+    const RetryRun run = run_retry_captured(s, [&](int) {
+        ++runs;
+        Transaction t(s);
+        Product p = sample(QStringLiteral("X"));
+        queries::insert_product(s, p);
+        kill_connection(fx, connection_id(s));
+        t.commit();
+    });
+    QVERIFY(run.operational);
     QCOMPARE(runs, 2);
-    QCOMPARE(out, CHECKOUT_PRINTED);
-    QVERIFY2(error.startsWith(QLatin1String("2006")), qPrintable(error));
+    QCOMPARE(run.printed, CHECKOUT_PRINTED);
+    QVERIFY2(run.error.startsWith(QLatin1String("2006")), qPrintable(run.error));
     QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM products")).toInt(), 0);
     // The session recovers for the next unit of work.
     Product p = sample(QStringLiteral("AFTER"));
@@ -131,89 +139,69 @@ void TstDatabaseRetry::connection_lost_during_query_is_not_retried() {
     QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
     Session& s = db_manager.get_session();
     int runs = 0;
-    QString out;
-    QString error;
-    {
-        testsupport::StdoutCapture capture;
-        try {
-            run_with_reconnect_retry(s, CHECKOUT_LINE, [&](int) {
-                ++runs;
-                Transaction t(s);
-                const qlonglong id = connection_id(s);
-                // Killed while the statement runs: the server may or may not have done it.
-                QString killer_failure;
-                QThread* killer = QThread::create([&] {
-                    const QString raw = QStringLiteral("killer");
-                    killer_failure = testsupport::open_raw_connection(fx.url, raw);
-                    {
-                        QSqlDatabase db = QSqlDatabase::database(raw, false);
-                        QElapsedTimer timer;
-                        timer.start();
-                        while (timer.elapsed() < 5000) {
-                            QSqlQuery q(db);
-                            q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema."
-                                                  "PROCESSLIST WHERE ID = %1 AND INFO LIKE "
-                                                  "'SELECT SLEEP%'")
-                                       .arg(id));
-                            if (q.next() && q.value(0).toInt() > 0) break;
-                            QThread::msleep(10);
-                        }
-                        QSqlQuery(db).exec(QStringLiteral("KILL %1").arg(id));
-                        db.close();
-                    }
-                    QSqlDatabase::removeDatabase(raw);
-                });
-                killer->start();
-                try {
-                    s.exec(QStringLiteral("SELECT SLEEP(10)"));
-                } catch (...) {
-                    killer->wait();
-                    delete killer;
-                    throw;
+    const RetryRun run = run_retry_captured(s, [&](int) {
+        ++runs;
+        Transaction t(s);
+        const qlonglong id = connection_id(s);
+        // Killed while the statement runs: the server may or may not have done it.
+        QString killer_failure;
+        QThread* killer = QThread::create([&] {
+            const QString raw = QStringLiteral("killer");
+            killer_failure = testsupport::open_raw_connection(fx.url, raw);
+            {
+                QSqlDatabase db = QSqlDatabase::database(raw, false);
+                QElapsedTimer timer;
+                timer.start();
+                while (timer.elapsed() < 5000) {
+                    QSqlQuery q(db);
+                    q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema."
+                                          "PROCESSLIST WHERE ID = %1 AND INFO LIKE "
+                                          "'SELECT SLEEP%'")
+                               .arg(id));
+                    if (q.next() && q.value(0).toInt() > 0) break;
+                    QThread::msleep(10);
                 }
-                killer->wait();
-                delete killer;
-                t.commit();
-            });
-        } catch (const DatabaseError& e) {
-            error = e.text();
-            QVERIFY(e.is_operational());
+                QSqlQuery(db).exec(QStringLiteral("KILL %1").arg(id));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(raw);
+        });
+        killer->start();
+        try {
+            s.exec(QStringLiteral("SELECT SLEEP(10)"));
+        } catch (...) {
+            killer->wait();
+            delete killer;
+            throw;
         }
-        out = capture.text();
-    }
+        killer->wait();
+        delete killer;
+        t.commit();
+    });
+    QVERIFY(run.operational);
     QCOMPARE(runs, 1);
-    QCOMPARE(out, QString());
-    QVERIFY2(error.startsWith(QLatin1String("2013")), qPrintable(error));
+    QCOMPARE(run.printed, QString());
+    QVERIFY2(run.error.startsWith(QLatin1String("2013")), qPrintable(run.error));
 }
 
 void TstDatabaseRetry::error_without_2006_is_not_retried() {
     OPEN_BACKEND(fx);
     Session& s = db_manager.get_session();
     int runs = 0;
-    QString out;
-    QString error;
-    {
-        testsupport::StdoutCapture capture;
-        try {
-            run_with_reconnect_retry(s, CHECKOUT_LINE, [&](int) {
-                ++runs;
-                Transaction t(s);
-                Product p = sample(QStringLiteral("SYN"));
-                queries::insert_product(s, p);
-                s.exec(QStringLiteral("SELEC stock_quantity FROM products"));
-                t.commit();
-            });
-        } catch (const DatabaseError& e) {
-            error = e.text();
-            QVERIFY(!e.is_operational());
-        }
-        out = capture.text();
-    }
+    const RetryRun run = run_retry_captured(s, [&](int) {
+        ++runs;
+        Transaction t(s);
+        Product p = sample(QStringLiteral("SYN"));
+        queries::insert_product(s, p);
+        s.exec(QStringLiteral("SELEC stock_quantity FROM products"));
+        t.commit();
+    });
+    QVERIFY(!run.operational);
     QCOMPARE(runs, 1);
-    QCOMPARE(out, QString());
+    QCOMPARE(run.printed, QString());
     // The native number leads the text.
-    QVERIFY2(error.startsWith(fx.mysql ? QLatin1String("1064: ") : QLatin1String("1: ")),
-             qPrintable(error));
+    QVERIFY2(run.error.startsWith(fx.mysql ? QLatin1String("1064: ") : QLatin1String("1: ")),
+             qPrintable(run.error));
     QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM products")).toInt(), 0);
 }
 
