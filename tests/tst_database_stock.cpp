@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <array>
 #include <atomic>
 
 namespace {
@@ -26,6 +27,23 @@ qint64 add_product(const QString& barcode, int stock, int shop_id = 1, const QSt
 int stock_of(const DbFixture& fx, qint64 id) {
     return fx.scalar(QStringLiteral("SELECT stock_quantity FROM products WHERE id = ?"), {id})
         .toInt();
+}
+
+// Runs fn(counter, session) on two threads at once, each with a session of its own, as two
+// counters would; returns what each of them threw (empty when nothing).
+std::array<QString, 2> run_two_counters(const std::function<void(int counter, Session&)>& fn) {
+    std::array<QString, 2> failures;
+    QThread* threads[2];
+    for (int t = 0; t < 2; ++t) {
+        threads[t] = QThread::create(
+            [&, t] { failures[t] = DbFixture::run_in_thread([&](Session& s) { fn(t, s); }); });
+        threads[t]->start();
+    }
+    for (QThread* t : threads) {
+        t->wait();
+        delete t;
+    }
+    return failures;
 }
 
 } // namespace
@@ -291,23 +309,12 @@ void TstDatabaseStock::concurrent_stock_changes_lose_nothing() {
     const qint64 bought = add_product(QStringLiteral("HOT-2"), -5);
     constexpr int ROUNDS = 40;
     QList<int> seen[2];
-    QString failures[2];
-    QThread* threads[2];
-    for (int t = 0; t < 2; ++t) {
-        threads[t] = QThread::create([&, t] {
-            failures[t] = DbFixture::run_in_thread([&](Session& s) {
-                for (int i = 0; i < ROUNDS; ++i) {
-                    seen[t] << queries::take_stock(s, id, 1);
-                    queries::add_purchased_stock(s, bought, 1);
-                }
-            });
-        });
-        threads[t]->start();
-    }
-    for (QThread* t : threads) {
-        t->wait();
-        delete t;
-    }
+    const auto failures = run_two_counters([&](int t, Session& s) {
+        for (int i = 0; i < ROUNDS; ++i) {
+            seen[t] << queries::take_stock(s, id, 1);
+            queries::add_purchased_stock(s, bought, 1);
+        }
+    });
     QVERIFY2(failures[0].isEmpty(), qPrintable(failures[0]));
     QVERIFY2(failures[1].isEmpty(), qPrintable(failures[1]));
     QCOMPARE(stock_of(fx, id), 1000 - 2 * ROUNDS);
@@ -328,21 +335,10 @@ void TstDatabaseStock::concurrent_balance_changes_lose_nothing() {
     c.full_name = QStringLiteral("Hesap");
     queries::insert_customer(db_manager.get_session(), c);
     constexpr int ROUNDS = 40;
-    QString failures[2];
-    QThread* threads[2];
-    for (int t = 0; t < 2; ++t) {
-        threads[t] = QThread::create([&, t] {
-            failures[t] = DbFixture::run_in_thread([&](Session& s) {
-                for (int i = 0; i < ROUNDS; ++i)
-                    queries::adjust_customer_balance(s, c.id, t == 0 ? 2.5 : -1.0);
-            });
-        });
-        threads[t]->start();
-    }
-    for (QThread* t : threads) {
-        t->wait();
-        delete t;
-    }
+    const auto failures = run_two_counters([&](int t, Session& s) {
+        for (int i = 0; i < ROUNDS; ++i)
+            queries::adjust_customer_balance(s, c.id, t == 0 ? 2.5 : -1.0);
+    });
     QVERIFY2(failures[0].isEmpty(), qPrintable(failures[0]));
     QVERIFY2(failures[1].isEmpty(), qPrintable(failures[1]));
     QCOMPARE(fx.scalar(QStringLiteral("SELECT current_balance FROM customers")).toDouble(),
