@@ -149,6 +149,13 @@ inline Product sample_product(const QString& barcode, int shop_id = 1, int stock
     return p;
 }
 
+// Declares `fx` on MariaDB, for tests without backend rows; skips without a server (fails
+// under CI).
+#define OPEN_MARIADB(fx, ...)                                                                      \
+    VELMORA_REQUIRE_MYSQL();                                                                       \
+    DbFixture fx(QStringLiteral("mariadb"), ##__VA_ARGS__);                                        \
+    QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error))
+
 // Rows "<backend>: <case>" for data tables that combine the two backends with cases.
 inline void add_backend_rows(const QString& name, const std::function<void(QTestData&)>& fill) {
     for (const char* b : {"sqlite", "mariadb"}) {

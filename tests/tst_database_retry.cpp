@@ -79,9 +79,7 @@ private slots:
 };
 
 void TstDatabaseRetry::connection_killed_under_transaction_is_retried() {
-    VELMORA_REQUIRE_MYSQL();
-    DbFixture fx(QStringLiteral("mariadb"));
-    QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
+    OPEN_MARIADB(fx);
     Session& s = db_manager.get_session();
     QList<int> attempts;
     QList<qlonglong> ids;
@@ -109,9 +107,7 @@ void TstDatabaseRetry::connection_killed_under_transaction_is_retried() {
 }
 
 void TstDatabaseRetry::second_failure_is_reported() {
-    VELMORA_REQUIRE_MYSQL();
-    DbFixture fx(QStringLiteral("mariadb"));
-    QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
+    OPEN_MARIADB(fx);
     Session& s = db_manager.get_session();
     int runs = 0;
     const RetryRun run = run_retry_captured(s, [&](int) {
@@ -134,9 +130,7 @@ void TstDatabaseRetry::second_failure_is_reported() {
 }
 
 void TstDatabaseRetry::connection_lost_during_query_is_not_retried() {
-    VELMORA_REQUIRE_MYSQL();
-    DbFixture fx(QStringLiteral("mariadb"));
-    QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
+    OPEN_MARIADB(fx);
     Session& s = db_manager.get_session();
     int runs = 0;
     const RetryRun run = run_retry_captured(s, [&](int) {
@@ -206,9 +200,7 @@ void TstDatabaseRetry::error_without_2006_is_not_retried() {
 }
 
 void TstDatabaseRetry::dead_pooled_connection_is_replaced_unseen() {
-    VELMORA_REQUIRE_MYSQL();
-    DbFixture fx(QStringLiteral("mariadb"));
-    QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
+    OPEN_MARIADB(fx);
     Session& s = db_manager.get_session();
     Product p = sample(QStringLiteral("POOL-1"));
     queries::insert_product(s, p);
