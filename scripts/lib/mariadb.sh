@@ -34,7 +34,8 @@ start_private_mariadb() {
   MARIADB_PID=$!
   local i
   for i in $(seq 1 100); do
-    if mariadb --no-defaults --socket="$MARIADB_SOCKET" -uroot -e 'SELECT 1' >/dev/null 2>&1; then
+    # ping succeeds also when root is refused: a kept server's root has a password.
+    if mariadb-admin --no-defaults --socket="$MARIADB_SOCKET" -uroot ping >/dev/null 2>&1; then
       return 0
     fi
     if ! kill -0 "$MARIADB_PID" 2>/dev/null; then
