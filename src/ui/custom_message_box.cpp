@@ -146,6 +146,8 @@ CustomMessageBox::CustomMessageBox(QWidget* parent, const QString& title, const 
 
     auto* button_row = new QHBoxLayout();
     button_row->setContentsMargins(20, 0, 20, 20);
+    // A nested layout takes the frame's zero spacing; the buttons must not touch.
+    button_row->setSpacing(10);
     button_row->addStretch();
     for (const QString& text : buttons_) {
         auto* button = new QPushButton(text, frame);

@@ -5,10 +5,12 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -91,6 +93,12 @@ VelmoraSplash::VelmoraSplash(QWidget* parent) : QWidget(parent) {
 }
 
 void VelmoraSplash::start_loading(int speed, bool auto_close) {
+    // Without this the window system may put the splash in a corner of the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect box = frameGeometry();
+        box.moveCenter(screen->availableGeometry().center());
+        move(box.topLeft());
+    }
     show();
     auto_close_ = auto_close;
     timer_->start(speed);
