@@ -1,5 +1,6 @@
 #include "database/customer_queries.h"
 
+#include "database/shop_scope.h"
 #include "database/sql_values.h"
 
 namespace queries {
@@ -38,16 +39,10 @@ CustomerTransaction transaction_from(const QSqlQuery& q) {
     return t;
 }
 
-qint64 insert_row(Session& s, const QString& table, const QStringList& columns,
-                  const QVariantList& values) {
-    QStringList marks;
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
-    QSqlQuery q = s.exec(
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-        values);
-    return q.lastInsertId().toLongLong();
+// The customer tables are not shop-scoped: the generic insert writes shop_id as given.
+qint64 insert_unscoped(Session& s, const QString& table, const QStringList& columns,
+                       QVariantList values) {
+    return shop_scope::insert(s, table, columns, values);
 }
 
 } // namespace
@@ -55,7 +50,7 @@ qint64 insert_row(Session& s, const QString& table, const QStringList& columns,
 qint64 insert_customer(Session& s, Customer& customer) {
     using namespace sql_values;
     if (!customer.created_at.isValid()) customer.created_at = now();
-    customer.id = insert_row(
+    customer.id = insert_unscoped(
         s, QStringLiteral("customers"),
         {QStringLiteral("shop_id"), QStringLiteral("full_name"), QStringLiteral("phone"),
          QStringLiteral("current_balance"), QStringLiteral("notes"), QStringLiteral("created_at")},
@@ -106,7 +101,7 @@ qint64 insert_customer_transaction(Session& s, CustomerTransaction& transaction)
     using namespace sql_values;
     if (!transaction.date.isValid()) transaction.date = now();
     if (transaction.currency.isEmpty()) transaction.currency = QStringLiteral("TL");
-    transaction.id = insert_row(
+    transaction.id = insert_unscoped(
         s, QStringLiteral("customer_transactions"),
         {QStringLiteral("shop_id"), QStringLiteral("customer_id"),
          QStringLiteral("transaction_type"), QStringLiteral("amount"), QStringLiteral("currency"),
