@@ -2,7 +2,8 @@
 
 // Figures register themselves at static-initialisation time:
 //
-//   static BenchRegistration r("products_of_shop_ms", [](BenchContext& ctx) { ... ctx.report(...); });
+//   static BenchRegistration r("products_of_shop_ms", [](BenchContext& ctx) { ... ctx.report(...);
+//   });
 //
 // velmora_bench prints one "name: value unit" line per reported figure.
 
@@ -12,13 +13,13 @@
 #include <vector>
 
 struct BenchContext {
-    QString mysql_url;  // --mysql URL, empty when not given
-    QString work_dir;   // a scratch folder, removed at exit
+    QString mysql_url; // --mysql URL, empty when not given
+    QString work_dir;  // a scratch folder, removed at exit
     std::function<void(const QString& name, double value, const QString& unit)> report;
 };
 
 struct BenchCase {
-    QString name;  // matched by --filter
+    QString name; // matched by --filter
     std::function<void(BenchContext&)> run;
 };
 

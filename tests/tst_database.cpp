@@ -104,7 +104,7 @@ QStringList schema_snapshot(const DbFixture& fx) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 class TstDatabase : public QObject {
     Q_OBJECT

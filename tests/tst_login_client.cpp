@@ -1,5 +1,5 @@
-#include "database/db_url.h"
 #include "closed_port.h"
+#include "database/db_url.h"
 #include "scripted_http_server.h"
 #include "services/login_client.h"
 #include "services/login_texts.h"

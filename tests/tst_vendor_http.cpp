@@ -121,7 +121,8 @@ void TestVendorHttp::outcomes() {
 }
 
 void TestVendorHttp::refused_connection_is_connection_failure() {
-    const VendorHttp http(QStringLiteral("http://127.0.0.1:%1/api").arg(testsupport::closed_port()), 2000);
+    const VendorHttp http(QStringLiteral("http://127.0.0.1:%1/api").arg(testsupport::closed_port()),
+                          2000);
     const VendorResponse r = http.get(QStringLiteral("api_rates.php"));
     QCOMPARE(r.outcome, VendorOutcome::ConnectionFailed);
     QVERIFY(r.is_transport_failure());

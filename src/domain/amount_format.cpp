@@ -19,13 +19,18 @@ QString format_grouped(double value, int decimals) {
     const int dot = fixed.indexOf(QLatin1Char('.'));
     QString int_part = dot < 0 ? fixed : fixed.left(dot);
     const QString frac_part = dot < 0 ? QString() : fixed.mid(dot);
-    for (int i = int_part.size() - 3; i > 0; i -= 3) int_part.insert(i, QLatin1Char(','));
+    for (int i = int_part.size() - 3; i > 0; i -= 3)
+        int_part.insert(i, QLatin1Char(','));
     return sign + int_part + frac_part;
 }
 
-QString format_tl(double value) { return format_grouped(value, 2) + QStringLiteral(" TL"); }
+QString format_tl(double value) {
+    return format_grouped(value, 2) + QStringLiteral(" TL");
+}
 
-QString format_gr(double value) { return format_grouped(value, 2) + QStringLiteral(" gr"); }
+QString format_gr(double value) {
+    return format_grouped(value, 2) + QStringLiteral(" gr");
+}
 
 double parse_screen_amount(const QString& text, bool* ok) {
     QString t = text;

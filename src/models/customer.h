@@ -9,7 +9,7 @@ struct Customer {
     int shop_id = 1;
     QString full_name;
     QString phone;
-    double current_balance = 0.0;  // lira only; positive: the customer owes the shop
+    double current_balance = 0.0; // lira only; positive: the customer owes the shop
     QString notes;
     QDateTime created_at;
 };

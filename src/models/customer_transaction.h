@@ -11,9 +11,9 @@ struct CustomerTransaction {
     qint64 id = 0;
     int shop_id = 1;
     qint64 customer_id = 0;
-    QString transaction_type;  // "DEBT" or "PAYMENT"
+    QString transaction_type; // "DEBT" or "PAYMENT"
     double amount = 0.0;
-    QString currency = QStringLiteral("TL");  // a NULL reads as "TL"
+    QString currency = QStringLiteral("TL"); // a NULL reads as "TL"
     QString description;
     QDateTime date;
 };

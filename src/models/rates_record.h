@@ -40,7 +40,8 @@ public:
 
     QStringList keys() const {
         QStringList out;
-        for (const auto& kv : entries_) out << kv.first;
+        for (const auto& kv : entries_)
+            out << kv.first;
         return out;
     }
 

@@ -11,6 +11,6 @@ struct Sale {
     qint64 id = 0;
     int shop_id = 1;
     QString transaction_type = QStringLiteral("SALE");
-    QDateTime date;  // invalid: "now" at insert
+    QDateTime date; // invalid: "now" at insert
     double total_amount_tl = 0.0;
 };

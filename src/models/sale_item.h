@@ -5,10 +5,10 @@
 // One row of `sale_items`: a cart line of a sale.
 struct SaleItem {
     qint64 id = 0;
-    int shop_id = 1;  // left at 1 by the checkout: the shop stamp fills in the active shop
+    int shop_id = 1; // left at 1 by the checkout: the shop stamp fills in the active shop
     qint64 sale_id = 0;
     qint64 product_id = 0;
     double snapshot_price_per_unit = 0.0;
-    double profit_per_unit = 0.0;  // a NULL in the database reads as 0.0
+    double profit_per_unit = 0.0; // a NULL in the database reads as 0.0
     int quantity = 1;
 };

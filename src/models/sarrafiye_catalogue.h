@@ -7,11 +7,11 @@
 // The eleven standard gold coins, sold by the piece. A stored coin is a product of category
 // "Sarrafiye" whose name is the catalogue name.
 struct SarrafiyeCoin {
-    QString name;          // "Yeni Çeyrek"
-    QString fixed_code;    // "CY-1"
-    QString rate_key;      // "CEYREK_YENI"
-    bool key_in_feed;      // ATA_LIRA, RESAT and HAMIT never come from the rate feed
-    QString report_group;  // "Çeyrek"
+    QString name;         // "Yeni Çeyrek"
+    QString fixed_code;   // "CY-1"
+    QString rate_key;     // "CEYREK_YENI"
+    bool key_in_feed;     // ATA_LIRA, RESAT and HAMIT never come from the rate feed
+    QString report_group; // "Çeyrek"
 };
 
 inline constexpr const char SARRAFIYE_CATEGORY[] = "Sarrafiye";

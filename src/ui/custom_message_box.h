@@ -28,9 +28,9 @@ public:
     static int show_warning(QWidget* parent, const QString& title, const QString& message);
     static int show_error(QWidget* parent, const QString& title, const QString& message);
     // Returns the pressed button's text, or nothing when closed with ✕ or Escape.
-    static std::optional<QString> show_question(
-        QWidget* parent, const QString& title, const QString& message,
-        const QStringList& buttons = {QStringLiteral("Evet"), QStringLiteral("Hayır")});
+    static std::optional<QString>
+    show_question(QWidget* parent, const QString& title, const QString& message,
+                  const QStringList& buttons = {QStringLiteral("Evet"), QStringLiteral("Hayır")});
 
     // Test seam: when set, every static show_* asks the answerer instead of running the
     // dialog. It sees the built (unshown) dialog and returns the button text to "press",

@@ -12,9 +12,13 @@
 
 namespace testsupport {
 
-QString mysql_server_url() { return qEnvironmentVariable("VELMORA_TEST_MYSQL_URL"); }
+QString mysql_server_url() {
+    return qEnvironmentVariable("VELMORA_TEST_MYSQL_URL");
+}
 
-bool mysql_required() { return qEnvironmentVariable("CI") == QLatin1String("true"); }
+bool mysql_required() {
+    return qEnvironmentVariable("CI") == QLatin1String("true");
+}
 
 static QSqlDatabase admin_connection(const QUrl& url, const QString& name) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
@@ -123,4 +127,4 @@ QString build_dir() {
     return env.isEmpty() ? QDir::currentPath() : env;
 }
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -26,7 +26,7 @@ class StdoutCapture {
 public:
     StdoutCapture();
     ~StdoutCapture();
-    QString text();  // what was written so far (flushes stdout first)
+    QString text(); // what was written so far (flushes stdout first)
 
 private:
     int saved_fd_ = -1;
@@ -40,22 +40,22 @@ QString program_output(StdoutCapture& capture);
 // Directory of the build tree (VELMORA_BUILD_DIR set by ctest), for finding executables.
 QString build_dir();
 
-}  // namespace testsupport
+} // namespace testsupport
 
 // Gives the backend names for data-driven tests: one row "sqlite", one row "mariadb".
-#define VELMORA_BACKEND_ROWS()                                                                 \
-    do {                                                                                       \
-        QTest::addColumn<QString>("backend");                                                  \
-        QTest::newRow("sqlite") << QStringLiteral("sqlite");                                   \
-        QTest::newRow("mariadb") << QStringLiteral("mariadb");                                 \
+#define VELMORA_BACKEND_ROWS()                                                                     \
+    do {                                                                                           \
+        QTest::addColumn<QString>("backend");                                                      \
+        QTest::newRow("sqlite") << QStringLiteral("sqlite");                                       \
+        QTest::newRow("mariadb") << QStringLiteral("mariadb");                                     \
     } while (0)
 
 // In a test of the "mariadb" row: skip without a server, but fail under CI.
-#define VELMORA_REQUIRE_MYSQL()                                                                \
-    do {                                                                                       \
-        if (testsupport::mysql_server_url().isEmpty()) {                                       \
-            if (testsupport::mysql_required())                                                 \
-                QFAIL("VELMORA_TEST_MYSQL_URL is not set but CI=true requires MariaDB");       \
-            QSKIP("no MariaDB test server (VELMORA_TEST_MYSQL_URL unset)");                    \
-        }                                                                                      \
+#define VELMORA_REQUIRE_MYSQL()                                                                    \
+    do {                                                                                           \
+        if (testsupport::mysql_server_url().isEmpty()) {                                           \
+            if (testsupport::mysql_required())                                                     \
+                QFAIL("VELMORA_TEST_MYSQL_URL is not set but CI=true requires MariaDB");           \
+            QSKIP("no MariaDB test server (VELMORA_TEST_MYSQL_URL unset)");                        \
+        }                                                                                          \
     } while (0)
