@@ -1,0 +1,30 @@
+#include "ui/page_db.h"
+
+#include "database/db_connection.h"
+#include "ui/custom_message_box.h"
+
+bool run_db(QWidget* page, Session& session, const QString& retry_line,
+            const std::function<void()>& body, const DbFailure& failure) {
+    try {
+        if (retry_line.isEmpty()) {
+            try {
+                body();
+            } catch (...) {
+                session.rollback();
+                throw;
+            }
+        } else {
+            run_with_reconnect_retry(session, retry_line, [&](int) { body(); });
+        }
+        return true;
+    } catch (const DatabaseError& e) {
+        if (failure.handle) {
+            failure.handle(e);
+        } else if (failure.warning) {
+            CustomMessageBox::show_warning(page, failure.title, failure.prefix + e.text());
+        } else {
+            CustomMessageBox::show_error(page, failure.title, failure.prefix + e.text());
+        }
+        return false;
+    }
+}
