@@ -30,6 +30,7 @@ private slots:
     void price_and_lines_data();
     void price_and_lines();
     void total_is_capped();
+    void total_text_grouped_whatever_the_locale();
     void get_data_record_data();
     void get_data_record();
 };
@@ -191,6 +192,25 @@ void TstManualProductDialog::total_is_capped() {
     d.weight_input()->setValue(10000.0);
     QCOMPARE(d.total_display()->value(), 10000000.0);
     QCOMPARE(d.get_data().price, 10000000.0);
+}
+
+void TstManualProductDialog::total_text_grouped_whatever_the_locale() {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    {
+        ManualProductDialog d(nullptr, rates_with(2900, 2950.5, 0, 0, false));
+        d.labor_input()->setValue(0.12);
+        d.weight_input()->setValue(5.05);
+        QCOMPARE(d.total_display()->value(), 15436.43); // 5.05 x 1.036 x 2950.5
+        QCOMPARE(d.total_display()->text(), QString("15,436.43 TL"));
+        // Weights read with a decimal point, never a Turkish decimal comma.
+        d.weight_input()->clear();
+        QTest::keyClicks(d.weight_input(), "2.5");
+        d.weight_input()->interpretText();
+        QCOMPARE(d.weight_input()->value(), 2.5);
+        QCOMPARE(d.weight_input()->text(), QString("2.50 gr"));
+    }
+    QLocale::setDefault(before);
 }
 
 void TstManualProductDialog::get_data_record_data() {

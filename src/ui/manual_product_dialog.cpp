@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,6 +32,8 @@ constexpr double DEFAULT_LABOR = 0.120;
 QDoubleSpinBox* make_amount_field(QWidget* parent, double min, double max, int decimals,
                                   const QString& suffix) {
     auto* box = new QDoubleSpinBox(parent);
+    // Numbers read and show with a decimal point whatever the system locale.
+    box->setLocale(QLocale::c());
     box->setDecimals(decimals);
     box->setRange(min, max);
     box->setSuffix(suffix);
@@ -110,6 +113,13 @@ ManualProductDialog::ManualProductDialog(QWidget* parent, const RatesRecord& cur
     auto* total_form = new QFormLayout();
     total_display_ = make_amount_field(this, 0.0, 10000000.00, 2, QStringLiteral(" TL"));
     total_display_->setReadOnly(true);
+    {
+        // Amounts on screen group thousands with ",".
+        QLocale grouped = QLocale::c();
+        grouped.setNumberOptions(QLocale::DefaultNumberOptions);
+        total_display_->setLocale(grouped);
+        total_display_->setGroupSeparatorShown(true);
+    }
     total_display_->setButtonSymbols(QAbstractSpinBox::NoButtons);
     total_display_->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold; "
                                                  "color: #D4AF37; border: none; "

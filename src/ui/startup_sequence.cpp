@@ -9,6 +9,7 @@
 #include "ui/main_window.h"
 #include "ui/splash_screen.h"
 #include "ui/theme.h"
+#include "ui/translations.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,6 +44,9 @@ void StartupSequence::set_state(State state) {
 }
 
 void StartupSequence::start() {
+    // Once per process: a second start (tests) must not stack translators.
+    static const bool turkish = translations::install_turkish();
+    Q_UNUSED(turkish);
     qApp->setStyleSheet(WHITE_GOLD_THEME);
     // Between two windows there is a moment with none visible; only the main window's
     // closing may end the program.

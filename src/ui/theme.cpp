@@ -1,6 +1,8 @@
 #include "ui/theme.h"
 
 // Rules in the order the look was designed; a widget's own sheet overrides what it sets.
+// The arrow rules at the end give combo boxes and spin boxes gold arrows (images compiled
+// into the program); without them the default style draws empty dark boxes under this sheet.
 const QString WHITE_GOLD_THEME = QStringLiteral(R"(
 QMainWindow {
     background-color: #FAFAF5;
@@ -100,5 +102,58 @@ QHeaderView::section {
     border-bottom: 2px solid #D4AF37;
     font-weight: bold;
     font-family: "Segoe UI", sans-serif;
+}
+QComboBox::drop-down {
+    subcontrol-origin: padding;
+    subcontrol-position: center right;
+    width: 22px;
+    border: none;
+    background: transparent;
+}
+QComboBox::down-arrow {
+    image: url(:/velmora/arrow_down.png);
+    width: 12px;
+    height: 8px;
+}
+QComboBox::down-arrow:disabled {
+    image: url(:/velmora/arrow_down_disabled.png);
+}
+QSpinBox, QDateEdit, QTimeEdit, QDateTimeEdit {
+    background-color: #FFFFFF;
+    border: 1px solid #CCCCCC;
+    border-radius: 5px;
+    padding: 4px;
+    color: #333333;
+}
+QAbstractSpinBox::up-button, QAbstractSpinBox::down-button {
+    subcontrol-origin: border;
+    width: 20px;
+    border: none;
+    background: transparent;
+}
+QAbstractSpinBox::up-button {
+    subcontrol-position: top right;
+}
+QAbstractSpinBox::down-button {
+    subcontrol-position: bottom right;
+}
+QAbstractSpinBox::up-button:hover, QAbstractSpinBox::down-button:hover {
+    background-color: #FAFAF5;
+}
+QAbstractSpinBox::up-arrow {
+    image: url(:/velmora/arrow_up.png);
+    width: 10px;
+    height: 7px;
+}
+QAbstractSpinBox::down-arrow {
+    image: url(:/velmora/arrow_down.png);
+    width: 10px;
+    height: 7px;
+}
+QAbstractSpinBox::up-arrow:disabled, QAbstractSpinBox::up-arrow:off {
+    image: url(:/velmora/arrow_up_disabled.png);
+}
+QAbstractSpinBox::down-arrow:disabled, QAbstractSpinBox::down-arrow:off {
+    image: url(:/velmora/arrow_down_disabled.png);
 }
 )");
