@@ -30,7 +30,7 @@ void run_products_bench(BenchContext& ctx, const QString& backend, const QString
         Session& s = db_manager.get_session();
         qsizetype seen = 0;
         const double layer =
-            bench_support::median_ms([&] { seen = queries::products_of_shop(s, SHOP).size(); });
+            bench_support::median_ms([&] { seen = queries::products_of_shop(s).size(); });
         if (seen != PER_SHOP)
             std::fprintf(stderr, "bench_products: %lld rows instead of %d\n",
                          static_cast<long long>(seen), PER_SHOP);

@@ -419,7 +419,7 @@ void TstDatabase::shop_stamp_on_insert() {
     const bool visible = stored == active;
     QCOMPARE(queries::find_product_by_id(s, p.id).has_value(), visible);
     QCOMPARE(queries::find_sale_by_id(s, sale.id).has_value(), visible);
-    QCOMPARE(queries::products_of_shop(s, stored).size(), visible ? 1 : 0);
+    QCOMPARE(queries::products_of_shop(s).size(), visible ? 1 : 0);
 }
 
 void TstDatabase::shop_filter_on_read() {
@@ -453,14 +453,15 @@ void TstDatabase::shop_filter_on_read() {
 
     QVERIFY(!queries::find_product_by_id(s, p3.id).has_value());
     QVERIFY(queries::find_product_by_id(s, p7.id).has_value());
-    QVERIFY(!queries::find_product_by_barcode(s, QStringLiteral("CODE-1"), 3).has_value());
-    const auto by_code = queries::find_product_by_barcode(s, QStringLiteral("CODE-1"), 7);
+    // Both shops use the code; each read finds the active shop's piece only.
+    const auto by_code = queries::find_product_by_barcode(s, QStringLiteral("CODE-1"));
     QVERIFY(by_code.has_value());
     QCOMPARE(by_code->id, p7.id);
-    QVERIFY(!queries::barcode_in_use(s, QStringLiteral("CODE-1"), 3));
-    QVERIFY(queries::barcode_in_use(s, QStringLiteral("CODE-1"), 7));
-    QCOMPARE(queries::products_of_shop(s, 3).size(), 0);
-    QCOMPARE(queries::products_of_shop(s, 7).size(), 1);
+    QVERIFY(queries::barcode_in_use(s, QStringLiteral("CODE-1")));
+    QVERIFY(!queries::barcode_in_use(s, QStringLiteral("CODE-2")));
+    QCOMPARE(queries::products_of_shop(s).size(), 1);
+    QCOMPARE(queries::products_of_shop(s).value(0).id, p7.id);
+    QCOMPARE(queries::find_product_by_name(s, p3.name)->id, p7.id);
     QVERIFY(!queries::find_sale_by_id(s, sale3.id).has_value());
     QVERIFY(queries::find_sale_by_id(s, sale7.id).has_value());
 

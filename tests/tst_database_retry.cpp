@@ -207,7 +207,7 @@ void TstDatabaseRetry::dead_pooled_connection_is_replaced_unseen() {
     const qlonglong before = connection_id(s);
     kill_connection(fx, before);
     // Outside a transaction the checkout pings and reconnects: no error reaches the caller.
-    QCOMPARE(queries::products_of_shop(s, 1).size(), 1);
+    QCOMPARE(queries::products_of_shop(s).size(), 1);
     const qlonglong after = connection_id(s);
     QVERIFY(after != before);
     kill_connection(fx, after);

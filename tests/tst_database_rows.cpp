@@ -137,10 +137,10 @@ void TstDatabaseRows::turkish_text_round_trip() {
     QCOMPARE(queries::transactions_of_customer(s, c.id).value(0).description,
              QStringLiteral("İşçilik borcu"));
     // Names compare exactly, Turkish letters and case included, on both backends.
-    QCOMPARE(queries::find_product_by_name(s, QStringLiteral("Reşat Lira"), 1)->id, coin.id);
-    QVERIFY(!queries::find_product_by_name(s, QStringLiteral("Resat Lira"), 1).has_value());
-    QVERIFY(!queries::find_product_by_name(s, QStringLiteral("reşat lira"), 1).has_value());
-    QVERIFY(!queries::find_product_by_barcode(s, QStringLiteral("rst-1"), 1).has_value());
+    QCOMPARE(queries::find_product_by_name(s, QStringLiteral("Reşat Lira"))->id, coin.id);
+    QVERIFY(!queries::find_product_by_name(s, QStringLiteral("Resat Lira")).has_value());
+    QVERIFY(!queries::find_product_by_name(s, QStringLiteral("reşat lira")).has_value());
+    QVERIFY(!queries::find_product_by_barcode(s, QStringLiteral("rst-1")).has_value());
 }
 
 void TstDatabaseRows::real_columns_keep_precision() {

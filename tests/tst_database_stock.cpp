@@ -275,7 +275,7 @@ void TstDatabaseStock::coin_product_creation() {
     QCOMPARE(row.value(5).toInt(), 0);
     QCOMPARE(row.value(6).toDouble(), 0.0);
     QCOMPARE(row.value(7).toInt(), 7);
-    QCOMPARE(queries::find_product_by_name(s, QStringLiteral("Yeni Çeyrek"), 7)->id, first.id);
+    QCOMPARE(queries::find_product_by_name(s, QStringLiteral("Yeni Çeyrek"))->id, first.id);
 
     // The fixed code taken in this shop: a "SAR-" code instead.
     const QRegularExpression sar(QStringLiteral("^SAR-[1-9]\\d{3}$"));
@@ -356,13 +356,13 @@ void TstDatabaseStock::reads_see_other_commits() {
     // Another counter sells two pieces and commits.
     fx.raw_exec(QStringLiteral("UPDATE products SET stock_quantity = 3 WHERE id = ?"), {id});
     QCOMPARE(queries::find_product_by_id(s, id)->stock_quantity, 3);
-    QCOMPARE(queries::products_of_shop(s, 1).value(0).stock_quantity, 3);
+    QCOMPARE(queries::products_of_shop(s).value(0).stock_quantity, 3);
     // And a worker thread's session commits a checkout.
     const QString failure = DbFixture::run_in_thread([&](Session& w) {
         queries::record_checkout(w, QStringLiteral("SALE"), 1, 10, {{id, "R-1", "R", 1, 10}});
     });
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    QCOMPARE(queries::find_product_by_barcode(s, QStringLiteral("R-1"), 1)->stock_quantity, 2);
+    QCOMPARE(queries::find_product_by_barcode(s, QStringLiteral("R-1"))->stock_quantity, 2);
     QCOMPARE(queries::items_of_sale(s, 1).size(), 1);
 }
 

@@ -92,15 +92,14 @@ Product create_coin_product(Session& s, const QString& coin_name, int shop_id) {
     QString code = coin ? coin->fixed_code : random_sar_code();
     // Random draws find a free code quickly while few are taken; past that, one read of the
     // codes in use tells a free code from none at all instead of drawing for ever.
-    for (int draws = 0; barcode_in_use(s, code, shop_id); ++draws) {
+    for (int draws = 0; barcode_in_use(s, code); ++draws) {
         if (draws < 200) {
             code = random_sar_code();
             continue;
         }
         QSet<QString> taken;
-        QSqlQuery q =
-            shop_scope::select(s, QStringLiteral("products"), QStringLiteral("barcode"),
-                               QStringLiteral("shop_id = ? AND barcode LIKE 'SAR-%'"), {shop_id});
+        QSqlQuery q = shop_scope::select(s, QStringLiteral("products"), QStringLiteral("barcode"),
+                                         QStringLiteral("barcode LIKE 'SAR-%'"));
         while (q.next())
             taken.insert(q.value(0).toString());
         QStringList free;
@@ -213,18 +212,18 @@ CheckoutResult record_checkout(Session& s, const QString& transaction_type, int 
     }
     apply_stock_batch(s, purchase, cases, case_binds, in_marks, in_binds);
 
-    const QStringList item_columns = {
-        QStringLiteral("shop_id"),         QStringLiteral("sale_id"),
-        QStringLiteral("product_id"),      QStringLiteral("snapshot_price_per_unit"),
-        QStringLiteral("profit_per_unit"), QStringLiteral("quantity")};
     for (qsizetype from = 0; from < lines.size(); from += ITEM_CHUNK) {
-        QVector<QVariantList> rows;
+        QVector<SaleItem> items;
         for (const CheckoutLine& line : lines.mid(from, ITEM_CHUNK)) {
-            // shop_id left unset: the stamp gives it the active shop
-            rows.append(
-                {QVariant(), result.sale_id, line.product_id, line.unit_price, 0.0, line.quantity});
+            SaleItem item; // shop_id left unset: the stamp gives it the active shop
+            item.sale_id = result.sale_id;
+            item.product_id = line.product_id;
+            item.snapshot_price_per_unit = line.unit_price;
+            item.profit_per_unit = 0.0;
+            item.quantity = line.quantity;
+            items.push_back(item);
         }
-        shop_scope::insert_rows(s, QStringLiteral("sale_items"), item_columns, rows);
+        shop_scope::insert_row_batch(s, items);
     }
     t.commit();
     return result;

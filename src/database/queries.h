@@ -18,13 +18,16 @@ namespace queries {
 
 // ---- products (shop-scoped) ----
 std::optional<Product> find_product_by_id(Session& s, qint64 id);
-std::optional<Product> find_product_by_barcode(Session& s, const QString& barcode, int shop_id);
+// The reads below are of the active shop (db_manager.current_shop_id()) only.
+std::optional<Product> find_product_by_barcode(Session& s, const QString& barcode);
 // First product of the shop with exactly this name, whatever its category.
-std::optional<Product> find_product_by_name(Session& s, const QString& name, int shop_id);
-QVector<Product> products_of_shop(Session& s, int shop_id);
-bool barcode_in_use(Session& s, const QString& barcode, int shop_id);
+std::optional<Product> find_product_by_name(Session& s, const QString& name);
+QVector<Product> products_of_shop(Session& s);
+bool barcode_in_use(Session& s, const QString& barcode);
 // Inserts (stamping the shop), sets product.id and product.shop_id. Does not commit.
 qint64 insert_product(Session& s, Product& product);
+// Deletes a product of the active shop (one of another shop is left alone). Throws
+// DatabaseError when the product has been sold (foreign key).
 void delete_product(Session& s, qint64 id);
 
 // Relationship load: the product of a sale item, whatever its shop.

@@ -51,22 +51,57 @@ void insert_rows(Session& s, const QString& table, const QStringList& columns,
            binds);
 }
 
-QSqlQuery select(Session& s, const QString& table, const QString& columns, const QString& where,
-                 const QVariantList& binds, const QString& tail) {
-    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(columns, table);
-    if (!where.isEmpty()) sql += QStringLiteral("(%1) AND ").arg(where);
-    sql += QStringLiteral("%1.shop_id = ?").arg(table);
-    if (!tail.isEmpty()) sql += QLatin1Char(' ') + tail;
-    QVariantList all = binds;
-    all << db_manager.current_shop_id();
-    return s.exec(sql, all);
+namespace {
+
+QSqlQuery run_select(Session& s, const Query& query, bool filtered) {
+    const int shop = db_manager.current_shop_id();
+    const auto qualifier = [](const QString& table, const QString& alias) {
+        return alias.isEmpty() ? table : alias;
+    };
+    const auto from = [](const QString& table, const QString& alias) {
+        return alias.isEmpty() ? table : table + QLatin1Char(' ') + alias;
+    };
+    QString sql =
+        QStringLiteral("SELECT %1 FROM %2").arg(query.columns, from(query.table, query.alias));
+    QVariantList binds;
+    for (const Join& j : query.joins) {
+        sql += QStringLiteral(" %1 %2 ON (%3)")
+                   .arg(j.left ? QStringLiteral("LEFT JOIN") : QStringLiteral("JOIN"),
+                        from(j.table, j.alias), j.on);
+        binds << j.binds;
+        if (filtered && is_scoped(j.table)) {
+            sql += QStringLiteral(" AND %1.shop_id = ?").arg(qualifier(j.table, j.alias));
+            binds << shop;
+        }
+    }
+    QStringList conditions;
+    if (!query.where.isEmpty()) conditions << QStringLiteral("(%1)").arg(query.where);
+    binds << query.binds;
+    if (filtered && is_scoped(query.table)) {
+        conditions << QStringLiteral("%1.shop_id = ?").arg(qualifier(query.table, query.alias));
+        binds << shop;
+    }
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    if (!query.tail.isEmpty()) sql += QLatin1Char(' ') + query.tail;
+    binds << query.tail_binds;
+    return s.exec(sql, binds);
 }
 
-QSqlQuery select_related(Session& s, const QString& table, const QString& columns,
-                         const QString& where, const QVariantList& binds, const QString& tail) {
-    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(columns, table, where);
-    if (!tail.isEmpty()) sql += QLatin1Char(' ') + tail;
-    return s.exec(sql, binds);
+} // namespace
+
+QSqlQuery select(Session& s, const Query& query) {
+    return run_select(s, query, true);
+}
+
+QSqlQuery select(Session& s, const QString& table, const QString& columns, const QString& where,
+                 const QVariantList& binds, const QString& tail) {
+    return select(
+        s, Query{.table = table, .columns = columns, .where = where, .binds = binds, .tail = tail});
+}
+
+QSqlQuery select_related(Session& s, const Query& query) {
+    return run_select(s, query, false);
 }
 
 } // namespace shop_scope

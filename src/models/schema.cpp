@@ -1,131 +1,74 @@
 #include "models/schema.h"
 
+#include "models/row_tables.h"
+
 namespace schema {
 
 namespace {
 
-struct Column {
-    const char* name;
-    const char* type; // "INTEGER", "VARCHAR(n)", "TEXT", "REAL", "DATETIME"
-    bool not_null;
-};
-
-struct Table {
-    const char* name;
-    QVector<Column> columns;
-    QStringList indexed;                      // besides id
-    QVector<std::pair<QString, QString>> fks; // column -> referenced table
-};
-
-const QVector<Table>& definitions() {
-    static const QVector<Table> defs = {
-        {"products",
-         {{"id", "INTEGER", true},
-          {"shop_id", "INTEGER", true},
-          {"barcode", "VARCHAR(50)", true},
-          {"name", "VARCHAR(200)", true},
-          {"category", "VARCHAR(50)", false},
-          {"weight_gr", "REAL", false},
-          {"base_purity", "REAL", false},
-          {"labor_milyem", "REAL", false},
-          {"total_effective_purity", "REAL", false},
-          {"image_path", "VARCHAR(255)", false},
-          {"stock_quantity", "INTEGER", false},
-          {"created_at", "DATETIME", false}},
-         {QStringLiteral("shop_id"), QStringLiteral("barcode"), QStringLiteral("category")},
-         {}},
-        {"sales",
-         {{"id", "INTEGER", true},
-          {"shop_id", "INTEGER", true},
-          {"transaction_type", "VARCHAR(20)", false},
-          {"date", "DATETIME", false},
-          {"total_amount_tl", "REAL", false}},
-         {QStringLiteral("shop_id")},
-         {}},
-        {"sale_items",
-         {{"id", "INTEGER", true},
-          {"shop_id", "INTEGER", true},
-          {"sale_id", "INTEGER", false},
-          {"product_id", "INTEGER", false},
-          {"snapshot_price_per_unit", "REAL", false},
-          {"profit_per_unit", "REAL", false},
-          {"quantity", "INTEGER", false}},
-         {QStringLiteral("shop_id")},
-         {{QStringLiteral("sale_id"), QStringLiteral("sales")},
-          {QStringLiteral("product_id"), QStringLiteral("products")}}},
-        {"customers",
-         {{"id", "INTEGER", true},
-          {"shop_id", "INTEGER", true},
-          {"full_name", "VARCHAR(100)", true},
-          {"phone", "VARCHAR(20)", false},
-          {"current_balance", "REAL", false},
-          {"notes", "TEXT", false},
-          {"created_at", "DATETIME", false}},
-         {QStringLiteral("shop_id")},
-         {}},
-        {"customer_transactions",
-         {{"id", "INTEGER", true},
-          {"shop_id", "INTEGER", true},
-          {"customer_id", "INTEGER", false},
-          {"transaction_type", "VARCHAR(20)", true},
-          {"amount", "REAL", true},
-          {"currency", "VARCHAR(20)", false},
-          {"description", "VARCHAR(255)", false},
-          {"date", "DATETIME", false}},
-         {QStringLiteral("shop_id")},
-         {{QStringLiteral("customer_id"), QStringLiteral("customers")}}},
-    };
-    return defs;
-}
-
-QString column_type(const Column& c, Dialect dialect) {
-    const QString type = QString::fromLatin1(c.type);
-    if (type == QLatin1String("REAL"))
+template <class Row> QString column_type(const rows::Column<Row>& c, Dialect dialect) {
+    switch (c.type) {
+    case rows::SqlType::Id:
+    case rows::SqlType::Integer:
+        return QStringLiteral("INTEGER");
+    case rows::SqlType::Real:
         // MariaDB's FLOAT is 4 bytes and returns 123456.78 as 123457.
         return dialect == Dialect::Mysql ? QStringLiteral("DOUBLE") : QStringLiteral("FLOAT");
-    return type;
+    case rows::SqlType::Text:
+        return c.max_length > 0 ? QStringLiteral("VARCHAR(%1)").arg(c.max_length)
+                                : QStringLiteral("TEXT");
+    case rows::SqlType::DateTime:
+        return QStringLiteral("DATETIME");
+    }
+    return {};
+}
+
+template <class Row> TableDefinition definition(const rows::Table<Row>& t, Dialect dialect) {
+    const QString table = QString::fromLatin1(t.name);
+    QStringList parts;
+    QStringList fks;
+    QStringList indexed;
+    for (const rows::Column<Row>& c : t.columns) {
+        const QString name = QString::fromLatin1(c.name);
+        QString col = QStringLiteral("%1 %2").arg(name, column_type(c, dialect));
+        if (c.not_null) col += QStringLiteral(" NOT NULL");
+        if (dialect == Dialect::Mysql && c.type == rows::SqlType::Id)
+            col += QStringLiteral(" AUTO_INCREMENT");
+        parts << col;
+        if (c.references)
+            fks << QStringLiteral("FOREIGN KEY(%1) REFERENCES %2 (id)")
+                       .arg(name, QString::fromLatin1(c.references));
+        if (c.type == rows::SqlType::Id)
+            indexed.prepend(name);
+        else if (c.indexed)
+            indexed << name;
+    }
+    parts << QStringLiteral("PRIMARY KEY (id)") << fks;
+    QString create = QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\n    %2\n)")
+                         .arg(table, parts.join(QStringLiteral(",\n    ")));
+    if (dialect == Dialect::Mysql)
+        // Turkish text on a latin1-default server; binary collation so that names and codes
+        // compare exactly, as in SQLite.
+        create += QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin");
+
+    QStringList indexes;
+    for (const QString& column : indexed)
+        indexes
+            << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_%2 ON %1 (%2)").arg(table, column);
+    return {table, create, indexes};
 }
 
 } // namespace
 
 QVector<TableDefinition> tables(Dialect dialect) {
     QVector<TableDefinition> out;
-    for (const Table& t : definitions()) {
-        const QString table = QString::fromLatin1(t.name);
-        QStringList parts;
-        for (const Column& c : t.columns) {
-            QString col =
-                QStringLiteral("%1 %2").arg(QString::fromLatin1(c.name), column_type(c, dialect));
-            if (c.not_null) col += QStringLiteral(" NOT NULL");
-            if (dialect == Dialect::Mysql && qstrcmp(c.name, "id") == 0)
-                col += QStringLiteral(" AUTO_INCREMENT");
-            parts << col;
-        }
-        parts << QStringLiteral("PRIMARY KEY (id)");
-        for (const auto& [column, referenced] : t.fks)
-            parts << QStringLiteral("FOREIGN KEY(%1) REFERENCES %2 (id)").arg(column, referenced);
-        QString create = QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\n    %2\n)")
-                             .arg(table, parts.join(QStringLiteral(",\n    ")));
-        if (dialect == Dialect::Mysql)
-            // Turkish text on a latin1-default server; binary collation so that names and codes
-            // compare exactly, as in SQLite.
-            create += QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin");
-
-        QStringList indexes;
-        QStringList indexed = {QStringLiteral("id")};
-        indexed += t.indexed;
-        for (const QString& column : indexed)
-            indexes << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_%2 ON %1 (%2)")
-                           .arg(table, column);
-        out.push_back({table, create, indexes});
-    }
+    rows::for_each_table([&](const auto& t) { out.push_back(definition(t, dialect)); });
     return out;
 }
 
 QStringList table_names() {
     QStringList out;
-    for (const Table& t : definitions())
-        out << QString::fromLatin1(t.name);
+    rows::for_each_table([&](const auto& t) { out << QString::fromLatin1(t.name); });
     return out;
 }
 

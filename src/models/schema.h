@@ -4,8 +4,9 @@
 #include <QStringList>
 #include <QVector>
 
-// The five tables as created, for both kinds of database. The created tables carry no
-// DEFAULT clauses: defaults are the program's (see the row types).
+// The five tables as created, for both kinds of database, built from the row mappings
+// (models/row_tables.cpp). The created tables carry no DEFAULT clauses: defaults are the
+// program's (see the row types).
 namespace schema {
 
 enum class Dialect { Sqlite, Mysql };

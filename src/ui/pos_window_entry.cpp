@@ -37,7 +37,7 @@ void POSWindow::handle_barcode_scan() {
 
     std::optional<Product> product;
     try {
-        product = queries::find_product_by_barcode(db_session_, barcode, current_shop_id_);
+        product = queries::find_product_by_barcode(db_session_, barcode);
     } catch (const DatabaseError& e) {
         db_session_.rollback();
         CustomMessageBox::show_error(this, QStringLiteral("Hata"), e.text());
@@ -61,7 +61,7 @@ void POSWindow::add_sarrafiye_to_cart(const QString& name) {
             db_session_,
             QStringLiteral("Connection lost in sarrafiye (attempt {attempt}), retrying..."),
             [&](int) {
-                product = queries::find_product_by_name(db_session_, name, current_shop_id_);
+                product = queries::find_product_by_name(db_session_, name);
                 if (!product)
                     product = queries::create_coin_product(db_session_, name, current_shop_id_);
             });

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+#include <optional>
+#include <variant>
+
+// One mapping per row type: each column of its table with the member it fills, its SQL type,
+// text length and constraints. The table definitions (models/schema.cpp), the SELECT lists,
+// the INSERTs and the row readers (database/row_io.h) all come from it, so a column is named
+// in exactly one place.
+namespace rows {
+
+enum class SqlType {
+    Id,       // INTEGER primary key (AUTO_INCREMENT on MySQL)
+    Integer,  // INTEGER
+    Real,     // FLOAT on SQLite, DOUBLE on MySQL
+    Text,     // VARCHAR(max_length), or TEXT when max_length is 0
+    DateTime, // DATETIME
+};
+
+template <class Row>
+using Member = std::variant<std::monostate, qint64 Row::*, int Row::*, double Row::*,
+                            QString Row::*, QDateTime Row::*>;
+
+template <class Row> struct Column {
+    const char* name;
+    SqlType type;
+    // std::monostate: a column the table keeps but the program neither reads nor writes.
+    Member<Row> member; // always given (GCC 12 cannot default a variant member here)
+    int max_length = 0;
+    bool not_null = false;
+    bool indexed = false;                // gets ix_<table>_<column>; id always has one
+    const char* references = nullptr;    // FOREIGN KEY(column) REFERENCES <table> (id)
+    const char* null_reads_as = nullptr; // text a NULL reads as; otherwise the type's zero
+};
+
+template <class Row> struct Table {
+    const char* name;
+    QVector<Column<Row>> columns;
+
+    const Column<Row>* column(QLatin1StringView wanted) const {
+        for (const Column<Row>& c : columns)
+            if (wanted == QLatin1StringView(c.name)) return &c;
+        return nullptr;
+    }
+};
+
+// The mapping of a row type; specialised for each row type in models/row_tables.cpp.
+template <class Row> const Table<Row>& table_of();
+
+// A text longer than its column allows.
+struct TooLong {
+    QString column;
+    int max_length = 0;
+    qsizetype length = 0; // in characters, as MySQL's VARCHAR counts them
+};
+
+// Characters as a VARCHAR counts them: a character outside the BMP is one, not two.
+inline qsizetype character_count(const QString& text) {
+    qsizetype n = text.size();
+    for (QChar c : text)
+        if (c.isLowSurrogate()) --n;
+    return n;
+}
+
+// The first text of `row` that does not fit its VARCHAR, if any. SQLite would store it whole
+// and MySQL refuse it (or cut it), so writers check before they write.
+template <class Row> std::optional<TooLong> check_lengths(const Row& row) {
+    for (const Column<Row>& c : table_of<Row>().columns) {
+        if (c.type != SqlType::Text || c.max_length <= 0) continue;
+        const auto* member = std::get_if<QString Row::*>(&c.member);
+        if (!member) continue;
+        const qsizetype length = character_count(row.**member);
+        if (length > c.max_length)
+            return TooLong{QString::fromLatin1(c.name), c.max_length, length};
+    }
+    return std::nullopt;
+}
+
+} // namespace rows

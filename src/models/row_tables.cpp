@@ -1,0 +1,152 @@
+#include "models/row_tables.h"
+
+namespace rows {
+
+using enum SqlType;
+
+template <> const Table<Product>& table_of<Product>() {
+    static const Table<Product> t = {
+        "products",
+        {
+            {.name = "id", .type = Id, .member = &Product::id, .not_null = true},
+            {.name = "shop_id",
+             .type = Integer,
+             .member = &Product::shop_id,
+             .not_null = true,
+             .indexed = true},
+            {.name = "barcode",
+             .type = Text,
+             .member = &Product::barcode,
+             .max_length = 50,
+             .not_null = true,
+             .indexed = true},
+            {.name = "name",
+             .type = Text,
+             .member = &Product::name,
+             .max_length = 200,
+             .not_null = true},
+            {.name = "category",
+             .type = Text,
+             .member = &Product::category,
+             .max_length = 50,
+             .indexed = true},
+            {.name = "weight_gr", .type = Real, .member = &Product::weight_gr},
+            {.name = "base_purity", .type = Real, .member = &Product::base_purity},
+            {.name = "labor_milyem", .type = Real, .member = &Product::labor_milyem},
+            // Kept for older databases; the price comes from base_purity and labor_milyem.
+            {.name = "total_effective_purity", .type = Real, .member = std::monostate{}},
+            {.name = "image_path", .type = Text, .member = &Product::image_path, .max_length = 255},
+            {.name = "stock_quantity", .type = Integer, .member = &Product::stock_quantity},
+            {.name = "created_at", .type = DateTime, .member = &Product::created_at},
+        }};
+    return t;
+}
+
+template <> const Table<Sale>& table_of<Sale>() {
+    static const Table<Sale> t = {
+        "sales",
+        {
+            {.name = "id", .type = Id, .member = &Sale::id, .not_null = true},
+            {.name = "shop_id",
+             .type = Integer,
+             .member = &Sale::shop_id,
+             .not_null = true,
+             .indexed = true},
+            {.name = "transaction_type",
+             .type = Text,
+             .member = &Sale::transaction_type,
+             .max_length = 20},
+            {.name = "date", .type = DateTime, .member = &Sale::date},
+            {.name = "total_amount_tl", .type = Real, .member = &Sale::total_amount_tl},
+        }};
+    return t;
+}
+
+template <> const Table<SaleItem>& table_of<SaleItem>() {
+    static const Table<SaleItem> t = {
+        "sale_items",
+        {
+            {.name = "id", .type = Id, .member = &SaleItem::id, .not_null = true},
+            {.name = "shop_id",
+             .type = Integer,
+             .member = &SaleItem::shop_id,
+             .not_null = true,
+             .indexed = true},
+            {.name = "sale_id",
+             .type = Integer,
+             .member = &SaleItem::sale_id,
+             .references = "sales"},
+            {.name = "product_id",
+             .type = Integer,
+             .member = &SaleItem::product_id,
+             .references = "products"},
+            {.name = "snapshot_price_per_unit",
+             .type = Real,
+             .member = &SaleItem::snapshot_price_per_unit},
+            {.name = "profit_per_unit", .type = Real, .member = &SaleItem::profit_per_unit},
+            {.name = "quantity", .type = Integer, .member = &SaleItem::quantity},
+        }};
+    return t;
+}
+
+template <> const Table<Customer>& table_of<Customer>() {
+    static const Table<Customer> t = {
+        "customers",
+        {
+            {.name = "id", .type = Id, .member = &Customer::id, .not_null = true},
+            {.name = "shop_id",
+             .type = Integer,
+             .member = &Customer::shop_id,
+             .not_null = true,
+             .indexed = true},
+            {.name = "full_name",
+             .type = Text,
+             .member = &Customer::full_name,
+             .max_length = 100,
+             .not_null = true},
+            {.name = "phone", .type = Text, .member = &Customer::phone, .max_length = 20},
+            {.name = "current_balance", .type = Real, .member = &Customer::current_balance},
+            {.name = "notes", .type = Text, .member = &Customer::notes},
+            {.name = "created_at", .type = DateTime, .member = &Customer::created_at},
+        }};
+    return t;
+}
+
+template <> const Table<CustomerTransaction>& table_of<CustomerTransaction>() {
+    static const Table<CustomerTransaction> t = {
+        "customer_transactions",
+        {
+            {.name = "id", .type = Id, .member = &CustomerTransaction::id, .not_null = true},
+            {.name = "shop_id",
+             .type = Integer,
+             .member = &CustomerTransaction::shop_id,
+             .not_null = true,
+             .indexed = true},
+            {.name = "customer_id",
+             .type = Integer,
+             .member = &CustomerTransaction::customer_id,
+             .references = "customers"},
+            {.name = "transaction_type",
+             .type = Text,
+             .member = &CustomerTransaction::transaction_type,
+             .max_length = 20,
+             .not_null = true},
+            {.name = "amount",
+             .type = Real,
+             .member = &CustomerTransaction::amount,
+             .not_null = true},
+            {.name = "currency",
+             .type = Text,
+             .member = &CustomerTransaction::currency,
+             .max_length = 20,
+             .null_reads_as = "TL"},
+            {.name = "description",
+             .type = Text,
+             .member = &CustomerTransaction::description,
+             .max_length = 255},
+            {.name = "date", .type = DateTime, .member = &CustomerTransaction::date},
+        }};
+    return t;
+}
+
+} // namespace rows

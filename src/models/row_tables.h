@@ -1,0 +1,28 @@
+#pragma once
+
+#include "models/customer.h"
+#include "models/customer_transaction.h"
+#include "models/product.h"
+#include "models/row_mapping.h"
+#include "models/sale.h"
+#include "models/sale_item.h"
+
+// The mappings of the five row types, in table creation order (referenced tables first).
+namespace rows {
+
+template <> const Table<Product>& table_of<Product>();
+template <> const Table<Sale>& table_of<Sale>();
+template <> const Table<SaleItem>& table_of<SaleItem>();
+template <> const Table<Customer>& table_of<Customer>();
+template <> const Table<CustomerTransaction>& table_of<CustomerTransaction>();
+
+// Calls f(table_of<Row>()) for each row type, in creation order.
+template <class F> void for_each_table(F&& f) {
+    f(table_of<Product>());
+    f(table_of<Sale>());
+    f(table_of<SaleItem>());
+    f(table_of<Customer>());
+    f(table_of<CustomerTransaction>());
+}
+
+} // namespace rows
