@@ -8,3 +8,5 @@ velmora_add_test(NAME tst_database_retry SOURCES tst_database_retry.cpp tst_data
   LABELS mariadb)
 velmora_add_test(NAME tst_database_rows SOURCES tst_database_rows.cpp tst_database_fixture.h
   LABELS mariadb)
+velmora_add_test(NAME tst_database_scope SOURCES tst_database_scope.cpp tst_database_fixture.h
+  LABELS mariadb)

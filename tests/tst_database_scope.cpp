@@ -1,0 +1,328 @@
+// The shop filter on joined reads, rows read back by column name and the text-length limits
+// of the row mappings, on SQLite and MariaDB. Rows of other shops are written with plain SQL,
+// as another shop's counter (or an older program) leaves them.
+#include "database/customer_queries.h"
+#include "database/queries.h"
+#include "database/shop_scope.h"
+#include "tst_database_fixture.h"
+
+using shop_scope::Join;
+using shop_scope::Query;
+
+class TstDatabaseScope : public QObject {
+    Q_OBJECT
+
+private slots:
+    void join_filters_every_scoped_table_data() { VELMORA_BACKEND_ROWS(); }
+    void join_filters_every_scoped_table();
+    void left_join_keeps_unmatched_rows_data() { VELMORA_BACKEND_ROWS(); }
+    void left_join_keeps_unmatched_rows();
+    void mapped_rows_through_a_join_data() { VELMORA_BACKEND_ROWS(); }
+    void mapped_rows_through_a_join();
+    void reader_finds_columns_by_name_data() { VELMORA_BACKEND_ROWS(); }
+    void reader_finds_columns_by_name();
+    void delete_product_of_other_shop_is_refused_data() { VELMORA_BACKEND_ROWS(); }
+    void delete_product_of_other_shop_is_refused();
+    void check_lengths_data();
+    void check_lengths();
+    void text_at_its_limit_is_stored_whole_data() { VELMORA_BACKEND_ROWS(); }
+    void text_at_its_limit_is_stored_whole();
+};
+
+namespace {
+
+// Shop 7 is active. Its sale holds two own lines (a "Bilezik" and a "Kolye" piece); beside
+// them sit a line of shop 3 under the same sale, a line of shop 7 on a product of shop 3, and
+// a whole sale of shop 3 on a product of shop 7.
+struct TwoShops {
+    Product bilezik, kolye, foreign_piece;
+    Sale sale7, sale3;
+};
+
+TwoShops two_shops(const DbFixture& fx, Session& s) {
+    TwoShops t;
+    db_manager.set_shop_id(3);
+    t.foreign_piece = sample_product(QStringLiteral("F-1"), 3);
+    queries::insert_product(s, t.foreign_piece);
+    db_manager.set_shop_id(7);
+    t.bilezik = sample_product(QStringLiteral("B-1"), 7, 5);
+    queries::insert_product(s, t.bilezik);
+    t.kolye = sample_product(QStringLiteral("K-1"), 7, 5);
+    t.kolye.category = QStringLiteral("Kolye");
+    queries::insert_product(s, t.kolye);
+    t.sale7 =
+        queries::find_sale_by_id(
+            s,
+            queries::record_checkout(s, QStringLiteral("SALE"), 7, 700.0,
+                                     {{t.bilezik.id, t.bilezik.barcode, t.bilezik.name, 2, 100.0},
+                                      {t.kolye.id, t.kolye.barcode, t.kolye.name, 1, 500.0}})
+                .sale_id)
+            .value();
+    const QString item =
+        QStringLiteral("INSERT INTO sale_items (shop_id, sale_id, product_id, "
+                       "snapshot_price_per_unit, quantity) VALUES (?, ?, ?, ?, ?)");
+    fx.raw_exec(item, {3, t.sale7.id, t.bilezik.id, 1000.0, 4});
+    fx.raw_exec(item, {7, t.sale7.id, t.foreign_piece.id, 1000.0, 8});
+    fx.raw_exec(QStringLiteral("INSERT INTO sales (shop_id, transaction_type, total_amount_tl) "
+                               "VALUES (3, 'SALE', 3000)"));
+    t.sale3.id = fx.scalar(QStringLiteral("SELECT MAX(id) FROM sales")).toLongLong();
+    fx.raw_exec(item, {3, t.sale3.id, t.bilezik.id, 1000.0, 16});
+    return t;
+}
+
+// Rows as texts: MariaDB hands binary-collated text back as bytes.
+QList<QStringList> texts(const QList<QVariantList>& rows) {
+    QList<QStringList> out;
+    for (const QVariantList& row : rows) {
+        QStringList line;
+        for (const QVariant& v : row)
+            line << v.toString();
+        out << line;
+    }
+    return out;
+}
+
+} // namespace
+
+void TstDatabaseScope::join_filters_every_scoped_table() {
+    OPEN_BACKEND(fx);
+    Session& s = db_manager.get_session();
+    const TwoShops t = two_shops(fx, s);
+
+    // Pieces and turnover per category: only lines whose item, sale and product are all of
+    // shop 7 count. Binds in ON, WHERE and the tail all land on their own placeholders.
+    Query q;
+    q.table = QStringLiteral("sale_items");
+    q.alias = QStringLiteral("i");
+    q.joins = {
+        {QStringLiteral("sales"),
+         QStringLiteral("s"),
+         QStringLiteral("s.id = i.sale_id AND s.transaction_type = ?"),
+         {QStringLiteral("SALE")}},
+        {QStringLiteral("products"), QStringLiteral("p"), QStringLiteral("p.id = i.product_id")}};
+    q.columns = QStringLiteral("p.category, SUM(i.quantity), "
+                               "SUM(i.quantity * i.snapshot_price_per_unit)");
+    q.where = QStringLiteral("i.quantity < ?");
+    q.binds = {100};
+    q.tail = QStringLiteral("GROUP BY p.category ORDER BY p.category LIMIT ?");
+    q.tail_binds = {10};
+    QSqlQuery r = shop_scope::select(s, q);
+    QList<QVariantList> got;
+    while (r.next())
+        got << QVariantList{r.value(0).toString(), r.value(1).toInt(), r.value(2).toDouble()};
+    const QList<QVariantList> want = {{QStringLiteral("Bilezik"), 2, 200.0},
+                                      {QStringLiteral("Kolye"), 1, 500.0}};
+    QCOMPARE(got, want);
+
+    // The same join from shop 3's side sees only its own sale on no product of its own.
+    db_manager.set_shop_id(3);
+    QVERIFY(!shop_scope::select(s, q).next());
+    // The oracle: the lines of shop 7 that are shop 7's all the way through.
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT SUM(i.quantity) FROM sale_items i JOIN sales s ON "
+                                      "s.id = i.sale_id JOIN products p ON p.id = i.product_id "
+                                      "WHERE i.shop_id = 7 AND s.shop_id = 7 AND p.shop_id = 7"))
+                 .toInt(),
+             3);
+}
+
+void TstDatabaseScope::left_join_keeps_unmatched_rows() {
+    OPEN_BACKEND(fx);
+    Session& s = db_manager.get_session();
+    two_shops(fx, s);
+    Product unsold = sample_product(QStringLiteral("U-1"), 7);
+    queries::insert_product(s, unsold);
+
+    // Sold pieces per product of the shop: a product without lines of this shop stays, with
+    // nothing sold; the other shop's lines on a product of this shop do not count.
+    Query q;
+    q.table = QStringLiteral("products");
+    q.alias = QStringLiteral("p");
+    q.joins = {{QStringLiteral("sale_items"),
+                QStringLiteral("i"),
+                QStringLiteral("i.product_id = p.id"),
+                {},
+                true}};
+    q.columns = QStringLiteral("p.barcode, COALESCE(SUM(i.quantity), 0)");
+    q.tail = QStringLiteral("GROUP BY p.barcode ORDER BY p.barcode");
+    QSqlQuery r = shop_scope::select(s, q);
+    QList<QVariantList> got;
+    while (r.next())
+        got << QVariantList{r.value(0).toString(), r.value(1).toInt()};
+    const QList<QVariantList> want = {
+        {QStringLiteral("B-1"), 2}, {QStringLiteral("K-1"), 1}, {QStringLiteral("U-1"), 0}};
+    QCOMPARE(got, want);
+}
+
+void TstDatabaseScope::mapped_rows_through_a_join() {
+    OPEN_BACKEND(fx);
+    Session& s = db_manager.get_session();
+    const TwoShops t = two_shops(fx, s);
+
+    // Whole products of the shop sold in the sale, read through the join by their labels.
+    Query q;
+    q.alias = QStringLiteral("p");
+    q.joins = {
+        {QStringLiteral("sale_items"), QStringLiteral("i"), QStringLiteral("i.product_id = p.id")}};
+    q.where = QStringLiteral("i.sale_id = ?");
+    q.binds = {t.sale7.id};
+    q.tail = QStringLiteral("ORDER BY p.id");
+    const QVector<Product> sold = shop_scope::select_rows<Product>(s, q);
+    QCOMPARE(sold.size(), 2);
+    QCOMPARE(sold[0].id, t.bilezik.id);
+    QCOMPARE(sold[0].barcode, t.bilezik.barcode);
+    QCOMPARE(sold[0].name, t.bilezik.name);
+    QCOMPARE(sold[0].shop_id, 7);
+    QCOMPARE(sold[0].stock_quantity, 3);
+    QCOMPARE(sold[1].id, t.kolye.id);
+    QCOMPARE(sold[1].category, QStringLiteral("Kolye"));
+    QCOMPARE(sold[1].weight_gr, 10.5);
+
+    // A Sale and a Product from one row: both labelled by their aliases.
+    QSqlQuery r = shop_scope::select(
+        s, Query{.table = QStringLiteral("sale_items"),
+                 .alias = QStringLiteral("i"),
+                 .columns = rows::select_list<Sale>(QStringLiteral("s")) + QStringLiteral(", ") +
+                            rows::select_list<Product>(QStringLiteral("p")),
+                 .joins = {{QStringLiteral("sales"), QStringLiteral("s"),
+                            QStringLiteral("s.id = i.sale_id")},
+                           {QStringLiteral("products"), QStringLiteral("p"),
+                            QStringLiteral("p.id = i.product_id")}},
+                 .tail = QStringLiteral("ORDER BY i.id")});
+    const rows::Reader<Sale> sales(r, QStringLiteral("s"));
+    const rows::Reader<Product> products(r, QStringLiteral("p"));
+    QVERIFY(r.next());
+    QCOMPARE(sales.read(r).id, t.sale7.id);
+    QCOMPARE(sales.read(r).total_amount_tl, 700.0);
+    QCOMPARE(products.read(r).id, t.bilezik.id);
+    QCOMPARE(products.read(r).barcode, QStringLiteral("B-1"));
+}
+
+void TstDatabaseScope::reader_finds_columns_by_name() {
+    OPEN_BACKEND(fx);
+    Session& s = db_manager.get_session();
+    Product p = sample_product(QStringLiteral("N-1"));
+    p.labor_milyem = 0.035;
+    queries::insert_product(s, p);
+    // Columns in another order, some left out: each member comes from its own column, the
+    // missing ones keep the row type's defaults.
+    const QVector<Product> got = rows::read_all<Product>(
+        s.exec(QStringLiteral("SELECT labor_milyem, name, stock_quantity, id, barcode FROM "
+                              "products")));
+    QCOMPARE(got.size(), 1);
+    QCOMPARE(got[0].id, p.id);
+    QCOMPARE(got[0].barcode, QStringLiteral("N-1"));
+    QCOMPARE(got[0].name, p.name);
+    QCOMPARE(got[0].labor_milyem, 0.035);
+    QCOMPARE(got[0].stock_quantity, 1);
+    QCOMPARE(got[0].base_purity, Product().base_purity);
+    QVERIFY(got[0].category.isNull());
+    QVERIFY(!got[0].created_at.isValid());
+
+    // A NULL currency reads as "TL", a NULL description as a null text.
+    Customer c;
+    c.full_name = QStringLiteral("Ayşe");
+    queries::insert_customer(s, c);
+    fx.raw_exec(QStringLiteral("INSERT INTO customer_transactions (shop_id, customer_id, "
+                               "transaction_type, amount) VALUES (1, ?, 'DEBT', 5)"),
+                {c.id});
+    const auto list = queries::transactions_of_customer(s, c.id);
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list[0].currency, QStringLiteral("TL"));
+    QVERIFY(list[0].description.isNull());
+    QCOMPARE(list[0].amount, 5.0);
+}
+
+void TstDatabaseScope::delete_product_of_other_shop_is_refused() {
+    OPEN_BACKEND(fx);
+    Session& s = db_manager.get_session();
+    db_manager.set_shop_id(3);
+    Product other = sample_product(QStringLiteral("D-1"), 3);
+    queries::insert_product(s, other);
+    db_manager.set_shop_id(7);
+    Product own = sample_product(QStringLiteral("D-1"), 7);
+    queries::insert_product(s, own);
+
+    queries::delete_product(s, other.id);
+    queries::delete_product(s, own.id);
+    QVERIFY(!s.in_transaction());
+    QCOMPARE(fx.rows(QStringLiteral("SELECT id, shop_id FROM products")),
+             (QList<QVariantList>{{other.id, 3}}));
+}
+
+void TstDatabaseScope::check_lengths_data() {
+    QTest::addColumn<QString>("barcode");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("column"); // empty: everything fits
+    QTest::addColumn<int>("length");
+    const QString ring = QString::fromUtf8("💍");
+    QTest::newRow("short") << QStringLiteral("A-1") << QStringLiteral("Bilezik")
+                           << QStringLiteral("") << 0;
+    QTest::newRow("barcode at 50")
+        << QString(50, QLatin1Char('x')) << QStringLiteral("Y") << QStringLiteral("") << 0;
+    QTest::newRow("barcode 51") << QString(51, QLatin1Char('x')) << QStringLiteral("Y")
+                                << QStringLiteral("barcode") << 51;
+    QTest::newRow("Turkish name at 200")
+        << QStringLiteral("A") << QString(200, QChar(0x015F)) << QStringLiteral("") << 0;
+    QTest::newRow("name 201") << QStringLiteral("A") << QString(201, QLatin1Char('n'))
+                              << QStringLiteral("name") << 201;
+    // 50 rings are 100 UTF-16 units, but 50 characters, as a VARCHAR(50) counts them.
+    QTest::newRow("50 emoji") << ring.repeated(50) << QStringLiteral("Y") << QStringLiteral("")
+                              << 0;
+    QTest::newRow("51 emoji") << ring.repeated(51) << QStringLiteral("Y")
+                              << QStringLiteral("barcode") << 51;
+    QTest::newRow("first too long wins")
+        << QString(60, QLatin1Char('x')) << QString(300, QLatin1Char('n'))
+        << QStringLiteral("barcode") << 60;
+}
+
+void TstDatabaseScope::check_lengths() {
+    QFETCH(QString, barcode);
+    QFETCH(QString, name);
+    QFETCH(QString, column);
+    QFETCH(int, length);
+    Product p;
+    p.barcode = barcode;
+    p.name = name;
+    const std::optional<rows::TooLong> found = rows::check_lengths(p);
+    QCOMPARE(found.has_value(), !column.isEmpty());
+    if (!found) return;
+    QCOMPARE(found->column, column);
+    QCOMPARE(found->length, length);
+    QCOMPARE(found->max_length, column == QLatin1String("barcode") ? 50 : 200);
+
+    // A TEXT column has no limit.
+    Customer c;
+    c.full_name = QStringLiteral("Ali");
+    c.notes = QString(70000, QLatin1Char('n'));
+    QVERIFY(!rows::check_lengths(c).has_value());
+    c.phone = QString(21, QLatin1Char('5'));
+    QCOMPARE(rows::check_lengths(c)->column, QStringLiteral("phone"));
+}
+
+void TstDatabaseScope::text_at_its_limit_is_stored_whole() {
+    OPEN_BACKEND(fx);
+    Session& s = db_manager.get_session();
+    // Every limited text of a customer transaction filled to its limit with four-byte
+    // characters: what check_lengths lets through, MariaDB's VARCHAR keeps whole.
+    const QString ring = QString::fromUtf8("💍");
+    Customer c;
+    c.full_name = ring.repeated(100);
+    c.phone = ring.repeated(20);
+    QVERIFY(!rows::check_lengths(c).has_value());
+    queries::insert_customer(s, c);
+    CustomerTransaction t;
+    t.customer_id = c.id;
+    t.transaction_type = ring.repeated(20);
+    t.currency = ring.repeated(20);
+    t.description = ring.repeated(255);
+    QVERIFY(!rows::check_lengths(t).has_value());
+    queries::insert_customer_transaction(s, t);
+    QCOMPARE(texts(fx.rows(QStringLiteral("SELECT full_name, phone FROM customers"))),
+             (QList<QStringList>{{c.full_name, c.phone}}));
+    QCOMPARE(texts(fx.rows(QStringLiteral("SELECT transaction_type, currency, description FROM "
+                                          "customer_transactions"))),
+             (QList<QStringList>{{t.transaction_type, t.currency, t.description}}));
+}
+
+QTEST_GUILESS_MAIN(TstDatabaseScope)
+#include "tst_database_scope.moc"
