@@ -159,14 +159,15 @@ void TstDatabaseScope::mapped_rows_through_a_join() {
     const TwoShops t = two_shops(fx, s);
 
     // Whole products of the shop sold in the sale, read through the join by their labels.
-    Query q;
-    q.alias = QStringLiteral("p");
-    q.joins = {
-        {QStringLiteral("sale_items"), QStringLiteral("i"), QStringLiteral("i.product_id = p.id")}};
-    q.where = QStringLiteral("i.sale_id = ?");
-    q.binds = {t.sale7.id};
-    q.tail = QStringLiteral("ORDER BY p.id");
-    const QVector<Product> sold = shop_scope::select_rows<Product>(s, q);
+    const QVector<Product> sold = shop_scope::select_rows<Product>(
+        s, {.table = {},
+            .alias = QStringLiteral("p"),
+            .columns = {},
+            .joins = {{QStringLiteral("sale_items"), QStringLiteral("i"),
+                       QStringLiteral("i.product_id = p.id")}},
+            .where = QStringLiteral("i.sale_id = ?"),
+            .binds = {t.sale7.id},
+            .tail = QStringLiteral("ORDER BY p.id")});
     QCOMPARE(sold.size(), 2);
     QCOMPARE(sold[0].id, t.bilezik.id);
     QCOMPARE(sold[0].barcode, t.bilezik.barcode);
@@ -280,8 +281,7 @@ void TstDatabaseScope::check_lengths() {
     QFETCH(QString, name);
     QFETCH(QString, column);
     QFETCH(int, length);
-    Product p;
-    p.barcode = barcode;
+    Product p = sample_product(barcode);
     p.name = name;
     const std::optional<rows::TooLong> found = rows::check_lengths(p);
     QCOMPARE(found.has_value(), !column.isEmpty());
