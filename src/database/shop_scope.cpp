@@ -104,4 +104,10 @@ QSqlQuery select_related(Session& s, const Query& query) {
     return run_select(s, query, false);
 }
 
+QSqlQuery select_related(Session& s, const QString& table, const QString& columns,
+                         const QString& where, const QVariantList& binds, const QString& tail) {
+    return select_related(
+        s, Query{.table = table, .columns = columns, .where = where, .binds = binds, .tail = tail});
+}
+
 } // namespace shop_scope

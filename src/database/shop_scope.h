@@ -98,6 +98,8 @@ QSqlQuery select(Session& s, const QString& table, const QString& columns,
 
 // Loads of related rows (the items of a sale, the product of an item): never filtered.
 QSqlQuery select_related(Session& s, const Query& query);
+QSqlQuery select_related(Session& s, const QString& table, const QString& columns,
+                         const QString& where, const QVariantList& binds, const QString& tail = {});
 
 namespace detail {
 // Fills in query.table and query.columns from Row's mapping; returns the alias the columns

@@ -28,7 +28,7 @@ template <class Row> struct Column {
     const char* name;
     SqlType type;
     // std::monostate: a column the table keeps but the program neither reads nor writes.
-    Member<Row> member; // always given (GCC 12 cannot default a variant member here)
+    Member<Row> member; // no default: GCC 12 fails on a defaulted variant member here
     int max_length = 0;
     bool not_null = false;
     bool indexed = false;                // gets ix_<table>_<column>; id always has one
