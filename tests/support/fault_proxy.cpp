@@ -1,0 +1,244 @@
+#include "fault_proxy.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+struct FaultProxy::Link {
+    int client = -1;
+    int server = -1;
+    std::atomic<bool> closed{false};
+
+    void cut() {
+        if (closed.exchange(true)) return;
+        ::shutdown(client, SHUT_RDWR);
+        ::shutdown(server, SHUT_RDWR);
+    }
+    ~Link() {
+        if (client >= 0) ::close(client);
+        if (server >= 0) ::close(server);
+    }
+};
+
+namespace {
+
+bool send_all(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+int connect_loopback(quint16 port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fd;
+}
+
+} // namespace
+
+FaultProxy::FaultProxy(quint16 target_port) : target_port_(target_port) {
+    listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int one = 1;
+    ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = 0;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listen_fd_, 64) != 0)
+        throw std::runtime_error("fault proxy: cannot listen");
+    socklen_t len = sizeof addr;
+    ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    if (::pipe(wake_pipe_) != 0) throw std::runtime_error("fault proxy: pipe");
+    acceptor_ = std::thread([this] { accept_loop(); });
+}
+
+FaultProxy::~FaultProxy() {
+    stopping_ = true;
+    const char c = 'x';
+    (void)!::write(wake_pipe_[1], &c, 1);
+    acceptor_.join();
+    drop_all();
+    std::vector<std::thread> relays;
+    {
+        std::lock_guard lock(mutex_);
+        relays.swap(relays_);
+    }
+    for (std::thread& t : relays)
+        t.join();
+    ::close(listen_fd_);
+    ::close(wake_pipe_[0]);
+    ::close(wake_pipe_[1]);
+}
+
+void FaultProxy::accept_loop() {
+    while (!stopping_) {
+        pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (fds[1].revents) return;
+        if (!(fds[0].revents & POLLIN)) continue;
+        const int client = ::accept(listen_fd_, nullptr, nullptr);
+        if (client < 0) continue;
+        const int server = connect_loopback(target_port_);
+        if (server < 0) {
+            ::close(client);
+            continue;
+        }
+        const int one = 1;
+        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        auto link = std::make_shared<Link>();
+        link->client = client;
+        link->server = server;
+        std::lock_guard lock(mutex_);
+        links_.push_back(link);
+        relays_.emplace_back([this, link] { relay(link); });
+    }
+}
+
+void FaultProxy::cut_at(int command_index, Cut how) {
+    std::lock_guard lock(mutex_);
+    armed_index_ = command_index;
+    armed_prefix_.clear();
+    armed_how_ = how;
+    fired_ = false;
+}
+
+void FaultProxy::cut_at_statement(const QByteArray& prefix, Cut how) {
+    std::lock_guard lock(mutex_);
+    armed_index_ = -1;
+    armed_prefix_ = prefix.toUpper();
+    armed_how_ = how;
+    fired_ = false;
+}
+
+void FaultProxy::disarm() {
+    std::lock_guard lock(mutex_);
+    armed_index_ = -1;
+    armed_prefix_.clear();
+}
+
+void FaultProxy::drop_all() {
+    std::lock_guard lock(mutex_);
+    for (const auto& weak : links_)
+        if (auto link = weak.lock()) link->cut();
+}
+
+QVector<FaultProxy::Command> FaultProxy::commands() const {
+    std::lock_guard lock(mutex_);
+    return log_;
+}
+
+void FaultProxy::reset_log() {
+    std::lock_guard lock(mutex_);
+    log_.clear();
+    next_index_ = 0;
+}
+
+bool FaultProxy::should_cut(const Command& c, Cut* how) {
+    // Called with mutex_ held.
+    const bool by_index = armed_index_ >= 0 && c.index == armed_index_;
+    const bool by_text = !armed_prefix_.isEmpty() && c.type == 0x03 &&
+                         c.text.trimmed().toUpper().startsWith(armed_prefix_);
+    if (!by_index && !by_text) return false;
+    armed_index_ = -1;
+    armed_prefix_.clear();
+    fired_ = true;
+    *how = armed_how_;
+    return true;
+}
+
+void FaultProxy::relay(std::shared_ptr<Link> link) {
+    QByteArray pending; // client bytes not yet forwarded: whole packets only
+    enum class After { Nothing, SwallowAnswer, PassAnswerThenCut } after = After::Nothing;
+    auto deadline = std::chrono::steady_clock::time_point::max();
+    char buf[65536];
+
+    while (!link->closed) {
+        int timeout_ms = -1;
+        if (after != After::Nothing) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            timeout_ms = int(left.count());
+        }
+        pollfd fds[2] = {{link->client, POLLIN, 0}, {link->server, POLLIN, 0}};
+        const int r = ::poll(fds, 2, timeout_ms);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) break;
+        if (r == 0) break; // no answer in time after a cut command: cut anyway
+
+        if (fds[1].revents) {
+            const ssize_t n = ::recv(link->server, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            if (after == After::SwallowAnswer) break;
+            if (!send_all(link->client, buf, size_t(n))) break;
+            if (after == After::PassAnswerThenCut) break;
+        }
+        if (fds[0].revents && after == After::Nothing) {
+            const ssize_t n = ::recv(link->client, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            pending.append(buf, int(n));
+            bool cut_now = false;
+            while (pending.size() >= 4) {
+                const auto* p = reinterpret_cast<const uchar*>(pending.constData());
+                const int len = p[0] | (p[1] << 8) | (p[2] << 16);
+                if (pending.size() < 4 + len) break;
+                const QByteArray packet = pending.left(4 + len);
+                pending.remove(0, 4 + len);
+                Cut how = Cut::BeforeSent;
+                bool cut = false;
+                if (p[3] == 0 && len > 0) {
+                    Command c;
+                    c.type = quint8(packet[4]);
+                    if (c.type == 0x03 || c.type == 0x16) c.text = packet.mid(5);
+                    std::lock_guard lock(mutex_);
+                    c.index = next_index_++;
+                    log_.append(c);
+                    cut = should_cut(c, &how);
+                }
+                if (cut && how == Cut::BeforeSent) {
+                    cut_now = true;
+                    break;
+                }
+                if (!send_all(link->server, packet.constData(), size_t(packet.size()))) {
+                    cut_now = true;
+                    break;
+                }
+                if (cut) {
+                    after = how == Cut::AfterSent ? After::SwallowAnswer : After::PassAnswerThenCut;
+                    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                    break;
+                }
+            }
+            if (cut_now) break;
+        }
+    }
+    link->cut();
+}

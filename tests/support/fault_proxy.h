@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// A loopback TCP relay between the program and a MariaDB server that can cut the connection
+// at a chosen client command. It understands just enough of the MySQL wire format to count
+// commands: every packet the client starts with sequence number 0 (COM_QUERY, COM_PING,
+// COM_STMT_PREPARE, COM_STMT_EXECUTE, ...) is one command; the handshake is not counted.
+//
+// It runs on its own thread with plain sockets, since the database driver blocks the
+// thread that calls it.
+class FaultProxy {
+public:
+    enum class Cut {
+        BeforeSent,  // the command never reaches the server
+        AfterSent,   // the server gets the command, the client never sees the answer
+        AfterAnswer, // the answer's first bytes reach the client, then the link drops
+    };
+
+    struct Command {
+        int index = 0;   // counted over all connections since the last reset
+        quint8 type = 0; // first payload byte (0x03 = COM_QUERY, ...)
+        QByteArray text; // the statement text for COM_QUERY / COM_STMT_PREPARE
+    };
+
+    // Listens on 127.0.0.1 (an ephemeral port) and relays to target_port.
+    explicit FaultProxy(quint16 target_port);
+    ~FaultProxy();
+    FaultProxy(const FaultProxy&) = delete;
+    FaultProxy& operator=(const FaultProxy&) = delete;
+
+    quint16 port() const { return port_; }
+
+    // Arms a one-shot cut at the command with the given index (see commands()).
+    void cut_at(int command_index, Cut how);
+    // Arms a one-shot cut at the next COM_QUERY whose text starts with `prefix`
+    // (case-insensitive), for example "COMMIT".
+    void cut_at_statement(const QByteArray& prefix, Cut how);
+    void disarm();
+    bool fired() const { return fired_; }
+
+    // Cuts every open link now (a dropped network), keeping the listener.
+    void drop_all();
+
+    // Commands seen since the last reset_log().
+    QVector<Command> commands() const;
+    void reset_log();
+
+private:
+    struct Link;
+    void accept_loop();
+    void relay(std::shared_ptr<Link> link);
+    bool should_cut(const Command& c, Cut* how);
+
+    quint16 target_port_;
+    quint16 port_ = 0;
+    int listen_fd_ = -1;
+    int wake_pipe_[2] = {-1, -1};
+    std::atomic<bool> stopping_{false};
+    std::thread acceptor_;
+
+    mutable std::mutex mutex_;
+    std::vector<std::thread> relays_;
+    std::vector<std::weak_ptr<Link>> links_;
+    QVector<Command> log_;
+    int next_index_ = 0;
+    int armed_index_ = -1;
+    QByteArray armed_prefix_;
+    Cut armed_how_ = Cut::BeforeSent;
+    std::atomic<bool> fired_{false};
+};
