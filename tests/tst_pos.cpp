@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 
 using namespace postest;
 
@@ -61,10 +61,10 @@ void TstPos::opens_in_sale_mode() {
     QCOMPARE(page.checkout_button()->objectName(), QString("ActionBtn"));
     QCOMPARE(page.grand_total_label()->text(), QString("0.00 TL"));
     QCOMPARE(page.qty_display()->text(), QString("ADET: 1"));
-    QCOMPARE(page.cart_table()->columnCount(), 9);
+    QCOMPARE(page.cart_model()->columnCount(), 9);
     QStringList headers;
     for (int c = 0; c < 9; ++c)
-        headers << page.cart_table()->horizontalHeaderItem(c)->text();
+        headers << page.cart_model()->headerData(c, Qt::Horizontal).toString();
     QCOMPARE(headers,
              QStringList({"Barkod", "Ürün", "Adt", "Gr", "Ayar", "İşç.", "Kur", "Toplam", "Sil"}));
     QCOMPARE(page.coin_buttons().size(), 11);
@@ -84,10 +84,10 @@ void TstPos::mode_switch_empties_cart() {
     QSignalSpy done(&page, &POSWindow::transaction_completed);
 
     scan(page, "P-1");
-    QCOMPARE(page.cart_table()->rowCount(), 1);
+    QCOMPARE(cart_rows(page), 1);
     QTest::mouseClick(page.purchase_mode_button(), Qt::LeftButton);
     QCOMPARE(page.transaction_mode(), QString("PURCHASE"));
-    QCOMPARE(page.cart_table()->rowCount(), 0);
+    QCOMPARE(cart_rows(page), 0);
     QCOMPARE(page.grand_total_label()->text(), QString("0.00 TL"));
     QCOMPARE(page.checkout_button()->text(), QString("ALIŞI (BOZMAYI) TAMAMLA"));
     QVERIFY(page.checkout_button()->styleSheet().contains("#2196F3"));
@@ -97,9 +97,9 @@ void TstPos::mode_switch_empties_cart() {
 
     // The button of the mode already active still empties the cart and stays checked.
     scan(page, "P-1");
-    QCOMPARE(page.cart_table()->rowCount(), 1);
+    QCOMPARE(cart_rows(page), 1);
     QTest::mouseClick(page.purchase_mode_button(), Qt::LeftButton);
-    QCOMPARE(page.cart_table()->rowCount(), 0);
+    QCOMPARE(cart_rows(page), 0);
     QVERIFY(page.purchase_mode_button()->isChecked());
 
     QTest::mouseClick(page.sale_mode_button(), Qt::LeftButton);
@@ -142,17 +142,19 @@ void TstPos::scan_prices_piece() {
     page.update_rates(shop_rates());
 
     scan(page, "  BIL-10001 ");
-    QCOMPARE(page.cart_table()->rowCount(), 1);
+    QCOMPARE(cart_rows(page), 1);
     const QStringList expected = {"BIL-10001", "Burma Bilezik", "1",      "5.00",
                                   "0.916",     "0.120",         "100.00", "518.00"};
     for (int c = 0; c < expected.size(); ++c)
         QCOMPARE(cell(page, 0, c), expected[c]);
     QCOMPARE(page.grand_total_label()->text(), QString("518.00 TL"));
     QVERIFY(page.barcode_input()->text().isEmpty());
-    auto* x = qobject_cast<QPushButton*>(page.cart_table()->cellWidget(0, POSWindow::COL_DELETE));
-    QVERIFY(x);
-    QCOMPARE(x->text(), QString("X"));
-    QVERIFY(x->maximumWidth() <= 30);
+    // The "Sil" cell holds the painted "X" button, at most 30 pixels wide, and is not typed into.
+    QCOMPARE(CartDeleteDelegate::button_text(), QString("X"));
+    const QModelIndex del = page.cart_model()->index(0, POSWindow::COL_DELETE);
+    QVERIFY(qobject_cast<CartDeleteDelegate*>(page.cart_table()->itemDelegateForIndex(del)));
+    QVERIFY(CartDeleteDelegate::button_rect(page.cart_table()->visualRect(del)).width() <= 30);
+    QVERIFY(!(del.flags() & Qt::ItemIsEditable));
 }
 
 void TstPos::same_barcode_adds_quantity_data() {
@@ -184,7 +186,7 @@ void TstPos::same_barcode_adds_quantity() {
     QCOMPARE(page.current_qty(), 1);
     press_keys(page, keys_before_second);
     scan(page, "KOL-1");
-    QCOMPARE(page.cart_table()->rowCount(), 1);
+    QCOMPARE(cart_rows(page), 1);
     QCOMPARE(cell(page, 0, POSWindow::COL_QTY), qty);
     QCOMPARE(page.grand_total_label()->text(), total);
     QCOMPARE(page.qty_display()->text(), QString("ADET: 1"));
@@ -202,7 +204,7 @@ void TstPos::scan_not_found() {
     QCOMPARE(fx.boxes[0].icon_type, QString("Warning"));
     QCOMPARE(page.barcode_input()->selectedText(), page.barcode_input()->text());
     QCOMPARE(page.current_qty(), 3);
-    QCOMPARE(page.cart_table()->rowCount(), 0);
+    QCOMPARE(cart_rows(page), 0);
 }
 
 void TstPos::scan_stays_in_shop() {
@@ -222,17 +224,20 @@ void TstPos::cell_edits_reprice() {
     fx.add_product("P-1", "Künye", "Diğer", 5.0, 0.916, 0.120, 9);
     POSWindow page(fx.session(), 1);
     page.update_rates(shop_rates());
+    page.resize(1366, 768);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
     scan(page, "P-1");
     QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("518.00"));
 
-    edit(page, 0, POSWindow::COL_WEIGHT, "1,5"); // read as 15 grams
+    type_into(page, 0, POSWindow::COL_WEIGHT, "1,5"); // read as 15 grams
     QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("1554.00"));
     QCOMPARE(page.grand_total_label()->text(), QString("1,554.00 TL"));
 
     // New rates leave the row alone; the piece keeps the rate of its own "Kur" cell.
     page.update_rates(shop_rates(95, 200));
     QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("1554.00"));
-    edit(page, 0, POSWindow::COL_QTY, "2");
+    type_into(page, 0, POSWindow::COL_QTY, "2");
     QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("3108.00"));
 
     // An edited "Kur" counts at the next recalculation only.
@@ -278,7 +283,7 @@ void TstPos::coin_press_creates_and_prices() {
     press_keys(page, {"3"});
     QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
     QCOMPARE(fx.boxes.size(), 0);
-    QCOMPARE(page.cart_table()->rowCount(), 1);
+    QCOMPARE(cart_rows(page), 1);
     QCOMPARE(cell(page, 0, POSWindow::COL_BARCODE), QString("CY-1"));
     QCOMPARE(cell(page, 0, POSWindow::COL_QTY), QString("3"));
     QCOMPARE(cell(page, 0, POSWindow::COL_WEIGHT), QString("-"));
@@ -304,7 +309,7 @@ void TstPos::coin_press_creates_and_prices() {
     QCOMPARE(fx.raw_value("SELECT COUNT(*) FROM products WHERE name = ?", {QString("Yeni Çeyrek")})
                  .toInt(),
              1);
-    QCOMPARE(page.cart_table()->rowCount(), 1);
+    QCOMPARE(cart_rows(page), 1);
     QCOMPARE(cell(page, 0, POSWindow::COL_QTY), QString("4"));
     QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), second_total);
 }
@@ -373,7 +378,7 @@ void TstPos::manual_piece_enters_cart() {
     QTest::mouseClick(page.manual_button(), Qt::LeftButton);
     QCOMPARE(seen_mode, QString("PURCHASE"));
     QCOMPARE(seen_rates, shop_rates());
-    QCOMPARE(page.cart_table()->rowCount(), 1);
+    QCOMPARE(cart_rows(page), 1);
     const QString code = cell(page, 0, POSWindow::COL_BARCODE);
     QVERIFY2(QRegularExpression("^MAN-[1-9][0-9]{4}$").match(code).hasMatch(), qPrintable(code));
     QCOMPARE(cell(page, 0, POSWindow::COL_QTY), QString("1"));
@@ -394,10 +399,10 @@ void TstPos::manual_piece_enters_cart() {
 
     // A second piece gets its own code and row; a cancelled dialog adds nothing.
     QTest::mouseClick(page.manual_button(), Qt::LeftButton);
-    QCOMPARE(page.cart_table()->rowCount(), 2);
+    QCOMPARE(cart_rows(page), 2);
     answer.reset();
     QTest::mouseClick(page.manual_button(), Qt::LeftButton);
-    QCOMPARE(page.cart_table()->rowCount(), 2);
+    QCOMPARE(cart_rows(page), 2);
     QCOMPARE(fx.count("products"), 2);
     QCOMPARE(page.grand_total_label()->text(), QString("2,469.12 TL"));
 
@@ -420,16 +425,15 @@ void TstPos::row_removal() {
         scan(page, c);
     QCOMPARE(page.grand_total_label()->text(), QString("600.00 TL"));
 
-    QWidget* x = page.cart_table()->cellWidget(1, POSWindow::COL_DELETE);
-    QTest::mouseClick(x, Qt::LeftButton);
-    QCOMPARE(page.cart_table()->rowCount(), 2);
+    click_delete(page, 1);
+    QCOMPARE(cart_rows(page), 2);
     QCOMPARE(cell(page, 0, POSWindow::COL_BARCODE), QString("A"));
     QCOMPARE(cell(page, 1, POSWindow::COL_BARCODE), QString("C"));
     QCOMPARE(page.grand_total_label()->text(), QString("400.00 TL"));
     page.remove_cart_item(7); // not a row: nothing happens
-    QCOMPARE(page.cart_table()->rowCount(), 2);
+    QCOMPARE(cart_rows(page), 2);
     QTest::mouseClick(page.clear_button(), Qt::LeftButton);
-    QCOMPARE(page.cart_table()->rowCount(), 0);
+    QCOMPARE(cart_rows(page), 0);
     QCOMPARE(page.grand_total_label()->text(), QString("0.00 TL"));
     QCOMPARE(fx.boxes.size(), 0);
 }
@@ -486,7 +490,7 @@ void TstPos::database_failure_shows_message() {
     QCOMPARE(fx.boxes[0].icon_type, QString("Error"));
     QVERIFY2(fx.boxes[0].message.startsWith(prefix) && fx.boxes[0].message.size() > prefix.size(),
              qPrintable(fx.boxes[0].message));
-    QCOMPARE(page.cart_table()->rowCount(), 1);
+    QCOMPARE(cart_rows(page), 1);
     QCOMPARE(page.current_qty(), 3); // a failed press keeps the keypad
     QVERIFY(!fx.session().in_transaction());
     fx.raw("ALTER TABLE products_moved RENAME TO products");
@@ -502,7 +506,8 @@ void TstPos::calc_error_goes_to_stdout() {
     page.update_rates(shop_rates());
     scan(page, "P-1");
     // A row that lost its product reference cannot be priced; it keeps its cells.
-    page.cart_table()->item(0, POSWindow::COL_NAME)->setData(Qt::UserRole, QVariant());
+    page.cart_model()->setData(page.cart_model()->index(0, POSWindow::COL_NAME), QVariant(),
+                               CartModel::ProductRole);
     testsupport::StdoutCapture out;
     edit(page, 0, POSWindow::COL_QTY, "4");
     QVERIFY2(out.text().contains("Calc Error: "), qPrintable(out.text()));

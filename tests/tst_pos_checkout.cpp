@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 
 using namespace postest;
 
@@ -89,7 +89,7 @@ void TstPosCheckout::checkout_stock_rules() {
     if (short_listed)
         expected += "\n\nℹ️ Stok durumu güncellenen ürünler:\n• Ajda Bilezik";
     QCOMPARE(fx.boxes[0].message, expected);
-    QCOMPARE(page.cart_table()->rowCount(), 0);
+    QCOMPARE(cart_rows(page), 0);
     QCOMPARE(page.transaction_mode(), mode);
     QCOMPARE(done.count(), 1);
 }
@@ -174,7 +174,7 @@ void TstPosCheckout::checkout_deleted_product_fails_cleanly() {
     QCOMPARE(fx.count("sales"), 0);
     QCOMPARE(fx.count("sale_items"), 0);
     QCOMPARE(fx.stock_of(keep), 4);
-    QCOMPARE(page.cart_table()->rowCount(), 2); // kept for the cashier to correct
+    QCOMPARE(cart_rows(page), 2); // kept for the cashier to correct
     QCOMPARE(done.count(), 0);
 
     // Without the stale row the same cart goes through.
@@ -235,7 +235,7 @@ void TstPosCheckout::checkout_rejects_bad_cells() {
     QVERIFY(fx.boxes[0].message.contains(text));
     QCOMPARE(fx.count("sales"), 0);
     QCOMPARE(fx.stock_of(id), 3);
-    QCOMPARE(page.cart_table()->rowCount(), 1);
+    QCOMPARE(cart_rows(page), 1);
 }
 
 void TstPosCheckout::empty_cart_does_nothing() {
@@ -311,7 +311,7 @@ void TstPosCheckout::retried_after_dropped_connection() {
         // Exactly one product made, and it reached the cart.
         QCOMPARE(fx.boxes.size(), 0);
         QCOMPARE(fx.count("products"), 2);
-        QCOMPARE(page.cart_table()->rowCount(), 2);
+        QCOMPARE(cart_rows(page), 2);
         QCOMPARE(fx.count("sales"), 0);
     }
 }
@@ -335,7 +335,7 @@ void TstPosCheckout::second_press_during_message_stores_nothing() {
     QCOMPARE(fx.count("sales"), 1);
     QCOMPARE(fx.stock_of(id), 4);
     QCOMPARE(done.count(), 1);
-    QCOMPARE(page.cart_table()->rowCount(), 0);
+    QCOMPARE(cart_rows(page), 0);
 }
 
 QTEST_MAIN(TstPosCheckout)

@@ -6,6 +6,7 @@
 #include "database/db_connection.h"
 #include "database/init_db.h"
 #include "test_support.h"
+#include "ui/cart_delete_delegate.h"
 #include "ui/custom_message_box.h"
 #include "ui/pos_window.h"
 
@@ -14,7 +15,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -119,12 +120,40 @@ inline RatesRecord shop_rates(double has_buy = 95.0, double has_sell = 100.0) {
 }
 
 inline QString cell(const POSWindow& page, int row, int col) {
-    const QTableWidgetItem* item = page.cart_table()->item(row, col);
-    return item ? item->text() : QStringLiteral("<none>");
+    const QModelIndex index = page.cart_model()->index(row, col);
+    return index.isValid() ? index.data().toString() : QStringLiteral("<none>");
+}
+
+inline int cart_rows(const POSWindow& page) {
+    return page.cart_model()->rowCount();
 }
 
 inline void edit(POSWindow& page, int row, int col, const QString& text) {
-    page.cart_table()->item(row, col)->setText(text);
+    QVERIFY(page.cart_model()->setData(page.cart_model()->index(row, col), text));
+}
+
+// A cell typed into as the cashier does on a shown page: the view's editor, the text, Enter.
+inline void type_into(POSWindow& page, int row, int col, const QString& text) {
+    QTableView* view = page.cart_table();
+    const QModelIndex index = page.cart_model()->index(row, col);
+    QVERIFY(index.isValid());
+    view->setCurrentIndex(index);
+    view->edit(index);
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(index));
+    QVERIFY(editor);
+    editor->selectAll();
+    editor->insert(text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits on Enter through a queued call.
+    QTRY_COMPARE(index.data(Qt::EditRole).toString(), text);
+}
+
+// Clicks the "X" of a cart line where the view paints it.
+inline void click_delete(POSWindow& page, int row) {
+    QTableView* view = page.cart_table();
+    const QRect cell = view->visualRect(page.cart_model()->index(row, POSWindow::COL_DELETE));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      CartDeleteDelegate::button_rect(cell).center());
 }
 
 inline void scan(POSWindow& page, const QString& code) {

@@ -3,6 +3,7 @@
 #include "domain/counter_layout.h"
 #include "models/sale.h"
 #include "models/sarrafiye_catalogue.h"
+#include "ui/cart_delete_delegate.h"
 #include "ui/manual_product_dialog.h"
 
 #include <QFont>
@@ -14,7 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -209,17 +210,25 @@ QFrame* POSWindow::build_keypad_panel() {
 }
 
 void POSWindow::build_cart_table() {
-    cart_table_ = new QTableWidget(0, COLUMN_COUNT, this);
-    cart_table_->setHorizontalHeaderLabels(
-        {"Barkod", "Ürün", "Adt", "Gr", "Ayar", "İşç.", "Kur", "Toplam", "Sil"});
+    cart_model_ = new CartModel([this](const QString& key) { return get_rate(key); }, this);
+    for (auto signal : {&CartModel::rowsInserted, &CartModel::rowsRemoved})
+        connect(cart_model_, signal, this, &POSWindow::update_grand_totals);
+    connect(cart_model_, &CartModel::dataChanged, this, &POSWindow::update_grand_totals);
+    connect(cart_model_, &CartModel::modelReset, this, &POSWindow::update_grand_totals);
+
+    cart_table_ = new QTableView(this);
+    cart_table_->setModel(cart_model_);
+    auto* delete_delegate = new CartDeleteDelegate(cart_table_);
+    cart_table_->setItemDelegateForColumn(COL_DELETE, delete_delegate);
+    connect(delete_delegate, &CartDeleteDelegate::delete_clicked, this,
+            &POSWindow::remove_cart_item);
     cart_table_->setMinimumHeight(150);
     cart_table_->setStyleSheet(QStringLiteral(
-        "QTableWidget { font-size: 11px; } QHeaderView::section { font-size: 11px; }"));
+        "QTableView { font-size: 11px; } QHeaderView::section { font-size: 11px; }"));
     QHeaderView* header = cart_table_->horizontalHeader();
     for (int c = 0; c < COLUMN_COUNT; ++c)
         header->setSectionResizeMode(c, c == COL_NAME ? QHeaderView::Stretch
                                                       : QHeaderView::ResizeToContents);
-    connect(cart_table_, &QTableWidget::itemChanged, this, &POSWindow::on_table_item_changed);
 }
 
 QFrame* POSWindow::build_bottom_card() {

@@ -5,6 +5,7 @@
 #include "domain/manual_product_record.h"
 #include "models/product.h"
 #include "models/rates_record.h"
+#include "ui/cart_model.h"
 
 #include <QString>
 #include <QVector>
@@ -16,8 +17,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
-class QTableWidgetItem;
+class QTableView;
 class QVBoxLayout;
 
 // The counter page: sale and purchase ("bozma") modes, a cart priced from the live rates,
@@ -26,16 +26,16 @@ class POSWindow : public QWidget {
     Q_OBJECT
 public:
     enum Column {
-        COL_BARCODE = 0,
-        COL_NAME,
-        COL_QTY,
-        COL_WEIGHT,
-        COL_PURITY,
-        COL_LABOR,
-        COL_RATE,
-        COL_TOTAL,
-        COL_DELETE,
-        COLUMN_COUNT
+        COL_BARCODE = CartModel::COL_BARCODE,
+        COL_NAME = CartModel::COL_NAME,
+        COL_QTY = CartModel::COL_QTY,
+        COL_WEIGHT = CartModel::COL_WEIGHT,
+        COL_PURITY = CartModel::COL_PURITY,
+        COL_LABOR = CartModel::COL_LABOR,
+        COL_RATE = CartModel::COL_RATE,
+        COL_TOTAL = CartModel::COL_TOTAL,
+        COL_DELETE = CartModel::COL_DELETE,
+        COLUMN_COUNT = CartModel::COLUMN_COUNT
     };
 
     POSWindow(Session& db_session, int current_shop_id, QWidget* parent = nullptr);
@@ -48,15 +48,12 @@ public:
     void update_mode_styles();
 
     // Cart and pricing.
-    static double safe_float(const QTableWidgetItem* item);
     double get_rate(const QString& key) const;
     void calculate_row(int row);
-    void on_table_item_changed(QTableWidgetItem* item);
     void update_grand_totals();
     void clear_cart();
     void add_to_cart(const Product& product, std::optional<double> override_price = std::nullopt,
                      int quantity = 1);
-    void handle_delete_button();
     void remove_cart_item(int row);
     // The stored product a cart row refers to, if any.
     std::optional<Product> product_of_row(int row) const;
@@ -79,7 +76,8 @@ public:
         QWidget* parent, const RatesRecord& rates, const QString& mode)>;
     void set_manual_product_runner(ManualProductRunner runner);
 
-    QTableWidget* cart_table() const { return cart_table_; }
+    QTableView* cart_table() const { return cart_table_; }
+    CartModel* cart_model() const { return cart_model_; }
     QLineEdit* barcode_input() const { return barcode_input_; }
     QLabel* grand_total_label() const { return total_label_; }
     QLabel* qty_display() const { return qty_display_; }
@@ -105,15 +103,11 @@ private:
     QFrame* build_keypad_panel();
     QFrame* build_bottom_card();
     void build_cart_table();
-    QString cell_text(int row, int column) const;
-    void set_cell(int row, int column, const QString& text);
-    int find_row_by_barcode(const QString& barcode) const;
 
     Session& db_session_;
     int current_shop_id_;
     RatesRecord current_rates_;
     QString transaction_mode_ = QStringLiteral("SALE");
-    bool is_programmatic_change_ = false;
     bool checkout_running_ = false;
     Keypad keypad_;
     ManualProductRunner manual_runner_;
@@ -125,7 +119,8 @@ private:
     QVector<QPushButton*> coin_buttons_;
     QVector<QPushButton*> keypad_buttons_;
     QLabel* qty_display_ = nullptr;
-    QTableWidget* cart_table_ = nullptr;
+    CartModel* cart_model_ = nullptr;
+    QTableView* cart_table_ = nullptr;
     QPushButton* btn_manual_ = nullptr;
     QLabel* total_label_ = nullptr;
     QPushButton* btn_clear_ = nullptr;

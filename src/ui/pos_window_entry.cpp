@@ -1,13 +1,14 @@
 // Item entry: keypad, barcode scan, coin buttons and unlabelled pieces.
 #include "ui/pos_window.h"
 
+#include "database/manual_product_queries.h"
 #include "database/queries.h"
 #include "models/sarrafiye_catalogue.h"
 #include "ui/custom_message_box.h"
+#include "ui/page_db.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QRandomGenerator>
 
 void POSWindow::numpad_click(const QString& key) {
     bool ok = false;
@@ -36,13 +37,9 @@ void POSWindow::handle_barcode_scan() {
     if (barcode.isEmpty()) return;
 
     std::optional<Product> product;
-    try {
-        product = queries::find_product_by_barcode(db_session_, barcode);
-    } catch (const DatabaseError& e) {
-        db_session_.rollback();
-        CustomMessageBox::show_error(this, QStringLiteral("Hata"), e.text());
+    if (!run_db(this, db_session_, QString(),
+                [&] { product = queries::find_product_by_barcode(db_session_, barcode); }))
         return;
-    }
     if (!product) {
         CustomMessageBox::show_warning(this, QStringLiteral("Bulunamadı"),
                                        QStringLiteral("%1 barkodlu ürün bulunamadı!").arg(barcode));
@@ -56,22 +53,19 @@ void POSWindow::handle_barcode_scan() {
 
 void POSWindow::add_sarrafiye_to_cart(const QString& name) {
     std::optional<Product> product;
-    try {
-        run_with_reconnect_retry(
-            db_session_,
+    DbFailure failure;
+    failure.prefix =
+        QStringLiteral("İşlem sırasında bir hata oluştu. Lütfen tekrar deneyin.\nDetay: ");
+    if (!run_db(
+            this, db_session_,
             QStringLiteral("Connection lost in sarrafiye (attempt {attempt}), retrying..."),
-            [&](int) {
+            [&] {
                 product = queries::find_product_by_name(db_session_, name);
                 if (!product)
                     product = queries::create_coin_product(db_session_, name, current_shop_id_);
-            });
-    } catch (const DatabaseError& e) {
-        CustomMessageBox::show_error(
-            this, QStringLiteral("Hata"),
-            QStringLiteral("İşlem sırasında bir hata oluştu. Lütfen tekrar deneyin.\nDetay: ") +
-                e.text());
+            },
+            failure))
         return;
-    }
     const SarrafiyeCoin* coin = find_sarrafiye(name);
     const double unit_price = coin ? get_rate(coin->rate_key) : 0.0;
     add_to_cart(*product, unit_price, keypad_.quantity());
@@ -84,28 +78,17 @@ void POSWindow::add_manual_product() {
     if (!record) return;
 
     Product product;
-    try {
-        run_with_reconnect_retry(db_session_,
-                                 QStringLiteral("Connection lost, retrying add_manual_product..."),
-                                 [&](int) {
-                                     product = Product();
-                                     product.shop_id = current_shop_id_;
-                                     product.barcode = QStringLiteral("MAN-%1").arg(
-                                         QRandomGenerator::global()->bounded(10000, 100000));
-                                     product.name = record->name;
-                                     product.category = record->category;
-                                     product.weight_gr = record->weight;
-                                     product.base_purity = record->purity;
-                                     product.labor_milyem = record->labor_milyem;
-                                     product.stock_quantity = 0;
-                                     Transaction tx(db_session_);
-                                     queries::insert_product(db_session_, product);
-                                     tx.commit();
-                                 });
-    } catch (const DatabaseError& e) {
-        CustomMessageBox::show_error(this, QStringLiteral("Veritabanı Hatası"),
-                                     QStringLiteral("Ürün eklenirken hata: ") + e.text());
+    DbFailure failure;
+    failure.title = QStringLiteral("Veritabanı Hatası");
+    failure.prefix = QStringLiteral("Ürün eklenirken hata: ");
+    if (!run_db(
+            this, db_session_, QStringLiteral("Connection lost, retrying add_manual_product..."),
+            [&] {
+                product = queries::create_manual_product(db_session_, record->name,
+                                                         record->category, record->weight,
+                                                         record->purity, record->labor_milyem);
+            },
+            failure))
         return;
-    }
     add_to_cart(product, record->price, 1);
 }

@@ -88,7 +88,7 @@ QPushButton#ActionBtn {
 QPushButton#ActionBtn:hover {
     background-color: #B8860B;
 }
-QTableWidget {
+QTableView {
     background-color: #FFFFFF;
     border: 1px solid #E0E0E0;
     gridline-color: #F0F0F0;

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "database/db_connection.h"
+#include "models/product.h"
+
+#include <QString>
+
+namespace queries {
+
+// Stores an unlabelled piece sold or bought at the counter as a product of the active shop:
+// a fresh "MAN-" code of five digits, stock 0. Commits its own transaction.
+Product create_manual_product(Session& s, const QString& name, const QString& category,
+                              double weight, double purity, double labor_milyem);
+
+} // namespace queries
