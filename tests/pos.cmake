@@ -1,6 +1,7 @@
 # The sales counter: pricing rules, the manual product dialog, the page and the checkout.
 velmora_add_test(NAME tst_pricing SOURCES tst_pricing.cpp)
 velmora_add_test(NAME tst_manual_product_dialog SOURCES tst_manual_product_dialog.cpp)
+velmora_add_test(NAME tst_pos_cart_model SOURCES tst_pos_cart_model.cpp)
 velmora_add_test(NAME tst_pos SOURCES tst_pos.cpp tst_pos_fixture.h LABELS mariadb)
 velmora_add_test(NAME tst_pos_checkout SOURCES tst_pos_checkout.cpp tst_pos_fixture.h LABELS mariadb)
 velmora_add_test(NAME checkout_concurrency SOURCES tst_checkout_concurrency.cpp LABELS mariadb)
