@@ -2,7 +2,6 @@
 #include "ui/pos_window.h"
 
 #include "database/queries.h"
-#include "domain/amount_format.h"
 #include "domain/pricing.h"
 #include "models/sale.h"
 #include "ui/custom_message_box.h"
