@@ -4,6 +4,7 @@
 #include "services/login_client.h"
 #include "services/login_texts.h"
 #include "test_support.h"
+#include "ui/login_texts.h"
 #include "vendor_process.h"
 
 #include <QJsonDocument>

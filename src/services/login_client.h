@@ -8,8 +8,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
-// The login request and the pure rules around its answer. The texts of the boxes are in
-// login_texts.h.
+// The login request and the pure rules around its answer. The messages of its results are in
+// services/login_texts.h.
 class LoginClient {
 public:
     static constexpr const char* SCRIPT = "api_login.php";

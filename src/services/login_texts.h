@@ -1,10 +1,9 @@
 #pragma once
 
-#include "velmora_settings.h"
-
 #include <QString>
 
-// Every text the login shows, so that the dialog stays a thin page.
+// The messages a login result carries. What the login dialog itself shows (box titles, buttons,
+// its questions) is in ui/login_texts.h.
 namespace login_texts {
 
 inline QString ok_message() {
@@ -21,56 +20,6 @@ inline QString server_error(int status) {
 }
 inline QString unexpected_error(const QString& e) {
     return QStringLiteral("Beklenmeyen hata: ") + e;
-}
-
-// Empty user name or password (warning box).
-inline QString empty_fields_title() {
-    return QStringLiteral("Uyarı");
-}
-inline QString empty_fields_text() {
-    return QStringLiteral("Lütfen kullanıcı adı ve şifre giriniz.");
-}
-
-// Refusal, status, invalid body and unexpected errors (warning box, the result's message).
-inline QString failed_title() {
-    return QStringLiteral("Giriş Başarısız");
-}
-
-// Endpoint not reachable (question box with the buttons below).
-inline QString offline_title() {
-    return QStringLiteral("Bağlantı Hatası");
-}
-inline QString offline_question(const QString& message) {
-    return QStringLiteral("Sunucuya erişilemedi.\n\nDemo/Çevrimdışı modda devam etmek ister "
-                          "misiniz?\nHata: ") +
-           message;
-}
-inline QString yes() {
-    return QStringLiteral("Evet");
-}
-inline QString no() {
-    return QStringLiteral("Hayır");
-}
-inline QString offline_db_url() {
-    return QStringLiteral("sqlite:///jewelry_system.db");
-}
-
-// Database settings unusable (error box).
-inline QString db_error_title() {
-    return QStringLiteral("Hata");
-}
-inline QString db_error_text(const QString& e) {
-    return QStringLiteral("Veritabanı bağlantısı kurulamadı:\n") + e;
-}
-
-// "Şifremi Unuttum?" (information box).
-inline QString forgot_title() {
-    return QStringLiteral("Bilgi");
-}
-inline QString forgot_text() {
-    return QStringLiteral("Şifre sıfırlama talebi için lütfen sistem yöneticinizle veya\ndestek "
-                          "ekibiyle iletişime geçiniz.\n\nDestek: ") +
-           QString::fromUtf8(VELMORA_SUPPORT_EMAIL);
 }
 
 } // namespace login_texts

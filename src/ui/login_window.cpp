@@ -2,7 +2,7 @@
 
 #include "database/db_connection.h"
 #include "services/login_client.h"
-#include "services/login_texts.h"
+#include "ui/login_texts.h"
 #include "ui/custom_message_box.h"
 #include "ui/login_worker.h"
 

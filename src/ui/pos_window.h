@@ -1,6 +1,5 @@
 #pragma once
 
-#include "database/db_connection.h"
 #include "domain/keypad.h"
 #include "domain/manual_product_record.h"
 #include "models/product.h"
@@ -19,6 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class QVBoxLayout;
+class Session;
 
 // The counter page: sale and purchase ("bozma") modes, a cart priced from the live rates,
 // item entry by barcode, coin button and dialog, and the checkout.

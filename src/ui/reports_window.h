@@ -1,8 +1,8 @@
 #pragma once
 
-#include "database/db_connection.h"
-
 #include <QWidget>
+
+class Session;
 
 // The reports page. It stands empty for now with the interface the main window relies on.
 class ReportsWindow : public QWidget {

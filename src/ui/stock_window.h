@@ -1,9 +1,10 @@
 #pragma once
 
-#include "database/db_connection.h"
 #include "models/rates_record.h"
 
 #include <QWidget>
+
+class Session;
 
 // The stock page. It stands empty for now with the interface the main window relies on.
 class StockWindow : public QWidget {
