@@ -4,6 +4,7 @@
 #include "ui/customer_window.h"
 #include "ui/main_window.h"
 #include "ui/pos_window.h"
+#include "ui/rate_board.h"
 #include "ui/rate_widget.h"
 #include "ui/rate_worker.h"
 #include "ui/reports_window.h"
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -78,6 +80,7 @@ private slots:
     void first_record_without_ons_makes_twelve_tiles();
     void empty_record_warns_and_keeps_prices();
     void next_record_hides_warning();
+    void board_on_its_own_passes_on_records_with_rates();
     void tile_fonts_follow_height_data();
     void tile_fonts_follow_height();
 
@@ -408,6 +411,7 @@ void TestMainWindow::first_record_without_ons_makes_twelve_tiles() {
 
     // The pages get the whole record, USD and EUR included.
     QCOMPARE(w->pos_window()->current_rates(), sample_rates({"ONS"}));
+    QCOMPARE(w->stock_window()->current_rates(), sample_rates({"ONS"}));
     QVERIFY(w->pos_window()->current_rates().contains("USD"));
 
     // A later record brings ONS: a million and more with two group commas, rounded.
@@ -421,6 +425,7 @@ void TestMainWindow::empty_record_warns_and_keeps_prices() {
     auto w = make_window({}, sample_rates());
     w->show();
     const RatesRecord before = w->pos_window()->current_rates();
+    QCOMPARE(w->stock_window()->current_rates(), before);
     w->on_rates_updated(RatesRecord{});
     QVERIFY(!w->lbl_loading()->isHidden());
     QCOMPARE(w->lbl_loading()->text(), QString::fromUtf8("\u26A0\uFE0F Canlı fiyatlar alınamıyor.\n"
@@ -428,6 +433,7 @@ void TestMainWindow::empty_record_warns_and_keeps_prices() {
     QCOMPARE(w->rate_widget_count(), 12);
     QCOMPARE(w->rate_widget("HAS")->lbl_sell()->text(), QStringLiteral("2,950.45"));
     QCOMPARE(w->pos_window()->current_rates(), before);
+    QCOMPARE(w->stock_window()->current_rates(), before);
     // The warning sits above the tiles.
     QLayout* side = w->sidebar()->layout();
     QVERIFY(side->indexOf(w->lbl_loading()) >= 0);
@@ -445,6 +451,29 @@ void TestMainWindow::next_record_hides_warning() {
     QCOMPARE(w->rate_widget("HAS")->lbl_sell()->text(), QStringLiteral("2,950.45"));
     QCOMPARE(w->rate_widget("22_AYAR")->lbl_sell()->text(), QStringLiteral("2,810.50"));
     QCOMPARE(w->pos_window()->current_rates(), next);
+    QCOMPARE(w->stock_window()->current_rates(), next);
+}
+
+void TestMainWindow::board_on_its_own_passes_on_records_with_rates() {
+    RateBoard board(DEAD_URL);
+    QSignalSpy passed(&board, &RateBoard::rates_updated);
+    QVERIFY(!board.timer()->isActive());
+    QVERIFY(!board.worker());
+
+    board.on_rates_updated(RatesRecord{});
+    QCOMPARE(passed.count(), 0);
+    QVERIFY(!board.lbl_loading()->isHidden());
+
+    // Passed on before the tiles show it, so a listener sees the tiles not made yet.
+    int tiles_seen = -1;
+    connect(&board, &RateBoard::rates_updated, &board,
+            [&] { tiles_seen = board.rate_widget_count(); });
+    board.on_rates_updated(sample_rates());
+    QCOMPARE(passed.count(), 1);
+    QCOMPARE(passed.at(0).at(0).value<RatesRecord>(), sample_rates());
+    QCOMPARE(tiles_seen, 0);
+    QCOMPARE(board.rate_widget_count(), 12);
+    QVERIFY(board.lbl_loading()->isHidden());
 }
 
 void TestMainWindow::tile_fonts_follow_height_data() {
