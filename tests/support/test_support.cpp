@@ -30,22 +30,31 @@ static QSqlDatabase admin_connection(const QUrl& url, const QString& name) {
     return db;
 }
 
-QString create_mysql_database(const QString& prefix) {
+QString create_mysql_database(const QString& prefix, QString* error) {
     const QUrl server(mysql_server_url());
     const QString db_name = QStringLiteral("%1_%2_%3")
                                 .arg(prefix)
                                 .arg(QCoreApplication::applicationPid())
                                 .arg(QRandomGenerator::global()->bounded(100000000));
     const QString conn = QStringLiteral("admin_") + db_name;
+    QString failure;
     {
         QSqlDatabase db = admin_connection(server, conn);
-        if (!db.open()) qFatal("cannot reach test MariaDB: %s", qPrintable(db.lastError().text()));
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(db_name)))
-            qFatal("CREATE DATABASE failed: %s", qPrintable(q.lastError().text()));
+        if (!db.open()) {
+            failure = QStringLiteral("cannot reach test MariaDB: ") + db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(db_name)))
+                failure = QStringLiteral("CREATE DATABASE failed: ") + q.lastError().text();
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(conn);
+    if (!failure.isEmpty()) {
+        if (!error) qFatal("%s", qPrintable(failure));
+        *error = failure;
+        return {};
+    }
     QUrl out = server;
     out.setPath(QLatin1Char('/') + db_name);
     return out.toString(QUrl::FullyEncoded);

@@ -13,8 +13,11 @@ QString mysql_server_url();
 // True under CI (CI=true): a missing MariaDB is then a failure, never a skip.
 bool mysql_required();
 
-// Creates a fresh, empty utf8mb4 database on the test server and returns its full URL.
-QString create_mysql_database(const QString& prefix = QStringLiteral("vt"));
+// Creates a fresh, empty utf8mb4 database on the test server and returns its full URL. On
+// failure it returns an empty URL with the driver's text in *error, or aborts the program
+// when no error is asked for.
+QString create_mysql_database(const QString& prefix = QStringLiteral("vt"),
+                              QString* error = nullptr);
 void drop_mysql_database(const QString& url);
 
 // A raw QSqlDatabase connection (own connection name) for checking rows with plain SQL,
