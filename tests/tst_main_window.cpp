@@ -11,6 +11,7 @@
 #include "ui/staff_manager_window.h"
 #include "ui/stock_window.h"
 #include "ui/theme.h"
+#include "scripted_http_server.h"
 #include "vendor_process.h"
 
 #include <QAbstractButton>
@@ -547,44 +548,50 @@ void TestMainWindow::first_fetch_at_construction_only_without_initial_data() {
 }
 
 void TestMainWindow::slow_fetch_drops_next_tick() {
-    testsupport::VendorProcess vendor;
-    QVERIFY2(vendor.start({"--delay-ms", "8000"}), qPrintable(vendor.last_error()));
-    auto w = make_window({}, sample_rates(), vendor.base_url());
+    ScriptedHttpServer server;
+    server.respond(200, R"({"status": "success", "data": {"has_altin": {"alis": "2.950,45",)"
+                        R"( "satis": "2.960,10"}}})");
+    server.set_mode(ScriptedHttpServer::Mode::Hold);
+    auto w = make_window({}, sample_rates(), server.base_url());
 
     w->fetch_rates();
     QPointer<RateWorker> first = w->worker();
     QVERIFY(first);
+    // The request is out and its answer held back: the fetch is slow for as long as needed.
+    QTRY_COMPARE(server.requests().size(), 1);
     QVERIFY(first->isRunning());
-    QTest::qWait(200);
     w->fetch_rates(); // the tick 5 s after: dropped
     QCOMPARE(w->worker(), first.data());
 
-    // Wait for the slow answer; only one request reached the server meanwhile.
-    QTRY_VERIFY_WITH_TIMEOUT(!first, 20000);
-    QCOMPARE(rates_requests(vendor), 1);
+    server.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!first, 15000);
+    QCOMPARE(server.requests().size(), 1);
 
     // The tick after that starts the next fetch.
     w->fetch_rates();
     QVERIFY(w->worker());
     QVERIFY(w->worker() != first.data());
     QPointer<RateWorker> second = w->worker();
-    QTRY_VERIFY_WITH_TIMEOUT(!second, 20000);
-    QCOMPARE(rates_requests(vendor), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!second, 15000);
+    QCOMPARE(server.requests().size(), 2);
     QVERIFY(w->lbl_loading()->isHidden());
 }
 
 void TestMainWindow::closing_during_fetch_is_safe() {
-    testsupport::VendorProcess vendor;
-    QVERIFY2(vendor.start({"--delay-ms", "1500"}), qPrintable(vendor.last_error()));
-    auto w = make_window({}, sample_rates(), vendor.base_url());
+    ScriptedHttpServer server;
+    server.set_mode(ScriptedHttpServer::Mode::Hold);
+    auto w = make_window({}, sample_rates(), server.base_url());
     w->show();
     w->fetch_rates();
     QPointer<RateWorker> worker = w->worker();
     QVERIFY(worker && worker->isRunning());
+    QTRY_COMPARE(server.requests().size(), 1);
     w->close();
     QVERIFY(!w->isVisible());
     QVERIFY(!w->timer()->isActive());
-    // Destroying the window waits for the fetch; the worker then goes away by itself.
+    // Destroying the window waits for the fetch, which ends once the answer comes; the worker
+    // then goes away by itself.
+    server.release();
     w.reset();
     QVERIFY(!worker || !worker->isRunning());
     QTRY_VERIFY(!worker);

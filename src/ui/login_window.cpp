@@ -307,6 +307,7 @@ void LoginDialog::handle_login() {
     sent_password_ = password;
 
     auto* worker = new LoginWorker(username, password, api_base_url_);
+    if (request_timeout_ms_ > 0) worker->set_timeout_ms(request_timeout_ms_);
     worker_ = worker;
     connect(worker, &LoginWorker::finished, this, &LoginDialog::on_login_finished,
             Qt::QueuedConnection);

@@ -47,6 +47,10 @@ public:
     static QPixmap create_eye_pixmap(bool is_open, const QColor& color);
     static QString get_input_style(int padding_right);
 
+    // How long a login request may take before it counts as a failure to reach the service
+    // (10 s unless changed; tests shorten it).
+    void set_request_timeout_ms(int timeout_ms) { request_timeout_ms_ = timeout_ms; }
+
     // True while a login request is out.
     bool request_in_flight() const { return in_flight_; }
 
@@ -72,6 +76,7 @@ private:
     UserInfo user_data_;
     QPointer<LoginWorker> worker_;
     bool in_flight_ = false;
+    int request_timeout_ms_ = 0; // 0: the client's default
     // What the running request sent; the record is built from these, not from what the
     // fields hold once the answer arrives.
     QString sent_username_;

@@ -12,7 +12,7 @@ LoginWorker::LoginWorker(const QString& username, const QString& password,
 void LoginWorker::run() {
     LoginResult result;
     try {
-        result = LoginClient(api_base_url_).login(username_, password_);
+        result = LoginClient(api_base_url_, timeout_ms_).login(username_, password_);
     } catch (const std::exception& e) {
         result = LoginResult{false, {}, login_texts::unexpected_error(QString::fromUtf8(e.what()))};
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/vendor_http.h"
 #include "velmora_settings.h"
 
 #include <QString>
@@ -15,6 +16,9 @@ public:
                 const QString& api_base_url = QString::fromUtf8(VELMORA_API_BASE_URL),
                 QObject* parent = nullptr);
 
+    // How long the request may take; set before start().
+    void set_timeout_ms(int timeout_ms) { timeout_ms_ = timeout_ms; }
+
 signals:
     // success; the whole answer, {offline_mode_available: true} after a transport failure,
     // or empty; the text for the user. Hides QThread::finished on purpose: this is the one
@@ -28,4 +32,5 @@ private:
     QString username_;
     QString password_;
     QString api_base_url_;
+    int timeout_ms_ = VendorHttp::DEFAULT_TIMEOUT_MS;
 };
