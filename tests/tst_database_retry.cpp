@@ -24,14 +24,19 @@ bool process_listed(const DbFixture& fx, qlonglong id) {
                .toInt() > 0;
 }
 
-// Kills the connection and waits until the server has let it go.
+// Kills the connection and waits until the server has let it go and our end has seen it
+// closed (the FIN has crossed loopback), so the next statement meets a dead connection.
 void kill_connection(const DbFixture& fx, qlonglong id) {
+    // The client's end of the connection, as "127.0.0.1:PORT".
+    const QString host =
+        fx.scalar(QStringLiteral("SELECT HOST FROM information_schema.PROCESSLIST WHERE ID = ?"),
+                  {id})
+            .toString();
+    const quint16 port = host.mid(host.lastIndexOf(QLatin1Char(':')) + 1).toUShort();
     fx.raw_exec(QStringLiteral("KILL %1").arg(id));
-    QElapsedTimer timer;
-    timer.start();
-    while (process_listed(fx, id) && timer.elapsed() < 5000)
-        QThread::msleep(10);
-    QThread::msleep(20); // the FIN crossing loopback
+    QVERIFY2(port != 0, qPrintable(host));
+    QVERIFY(QTest::qWaitFor([&] { return !process_listed(fx, id); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return testsupport::tcp_peer_closed(port); }, 5000));
 }
 
 // How one call of run_with_reconnect_retry (with the checkout line) ended: the text of the

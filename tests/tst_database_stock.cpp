@@ -381,12 +381,17 @@ void TstDatabaseStock::sqlite_reader_and_writer_beside_open_write() {
     QCOMPARE(read_stock, 5);
     // A second writer waits for the lock instead of failing with "database is locked".
     std::atomic<bool> writer_done{false};
+    std::atomic<qint64> writer_thread{0};
     QThread* writer = QThread::create([&] {
-        failure = DbFixture::run_in_thread([&](Session& w) { queries::take_stock(w, id, 2); });
+        failure = DbFixture::run_in_thread([&](Session& w) {
+            writer_thread = testsupport::current_thread_id();
+            queries::take_stock(w, id, 2);
+        });
         writer_done = true;
     });
     writer->start();
-    QThread::msleep(300);
+    // Inside its write and asleep: blocked on the lock the open transaction holds.
+    QTRY_VERIFY(writer_thread != 0 && testsupport::thread_sleeping(writer_thread));
     QVERIFY(!writer_done);
     s.commit();
     writer->wait();

@@ -51,6 +51,7 @@ private slots:
     void offline_question_data();
     void offline_question();
     void enter_while_in_flight_sends_no_second_request();
+    void silent_server_times_out_into_the_offline_question();
     void one_enter_runs_one_login();
     void eye_button_toggles_twice();
     void eye_button_sits_inside_the_field();
@@ -127,7 +128,9 @@ void TestLogin::empty_fields_warn_and_send_nothing() {
     QCOMPARE(boxes_[0].icon_type, WARNING);
     QVERIFY(dialog.btn_login()->isEnabled());
     QCOMPARE(dialog.btn_login()->text(), QStringLiteral("Giriş Yap"));
-    QTest::qWait(50);
+    // A request keeps request_in_flight() true until the server has seen it and answered, so
+    // the server's list is complete once the flag is down.
+    QVERIFY(!dialog.request_in_flight());
     QVERIFY(server.requests().isEmpty());
     QVERIFY(dialog.isVisible());
 }
@@ -378,7 +381,8 @@ void TestLogin::offline_question() {
 
 void TestLogin::enter_while_in_flight_sends_no_second_request() {
     ScriptedHttpServer server;
-    server.set_mode(ScriptedHttpServer::Mode::Silent);
+    server.respond(200, R"({"success": false, "message": "Hayır."})");
+    server.set_mode(ScriptedHttpServer::Mode::Hold);
     LoginDialog dialog(nullptr, server.base_url());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -391,20 +395,36 @@ void TestLogin::enter_while_in_flight_sends_no_second_request() {
     QVERIFY(!dialog.btn_login()->isEnabled());
     QTRY_COMPARE(server.requests().size(), 1);
 
+    // The answer is held back, so the first request is certainly still out.
     QTest::keyClick(dialog.txt_password(), Qt::Key_Return);
     QTest::keyClick(dialog.txt_username(), Qt::Key_Enter);
     dialog.handle_login();
     // Fields stay editable during the request.
     QVERIFY(dialog.txt_username()->isEnabled() && !dialog.txt_username()->isReadOnly());
-    QTest::qWait(300);
-    QCOMPARE(server.requests().size(), 1);
     QVERIFY(boxes_.isEmpty());
-    // The silent server makes the request time out: one offline question follows.
-    answer_ = QStringLiteral("Hayır");
+    server.release();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.request_in_flight(), 15000);
+    QCoreApplication::sendPostedEvents(); // anything the presses queued has run now
+    QVERIFY(!dialog.request_in_flight());
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(boxes_.size(), 1);
+    QCOMPARE(boxes_[0].message, QStringLiteral("Hayır."));
+}
+
+void TestLogin::silent_server_times_out_into_the_offline_question() {
+    ScriptedHttpServer server;
+    server.set_mode(ScriptedHttpServer::Mode::Silent);
+    LoginDialog dialog(nullptr, server.base_url());
+    dialog.set_request_timeout_ms(300);
+    dialog.show();
+    answer_ = QStringLiteral("Hayır");
+    run_login(dialog, QStringLiteral("ali"), QStringLiteral("pw"));
+    QCOMPARE(server.requests().size(), 1);
     QCOMPARE(boxes_.size(), 1);
     QCOMPARE(boxes_[0].title, QStringLiteral("Bağlantı Hatası"));
-    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(boxes_[0].icon_type, QUESTION);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.btn_login()->isEnabled());
 }
 
 void TestLogin::one_enter_runs_one_login() {
@@ -421,7 +441,8 @@ void TestLogin::one_enter_runs_one_login() {
     dialog.txt_password()->setText(QStringLiteral("pw"));
     QTest::keyClick(dialog.txt_username(), Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.request_in_flight(), 15000);
-    QTest::qWait(100);
+    QCoreApplication::sendPostedEvents(); // a second, queued login would have started now
+    QVERIFY(!dialog.request_in_flight());
     QCOMPARE(server.requests().size(), 1);
     QCOMPARE(boxes_.size(), 2);
     QCOMPARE(boxes_[1].message, QStringLiteral("Hayır."));

@@ -64,8 +64,11 @@ private:
     std::unique_ptr<testsupport::VendorProcess> start_vendor(const QStringList& args = {});
     void wait_loaded(StaffManagerWindow& page);
     QListWidgetItem* item_containing(StaffManagerWindow& page, const QString& text);
+    // Requests of that action the stand-in has answered, all of them: the fence makes sure
+    // that nothing the page sent is still on its way into the log.
     int requests(const QString& action) const {
-        return vendor_ ? vendor_->output().count(QStringLiteral("action=") + action + " ") : 0;
+        if (!vendor_ || !vendor_->fence()) return -1;
+        return vendor_->output().count(QStringLiteral("action=") + action + " ");
     }
 
     std::unique_ptr<testsupport::VendorProcess> vendor_;
@@ -194,7 +197,7 @@ void TestStaff::without_user_info_nothing_is_sent() {
     QCOMPARE(page.staff_list()->count(), 0);
     QVERIFY(page.staff_list()->isEnabled());
     QVERIFY(!page.loader_worker());
-    QTest::qWait(300);
+    QVERIFY(vendor_->fence());
     QCOMPARE(vendor_->output().count("api_manage_users.php"), 0);
 }
 
@@ -311,7 +314,7 @@ void TestStaff::add_missing_fields() {
     QCOMPARE(boxes_[0].title, QStringLiteral("Eksik Bilgi"));
     QCOMPARE(boxes_[0].message, QStringLiteral("Lütfen tüm alanları doldurun."));
     QCOMPARE(page.inp_name()->text(), name);
-    QTest::qWait(200);
+    QVERIFY(vendor_->fence());
     QCOMPARE(vendor_->output().count("api_manage_users.php"), 0);
 }
 
@@ -455,7 +458,7 @@ void TestStaff::role_same_choice_sends_nothing() {
     page.update_role();
     QCOMPARE(prompts_.size(), 1);
     QVERIFY(boxes_.isEmpty());
-    QTest::qWait(200);
+    QVERIFY(vendor_->fence());
     QCOMPARE(requests("update_role"), 0);
     // No reload either.
     QVERIFY(page.staff_list()->isEnabled());

@@ -219,7 +219,10 @@ void TestStartup::offline_sqlite_file_appears_only_after_first_rates() {
 
     QTRY_COMPARE_WITH_TIMEOUT(sequence.loading_splash()->status_label()->text(),
                               QStringLiteral("Veriler bekleniyor..."), 10000);
-    QTest::qWait(1200);
+    // Two polls answered: the first answer, an empty record, has been handled and waited on.
+    const int polls = vendor.output().count(QStringLiteral("api_rates"));
+    QTRY_VERIFY_WITH_TIMEOUT(vendor.output().count(QStringLiteral("api_rates")) >= polls + 2,
+                             15000);
     QCOMPARE(sequence.state(), State::WaitingForRates);
     QVERIFY(!QFile::exists(QStringLiteral("jewelry_system.db")));
 
@@ -253,7 +256,8 @@ void TestStartup::rejected_login_exits_zero_and_touches_nothing() {
     QCOMPARE(states_, (QList<State>{State::Login, State::Ended}));
     QVERIFY(sequence.windows().isEmpty());
     QVERIFY(!sequence.loading_splash());
-    QTest::qWait(1500); // a poll timer, had one started, would have fired by now
+    QVERIFY(!sequence.check_timer()); // no poll for rates was set up
+    QVERIFY(vendor.fence());
     QVERIFY(!QFile::exists(QStringLiteral("jewelry_system.db")));
     QVERIFY2(!vendor.output().contains(QStringLiteral("api_rates")), qPrintable(vendor.output()));
     QVERIFY(boxes_.isEmpty());

@@ -131,6 +131,39 @@ QString program_output(StdoutCapture& capture) {
     return lines.join(QLatin1Char('\n'));
 }
 
+bool tcp_peer_closed(quint16 local_port) {
+    constexpr int ESTABLISHED = 1;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile f(QString::fromLatin1(table));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        f.readLine(); // header
+        while (!f.atEnd()) {
+            // "sl local_address rem_address st ...", addresses as HEXIP:HEXPORT
+            const QList<QByteArray> fields = f.readLine().simplified().split(' ');
+            if (fields.size() < 4) continue;
+            const QByteArray local = fields[1];
+            bool ok = false;
+            const uint port = local.mid(local.lastIndexOf(':') + 1).toUInt(&ok, 16);
+            if (!ok || port != local_port) continue;
+            if (fields[3].toInt(&ok, 16) == ESTABLISHED && ok) return false;
+        }
+    }
+    return true;
+}
+
+qint64 current_thread_id() {
+    return gettid();
+}
+
+bool thread_sleeping(qint64 thread_id) {
+    QFile f(QStringLiteral("/proc/self/task/%1/stat").arg(thread_id));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray stat = f.readAll();
+    // "tid (name) S ...": the name may hold spaces and parentheses, the state follows the last.
+    const qsizetype close = stat.lastIndexOf(')');
+    return close > 0 && stat.mid(close + 2, 1) == "S";
+}
+
 QString build_dir() {
     const QString env = qEnvironmentVariable("VELMORA_BUILD_DIR");
     return env.isEmpty() ? QDir::currentPath() : env;

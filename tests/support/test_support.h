@@ -40,6 +40,15 @@ private:
 // QDEBUG, QINFO, PASS, FAIL), which name the test.
 QString program_output(StdoutCapture& capture);
 
+// True once the TCP connection with this local port has been closed by its peer, or is gone
+// altogether (from /proc/net/tcp and tcp6): the FIN of a server that dropped us has arrived.
+bool tcp_peer_closed(quint16 local_port);
+
+// The kernel's id of the calling thread, and whether that thread is asleep right now
+// (blocked, for example in a busy wait on a lock). Linux only, from /proc.
+qint64 current_thread_id();
+bool thread_sleeping(qint64 thread_id);
+
 // Directory of the build tree (VELMORA_BUILD_DIR set by ctest), for finding executables.
 QString build_dir();
 

@@ -4,7 +4,9 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QHostAddress>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QThread>
 
 namespace testsupport {
@@ -170,6 +172,19 @@ QString VendorProcess::base_url() const {
 
 QString VendorProcess::output() const {
     return read_file(dir_.filePath(QStringLiteral("serve.out")));
+}
+
+bool VendorProcess::fence() {
+    if (!is_running()) return false;
+    const QByteArray path = "/api/fence-" + QByteArray::number(++fences_);
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port_);
+    if (!socket.waitForConnected(START_TIMEOUT_MS)) return false;
+    socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    // The answer may come before the log line reaches the file; the line is what counts.
+    socket.waitForReadyRead(START_TIMEOUT_MS);
+    const QString line = QStringLiteral("GET ") + QString::fromLatin1(path) + QLatin1Char(' ');
+    return QTest::qWaitFor([&] { return output().contains(line); }, START_TIMEOUT_MS);
 }
 
 QString VendorProcess::error_output() const {

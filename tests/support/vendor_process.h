@@ -67,6 +67,12 @@ public:
     // Everything the server wrote to standard output so far (one line per request).
     QString output() const;
 
+    // Sends a request of its own and waits until the server has logged it. The server answers
+    // one request after the other and logs each as it answers, so every request a client
+    // finished before this call is in output() once it returns true. This is how a test shows
+    // that something sent nothing, without waiting for a while.
+    bool fence();
+
     // Everything the server and the last CLI command wrote to standard error.
     QString error_output() const;
 
@@ -81,6 +87,7 @@ private:
     quint16 port_ = 0;
     QString last_error_;
     QString cli_stderr_;
+    int fences_ = 0;
 };
 
 } // namespace testsupport
