@@ -31,6 +31,7 @@ UserInfo admin_info(const QString& password = QStringLiteral("secret")) {
 class TestStaff : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -71,6 +72,7 @@ private:
         return vendor_->output().count(QStringLiteral("action=") + action + " ");
     }
 
+    testsupport::VendorProcess accounts_; // the shop and its accounts, copied for every case
     std::unique_ptr<testsupport::VendorProcess> vendor_;
     QList<Box> boxes_;
     // Runs while a box is "shown"; returns the button to press (first button when unset).
@@ -101,14 +103,21 @@ void TestStaff::cleanup() {
     vendor_.reset();
 }
 
+void TestStaff::initTestCase() {
+    const int shop =
+        accounts_.add_shop("Merkez", "127.0.0.1", 3306, "u", "dbpass", "jewelry_db", "magaza");
+    QVERIFY2(shop > 0, qPrintable(accounts_.last_error()));
+    QVERIFY2(accounts_.add_user(shop, "magaza.admin", "Ali Veli", "admin", "secret"),
+             qPrintable(accounts_.last_error()));
+    QVERIFY2(accounts_.add_user(shop, "magaza.kasa1", "Ayşe Kaya", "staff", "k1"),
+             qPrintable(accounts_.last_error()));
+    QVERIFY2(accounts_.add_user(shop, "magaza.mudur", "Mehmet Can", "manager", "m1"),
+             qPrintable(accounts_.last_error()));
+}
+
 std::unique_ptr<testsupport::VendorProcess> TestStaff::start_vendor(const QStringList& args) {
     auto v = std::make_unique<testsupport::VendorProcess>();
-    const int shop =
-        v->add_shop("Merkez", "127.0.0.1", 3306, "u", "dbpass", "jewelry_db", "magaza");
-    if (shop <= 0) qFatal("add_shop: %s", qPrintable(v->last_error()));
-    v->add_user(shop, "magaza.admin", "Ali Veli", "admin", "secret");
-    v->add_user(shop, "magaza.kasa1", "Ayşe Kaya", "staff", "k1");
-    v->add_user(shop, "magaza.mudur", "Mehmet Can", "manager", "m1");
+    if (!v->copy_data_from(accounts_)) qFatal("copy: %s", qPrintable(v->last_error()));
     if (!v->start(args)) qFatal("start: %s", qPrintable(v->last_error()));
     return v;
 }

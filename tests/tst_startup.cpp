@@ -25,6 +25,15 @@ Q_DECLARE_METATYPE(QList<StartupSequence::State>)
 
 namespace {
 
+// The real sequence with its splashes and polls sped up; their order is what is tested.
+StartupSequence::Settings quick_settings() {
+    StartupSequence::Settings settings;
+    settings.startup_splash_speed_ms = 2;
+    settings.loading_splash_speed_ms = 2;
+    settings.poll_interval_ms = 100;
+    return settings;
+}
+
 const QStringList TABLES{"customer_transactions", "customers", "products", "sale_items", "sales"};
 
 // Fills the dialog in, presses "Giriş Yap" (or "Kapat") and waits until it closes, as the
@@ -140,7 +149,7 @@ void TestStartup::online_run_reaches_the_main_window_in_order() {
              qPrintable(vendor.last_error()));
 
     testsupport::StdoutCapture capture;
-    StartupSequence::Settings settings;
+    StartupSequence::Settings settings = quick_settings();
     settings.api_base_url = vendor.base_url();
     StartupSequence sequence(settings);
     track(sequence);
@@ -201,7 +210,7 @@ void TestStartup::offline_sqlite_file_appears_only_after_first_rates() {
              qPrintable(vendor.last_error()));
 
     testsupport::StdoutCapture capture;
-    StartupSequence::Settings settings;
+    StartupSequence::Settings settings = quick_settings();
     settings.api_base_url = vendor.base_url();
     settings.login_base_url = testsupport::dead_base_url();
     StartupSequence sequence(settings);
@@ -245,7 +254,7 @@ void TestStartup::offline_sqlite_file_appears_only_after_first_rates() {
 void TestStartup::rejected_login_exits_zero_and_touches_nothing() {
     testsupport::VendorProcess vendor;
     QVERIFY2(vendor.start(), qPrintable(vendor.last_error()));
-    StartupSequence::Settings settings;
+    StartupSequence::Settings settings = quick_settings();
     settings.api_base_url = vendor.base_url();
     StartupSequence sequence(settings);
     track(sequence);
@@ -275,7 +284,7 @@ void TestStartup::unreachable_database_server_shows_error_and_ends() {
     QVERIFY2(vendor.start(), qPrintable(vendor.last_error()));
 
     testsupport::StdoutCapture capture;
-    StartupSequence::Settings settings;
+    StartupSequence::Settings settings = quick_settings();
     settings.api_base_url = vendor.base_url();
     StartupSequence sequence(settings);
     track(sequence);

@@ -174,6 +174,14 @@ QString VendorProcess::output() const {
     return read_file(dir_.filePath(QStringLiteral("serve.out")));
 }
 
+bool VendorProcess::copy_data_from(const VendorProcess& other) {
+    if (is_running()) return false;
+    QFile::remove(data_file());
+    if (QFile::copy(other.data_file(), data_file())) return true;
+    last_error_ = QStringLiteral("cannot copy %1").arg(other.data_file());
+    return false;
+}
+
 bool VendorProcess::fence() {
     if (!is_running()) return false;
     const QByteArray path = "/api/fence-" + QByteArray::number(++fences_);

@@ -34,6 +34,11 @@ public:
     // The stand-in's SQLite file (it does not exist until the first add-shop or serve).
     QString data_file() const;
 
+    // Starts from a copy of another instance's shops and users (made with add_shop and
+    // add_user, not served yet), so tests share the slow password hashing of the set-up but
+    // never each other's changes. Call before start(); returns false when nothing was copied.
+    bool copy_data_from(const VendorProcess& other);
+
     // Adds a shop through "add-shop"; the database password goes through standard input, as one
     // line (so it cannot hold a line break).
     // An empty prefix lets the stand-in derive one from the name. Returns the new shop id,
