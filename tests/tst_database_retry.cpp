@@ -3,8 +3,6 @@
 #include "database/queries.h"
 #include "tst_database_fixture.h"
 
-#include <QElapsedTimer>
-
 namespace {
 
 const QString CHECKOUT_LINE =
@@ -149,17 +147,17 @@ void TstDatabaseRetry::connection_lost_during_query_is_not_retried() {
             killer_failure = testsupport::open_raw_connection(fx.url, raw);
             {
                 QSqlDatabase db = QSqlDatabase::database(raw, false);
-                QElapsedTimer timer;
-                timer.start();
-                while (timer.elapsed() < 5000) {
-                    QSqlQuery q(db);
-                    q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema."
-                                          "PROCESSLIST WHERE ID = %1 AND INFO LIKE "
-                                          "'SELECT SLEEP%'")
-                               .arg(id));
-                    if (q.next() && q.value(0).toInt() > 0) break;
-                    QThread::msleep(10);
-                }
+                // Killed only once the statement is running on the server.
+                QTest::qWaitFor(
+                    [&] {
+                        QSqlQuery q(db);
+                        q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema."
+                                              "PROCESSLIST WHERE ID = %1 AND INFO LIKE "
+                                              "'SELECT SLEEP%'")
+                                   .arg(id));
+                        return q.next() && q.value(0).toInt() > 0;
+                    },
+                    5000);
                 QSqlQuery(db).exec(QStringLiteral("KILL %1").arg(id));
                 db.close();
             }

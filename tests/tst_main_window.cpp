@@ -1,5 +1,6 @@
 #include "database/db_connection.h"
 #include "database/init_db.h"
+#include "scripted_http_server.h"
 #include "ui/custom_message_box.h"
 #include "ui/customer_window.h"
 #include "ui/main_window.h"
@@ -11,7 +12,6 @@
 #include "ui/staff_manager_window.h"
 #include "ui/stock_window.h"
 #include "ui/theme.h"
-#include "scripted_http_server.h"
 #include "vendor_process.h"
 
 #include <QAbstractButton>

@@ -369,7 +369,7 @@ void TstVendor::log_has_one_line_per_request_and_no_secret() {
     QCOMPARE(login(*v, QStringLiteral("magaza.kasa2"), new_password).status, 200);
     QCOMPARE(http(nam_, "POST", users + QStringLiteral("list"), json(admin)).status, 200);
     QCOMPARE(rates(*v).status, 200);
-    QTest::qWait(50);
+    QVERIFY(v->fence()); // every line above is in the log
 
     const QString out = v->output();
     for (const QString& secret : {ADMIN_PASSWORD, STAFF_PASSWORD, new_password,

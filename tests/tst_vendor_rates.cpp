@@ -215,10 +215,11 @@ void TstVendorRates::delay_survives_a_client_that_gave_up() {
     QVERIFY(gone.wait(5000));
     QVERIFY(impatient->error() != QNetworkReply::NoError);
     impatient->deleteLater();
-    QTest::qWait(500); // past the delay, when the server answers nobody
+    // Past the delay the server finds nobody to answer, and carries on.
+    QTRY_VERIFY2_WITH_TIMEOUT(v->output().contains(QStringLiteral("client gone")),
+                              qPrintable(v->output()), 10000);
     QVERIFY(v->is_running());
     QCOMPARE(rates(*v).status, 200);
-    QVERIFY2(v->output().contains(QStringLiteral("client gone")), qPrintable(v->output()));
 }
 
 QTEST_GUILESS_MAIN(TstVendorRates)

@@ -84,9 +84,10 @@ public:
         }
         // Recorded as this case's failure; the caller's later checks then only add to it.
         if (!ok)
-            QTest::qFail(qPrintable(QStringLiteral("raw statement failed: %1: %2")
-                                        .arg(sql, q.lastError().text())),
-                         __FILE__, __LINE__);
+            QTest::qFail(
+                qPrintable(
+                    QStringLiteral("raw statement failed: %1: %2").arg(sql, q.lastError().text())),
+                __FILE__, __LINE__);
         return q;
     }
 
