@@ -148,16 +148,18 @@ void TstDatabaseRetry::connection_lost_during_query_is_not_retried() {
             {
                 QSqlDatabase db = QSqlDatabase::database(raw, false);
                 // Killed only once the statement is running on the server.
-                QTest::qWaitFor(
-                    [&] {
-                        QSqlQuery q(db);
-                        q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema."
-                                              "PROCESSLIST WHERE ID = %1 AND INFO LIKE "
-                                              "'SELECT SLEEP%'")
-                                   .arg(id));
-                        return q.next() && q.value(0).toInt() > 0;
-                    },
-                    5000);
+                if (!QTest::qWaitFor(
+                        [&] {
+                            QSqlQuery q(db);
+                            q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema."
+                                                  "PROCESSLIST WHERE ID = %1 AND INFO LIKE "
+                                                  "'SELECT SLEEP%'")
+                                       .arg(id));
+                            return q.next() && q.value(0).toInt() > 0;
+                        },
+                        5000))
+                    killer_failure =
+                        QStringLiteral("SELECT SLEEP never showed in the process list");
                 QSqlQuery(db).exec(QStringLiteral("KILL %1").arg(id));
                 db.close();
             }
