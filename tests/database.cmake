@@ -11,3 +11,5 @@ velmora_add_test(NAME tst_database_rows SOURCES tst_database_rows.cpp tst_databa
   LAYER database LABELS mariadb)
 velmora_add_test(NAME tst_database_scope SOURCES tst_database_scope.cpp tst_database_fixture.h
   LAYER database LABELS mariadb)
+velmora_add_test(NAME tst_fixture SOURCES tst_fixture.cpp tst_database_fixture.h
+  LAYER database LABELS mariadb)

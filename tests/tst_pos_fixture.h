@@ -3,7 +3,7 @@
 // The counter's database fixture (PosFixture, POS_OPEN) is the shared one; this header adds
 // the helpers that drive the counter page.
 
-#include "database_fixture.h"
+#include "pos_database_fixture.h"
 #include "ui/cart_delete_delegate.h"
 #include "ui/pos_window.h"
 
