@@ -75,7 +75,7 @@ void TestFixture::failed_setup_fails_only_its_own_case() {
 }
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsSet("VELMORA_FIXTURE_PROBE")) {
         // Every case but the unreachable one uses the real server.
         const QString server = testsupport::mysql_server_url();
