@@ -14,6 +14,8 @@ namespace testsupport {
 namespace {
 constexpr int CLI_TIMEOUT_MS = 20000;
 constexpr int START_TIMEOUT_MS = 10000;
+// The fence's own requests, left out of output().
+constexpr const char* FENCE_PATH = "/api/fence-";
 
 QString read_file(const QString& path) {
     QFile f(path);
@@ -171,7 +173,9 @@ QString VendorProcess::base_url() const {
 }
 
 QString VendorProcess::output() const {
-    return read_file(dir_.filePath(QStringLiteral("serve.out")));
+    QStringList lines = read_file(dir_.filePath(QStringLiteral("serve.out"))).split('\n');
+    lines.removeIf([](const QString& line) { return line.contains(QLatin1String(FENCE_PATH)); });
+    return lines.join('\n');
 }
 
 bool VendorProcess::copy_data_from(const VendorProcess& other) {
@@ -184,7 +188,7 @@ bool VendorProcess::copy_data_from(const VendorProcess& other) {
 
 bool VendorProcess::fence() {
     if (!is_running()) return false;
-    const QByteArray path = "/api/fence-" + QByteArray::number(++fences_);
+    const QByteArray path = FENCE_PATH + QByteArray::number(++fences_);
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port_);
     if (!socket.waitForConnected(START_TIMEOUT_MS)) return false;
@@ -192,7 +196,8 @@ bool VendorProcess::fence() {
     // The answer may come before the log line reaches the file; the line is what counts.
     socket.waitForReadyRead(START_TIMEOUT_MS);
     const QString line = QStringLiteral("GET ") + QString::fromLatin1(path) + QLatin1Char(' ');
-    return QTest::qWaitFor([&] { return output().contains(line); }, START_TIMEOUT_MS);
+    const QString out_path = dir_.filePath(QStringLiteral("serve.out"));
+    return QTest::qWaitFor([&] { return read_file(out_path).contains(line); }, START_TIMEOUT_MS);
 }
 
 QString VendorProcess::error_output() const {

@@ -69,7 +69,8 @@ public:
     // "http://127.0.0.1:PORT/api", the base URL to hand to clients.
     QString base_url() const;
 
-    // Everything the server wrote to standard output so far (one line per request).
+    // Everything the server wrote to standard output so far (one line per request), without
+    // the lines of fence().
     QString output() const;
 
     // Sends a request of its own and waits until the server has logged it. The server answers
