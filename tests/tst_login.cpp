@@ -415,7 +415,7 @@ void TestLogin::silent_server_times_out_into_the_offline_question() {
     ScriptedHttpServer server;
     server.set_mode(ScriptedHttpServer::Mode::Silent);
     LoginDialog dialog(nullptr, server.base_url());
-    dialog.set_request_timeout_ms(300);
+    dialog.set_request_timeout_ms(1000);
     dialog.show();
     answer_ = QStringLiteral("Hayır");
     run_login(dialog, QStringLiteral("ali"), QStringLiteral("pw"));
