@@ -1,5 +1,8 @@
 #pragma once
 
+#include "connection_guard.h"
+#include "login_backoff.h"
+
 #include <QHostAddress>
 #include <QString>
 #include <optional>
@@ -12,4 +15,6 @@ struct ServeOptions {
     QString rates_file;        // when set, its bytes are the rate answer, as they are
     int delay_ms = 0;          // every answer waits this long
     std::optional<int> status; // every answer gets this status and does nothing else
+    ConnectionGuard::Settings connections;
+    LoginBackoff::Settings backoff;
 };

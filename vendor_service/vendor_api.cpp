@@ -8,6 +8,10 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QPointer>
+#include <QThread>
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -36,6 +40,11 @@ std::optional<QJsonObject> parse_object(const QByteArray& body) {
     return doc.object();
 }
 
+ApiReply too_many_attempts() {
+    return refused(
+        QStringLiteral("Çok fazla hatalı deneme. Lütfen birkaç dakika sonra tekrar deneyin."));
+}
+
 ApiReply malformed() {
     return refused(QStringLiteral("Geçersiz istek: JSON nesnesi bekleniyor."), 400);
 }
@@ -56,43 +65,90 @@ QJsonObject public_user(const UserRecord& u) {
 }
 } // namespace
 
-VendorApi::VendorApi(VendorStore& store) : store_(store) {}
-
-std::optional<UserRecord> VendorApi::authenticate(const QString& username, const QString& password,
-                                                  QString* known) {
-    const std::optional<UserRecord> user = store_.user_by_login(username);
-    if (!user) {
-        PasswordHasher::waste_verification(password);
-        return std::nullopt;
-    }
-    *known = user->username;
-    if (!PasswordHasher::verify(password, user->password)) return std::nullopt;
-    return user;
+VendorApi::VendorApi(VendorStore& store, const LoginBackoff::Settings& backoff, QObject* parent)
+    : QObject(parent), store_(store), backoff_(backoff) {
+    // A few threads are enough to keep logins flowing; more would only let a flood of wrong
+    // passwords take every core.
+    hash_pool_.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 2, 4));
 }
 
-ApiReply VendorApi::login(const QByteArray& body) {
+VendorApi::~VendorApi() {
+    // Results still queued for this object are dropped with it.
+    hash_pool_.waitForDone();
+}
+
+template <typename T>
+void VendorApi::off_thread(std::function<T()> work, std::function<void(const T&)> then) {
+    QPointer<VendorApi> self(this);
+    hash_pool_.start([self, work = std::move(work), then = std::move(then)] {
+        T result = work();
+        if (!self) return;
+        QMetaObject::invokeMethod(
+            self.data(), [then, result = std::move(result)] { then(result); },
+            Qt::QueuedConnection);
+    });
+}
+
+void VendorApi::authenticate(const QString& username, const QString& password,
+                             const QString& address, Authenticated then) {
+    if (backoff_.is_blocked(username, address)) {
+        Authentication blocked;
+        blocked.blocked = true;
+        then(blocked);
+        return;
+    }
+    std::optional<UserRecord> user = store_.user_by_login(username);
+    off_thread<bool>(
+        [user, password] {
+            if (!user) {
+                PasswordHasher::waste_verification(password);
+                return false;
+            }
+            return PasswordHasher::verify(password, user->password);
+        },
+        [this, user, username, address, then](const bool& matched) {
+            Authentication auth;
+            if (user) auth.known = user->username;
+            if (!matched) {
+                backoff_.record_failure(username, address);
+                then(auth);
+                return;
+            }
+            backoff_.record_success(username);
+            // Read again: the account may have been deleted or changed during the hashing.
+            std::optional<UserRecord> now = store_.user(user->id);
+            if (now && now->password.hash == user->password.hash) auth.user = now;
+            then(auth);
+        });
+}
+
+void VendorApi::login(const QByteArray& body, const QString& address, Done done) {
     const std::optional<QJsonObject> request = parse_object(body);
-    if (!request) return malformed();
+    if (!request) return done(malformed());
     const QString username = text_field(*request, "username").trimmed();
     const QString password = text_field(*request, "password");
     if (username.isEmpty() || password.isEmpty())
-        return refused(QStringLiteral("Lütfen kullanıcı adı ve şifre giriniz."));
+        return done(refused(QStringLiteral("Lütfen kullanıcı adı ve şifre giriniz.")));
+    authenticate(username, password, address,
+                 [this, done](const Authentication& auth) { finish_login(auth, done); });
+}
 
-    QString known;
-    const std::optional<UserRecord> user = authenticate(username, password, &known);
-    if (!user) {
+void VendorApi::finish_login(const Authentication& auth, const Done& done) {
+    if (auth.blocked) return done(too_many_attempts());
+    if (!auth.user) {
         ApiReply r = refused(QStringLiteral("Kullanıcı adı veya şifre hatalı."));
-        r.user = known;
-        return r;
+        r.user = auth.known;
+        return done(r);
     }
-    const std::optional<ShopRecord> shop = store_.shop(user->shop_id);
+    const UserRecord& user = *auth.user;
+    const std::optional<ShopRecord> shop = store_.shop(user.shop_id);
     if (!shop) {
         ApiReply r = storage_failure();
-        r.user = user->username;
-        return r;
+        r.user = user.username;
+        return done(r);
     }
 
-    QJsonObject user_object = public_user(*user);
+    QJsonObject user_object = public_user(user);
     user_object.insert(QStringLiteral("shop_id"), shop->id);
     ApiReply r = succeeded(QJsonObject{
         {QStringLiteral("message"), QStringLiteral("Giriş başarılı.")},
@@ -105,43 +161,51 @@ ApiReply VendorApi::login(const QByteArray& body) {
                                                   {QStringLiteral("pass"), shop->db_password},
                                                   {QStringLiteral("name"), shop->db_name}}},
     });
-    r.user = user->username;
-    return r;
+    r.user = user.username;
+    done(r);
 }
 
-ApiReply VendorApi::manage_users(const QString& action, const QByteArray& body) {
+void VendorApi::manage_users(const QString& action, const QByteArray& body,
+                             const QString& address, Done done) {
     static const QStringList ACTIONS{QStringLiteral("list"), QStringLiteral("add"),
                                      QStringLiteral("delete"), QStringLiteral("update_role")};
-    if (!ACTIONS.contains(action)) return refused(QStringLiteral("Bilinmeyen işlem."), 400);
+    if (!ACTIONS.contains(action)) return done(refused(QStringLiteral("Bilinmeyen işlem."), 400));
     const std::optional<QJsonObject> request = parse_object(body);
-    if (!request) return malformed();
+    if (!request) return done(malformed());
 
     const QString admin_name = text_field(*request, "admin_username").trimmed();
     const QString admin_password = text_field(*request, "admin_password");
-    if (admin_name.isEmpty() || admin_password.isEmpty())
-        return refused(QStringLiteral("Yetkilendirme başarısız: kullanıcı adı veya şifre hatalı."));
-    QString known;
-    const std::optional<UserRecord> admin = authenticate(admin_name, admin_password, &known);
-    if (!admin) {
-        ApiReply r =
-            refused(QStringLiteral("Yetkilendirme başarısız: kullanıcı adı veya şifre hatalı."));
-        r.user = known;
-        return r;
-    }
+    const QString refusal =
+        QStringLiteral("Yetkilendirme başarısız: kullanıcı adı veya şifre hatalı.");
+    if (admin_name.isEmpty() || admin_password.isEmpty()) return done(refused(refusal));
+    authenticate(admin_name, admin_password, address,
+                 [this, action, request = *request, refusal, done](const Authentication& auth) {
+                     if (auth.blocked) return done(too_many_attempts());
+                     if (!auth.user) {
+                         ApiReply r = refused(refusal);
+                         r.user = auth.known;
+                         return done(r);
+                     }
+                     const QString admin = auth.user->username;
+                     act(action, *auth.user, request, [admin, done](ApiReply r) {
+                         r.user = admin;
+                         done(r);
+                     });
+                 });
+}
 
-    ApiReply r;
-    if (admin->role != QLatin1String("admin"))
-        r = refused(QStringLiteral("Bu işlem için yönetici yetkisi gerekiyor."));
+void VendorApi::act(const QString& action, const UserRecord& admin, const QJsonObject& request,
+                    const Done& done) {
+    if (admin.role != QLatin1String("admin"))
+        done(refused(QStringLiteral("Bu işlem için yönetici yetkisi gerekiyor.")));
     else if (action == QLatin1String("list"))
-        r = list_users(*admin);
+        done(list_users(admin));
     else if (action == QLatin1String("add"))
-        r = add_user(*admin, *request);
+        add_user(admin, request, done);
     else if (action == QLatin1String("delete"))
-        r = delete_user(*admin, *request);
+        done(delete_user(admin, request));
     else
-        r = update_role(*admin, *request);
-    r.user = admin->username;
-    return r;
+        done(update_role(admin, request));
 }
 
 ApiReply VendorApi::list_users(const UserRecord& admin) {
@@ -151,59 +215,80 @@ ApiReply VendorApi::list_users(const UserRecord& admin) {
     return succeeded(QJsonObject{{QStringLiteral("users"), users}});
 }
 
-ApiReply VendorApi::add_user(const UserRecord& admin, const QJsonObject& request) {
+void VendorApi::add_user(const UserRecord& admin, const QJsonObject& request, const Done& done) {
     const QString full_name = text_field(request, "new_fullname").trimmed();
     const QString name = text_field(request, "new_username").trimmed();
     const QString password = text_field(request, "new_password");
     const QString role = text_field(request, "new_role");
     if (full_name.isEmpty() || name.isEmpty() || password.trimmed().isEmpty())
-        return refused(QStringLiteral("Lütfen tüm alanları doldurun."));
+        return done(refused(QStringLiteral("Lütfen tüm alanları doldurun.")));
     if (!is_staff_role(role))
-        return refused(QStringLiteral("Geçersiz yetki: yalnızca staff veya manager verilebilir."));
+        return done(refused(QStringLiteral("Geçersiz yetki: yalnızca staff veya manager verilebilir.")));
     if (full_name.size() > MAX_FULL_NAME_LENGTH)
-        return refused(QStringLiteral("Ad soyad çok uzun."));
+        return done(refused(QStringLiteral("Ad soyad çok uzun.")));
 
     const std::optional<ShopRecord> shop = store_.shop(admin.shop_id);
-    if (!shop) return storage_failure();
+    if (!shop) return done(storage_failure());
     const QString prefix = shop->prefix + QLatin1Char('.');
     // A name typed with the shop's prefix already keeps it once.
     const QString real_username =
         name.startsWith(prefix, Qt::CaseInsensitive) ? name : prefix + name;
     if (!login_names::is_valid(real_username) || real_username.size() == prefix.size())
-        return refused(QStringLiteral("Geçersiz kullanıcı adı: boşluk içeremez ve en fazla %1 "
+        return done(refused(QStringLiteral("Geçersiz kullanıcı adı: boşluk içeremez ve en fazla %1 "
                                       "karakter olabilir.")
-                           .arg(login_names::MAX_LENGTH));
+                           .arg(login_names::MAX_LENGTH)));
     if (store_.user_by_login(real_username))
-        return refused(
-            QStringLiteral("Bu kullanıcı adı zaten kullanılıyor: %1").arg(real_username));
+        return done(refused(
+            QStringLiteral("Bu kullanıcı adı zaten kullanılıyor: %1").arg(real_username)));
 
     UserRecord u;
     u.shop_id = shop->id;
     u.username = real_username;
     u.full_name = full_name;
     u.role = role;
-    u.password = PasswordHasher::hash(password);
-    const int id = store_.add_user(u);
-    if (id < 0) return storage_failure();
-    return succeeded(QJsonObject{{QStringLiteral("message"), QStringLiteral("Personel eklendi.")},
-                                 {QStringLiteral("real_username"), real_username},
-                                 {QStringLiteral("id"), id}});
+    off_thread<PasswordRecord>([password] { return PasswordHasher::hash(password); },
+                               [this, u, done](const PasswordRecord& hashed) mutable {
+                                   // The name may have been taken while the hash was made.
+                                   if (store_.user_by_login(u.username))
+                                       return done(refused(
+                                           QStringLiteral("Bu kullanıcı adı zaten kullanılıyor: %1")
+                                               .arg(u.username)));
+                                   u.password = hashed;
+                                   const int id = store_.add_user(u);
+                                   if (id < 0) return done(storage_failure());
+                                   done(succeeded(QJsonObject{
+                                       {QStringLiteral("message"),
+                                        QStringLiteral("Personel eklendi.")},
+                                       {QStringLiteral("real_username"), u.username},
+                                       {QStringLiteral("id"), id}}));
+                               });
+}
+
+std::optional<int> VendorApi::id_value(const QJsonValue& value) {
+    double d = 0;
+    if (value.isDouble()) {
+        d = value.toDouble();
+    } else if (value.isString()) {
+        bool ok = false;
+        const qint64 n = value.toString().trimmed().toLongLong(&ok);
+        if (!ok) return std::nullopt;
+        if (n < 1 || n > std::numeric_limits<int>::max()) return std::nullopt;
+        return static_cast<int>(n);
+    } else {
+        return std::nullopt;
+    }
+    // Compared as doubles before any cast: casting 1e300 or 2^63 to an integer is undefined.
+    if (!(d >= 1.0 && d <= static_cast<double>(std::numeric_limits<int>::max())) ||
+        d != std::floor(d))
+        return std::nullopt;
+    return static_cast<int>(d);
 }
 
 std::optional<UserRecord> VendorApi::target_of(const UserRecord& admin,
                                                const QJsonObject& request) {
-    const QJsonValue v = request.value(QLatin1String("target_id"));
-    qint64 id = -1;
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (d == static_cast<double>(static_cast<qint64>(d))) id = static_cast<qint64>(d);
-    } else if (v.isString()) {
-        bool ok = false;
-        id = v.toString().trimmed().toLongLong(&ok);
-        if (!ok) id = -1;
-    }
-    if (id <= 0 || id > std::numeric_limits<int>::max()) return std::nullopt;
-    std::optional<UserRecord> target = store_.user(static_cast<int>(id));
+    const std::optional<int> id = id_value(request.value(QLatin1String("target_id")));
+    if (!id) return std::nullopt;
+    std::optional<UserRecord> target = store_.user(*id);
     // Accounts of other shops look exactly like missing ones.
     if (!target || target->shop_id != admin.shop_id) return std::nullopt;
     return target;

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "api_reply.h"
+#include "login_backoff.h"
 #include "vendor_records.h"
 
 #include <QByteArray>
+#include <QObject>
+#include <QThreadPool>
+#include <functional>
 #include <optional>
 
 class VendorStore;
@@ -11,30 +15,60 @@ class VendorStore;
 // The rules of the login and staff endpoints, independent of HTTP. Refusals answer status 200
 // with "success": false and a Turkish "message", which the program shows to the user as it is;
 // only malformed requests and storage failures use other statuses.
-class VendorApi {
+//
+// Password hashing is slow on purpose, so it runs on a small pool of threads of its own; the
+// store is only touched on the thread that owns this object, and every answer is handed to
+// `done` there. A request may therefore be answered after the call returns.
+class VendorApi : public QObject {
 public:
-    explicit VendorApi(VendorStore& store);
+    using Done = std::function<void(const ApiReply&)>;
 
-    ApiReply login(const QByteArray& body);
+    VendorApi(VendorStore& store, const LoginBackoff::Settings& backoff,
+              QObject* parent = nullptr);
+    ~VendorApi() override;
+
+    // `address` is the client's, for the back-off after repeated wrong passwords.
+    void login(const QByteArray& body, const QString& address, Done done);
 
     // action: "list", "add", "delete" or "update_role". Every action is authorised by the
     // "admin_username" / "admin_password" of the body, which must name an admin account; it
     // acts only on accounts of that admin's shop.
-    ApiReply manage_users(const QString& action, const QByteArray& body);
+    void manage_users(const QString& action, const QByteArray& body, const QString& address,
+                      Done done);
+
+    // Reads a JSON id: a whole number (or a text of one) from 1 to INT_MAX; anything else,
+    // huge or fractional values included, is no id.
+    static std::optional<int> id_value(const QJsonValue& value);
 
 private:
+    // What a password check found: the account when the password matched, and the login name
+    // of the account the name belongs to (also on a wrong password), for the log.
+    struct Authentication {
+        std::optional<UserRecord> user;
+        QString known;
+        bool blocked = false;
+    };
+    using Authenticated = std::function<void(const Authentication&)>;
+
+    void authenticate(const QString& username, const QString& password, const QString& address,
+                      Authenticated then);
+    void finish_login(const Authentication& auth, const Done& done);
+    void act(const QString& action, const UserRecord& admin, const QJsonObject& request,
+             const Done& done);
+
     ApiReply list_users(const UserRecord& admin);
-    ApiReply add_user(const UserRecord& admin, const QJsonObject& request);
+    void add_user(const UserRecord& admin, const QJsonObject& request, const Done& done);
     ApiReply delete_user(const UserRecord& admin, const QJsonObject& request);
     ApiReply update_role(const UserRecord& admin, const QJsonObject& request);
 
     // The account of the shop of `admin` that `target_id` names, if any.
     std::optional<UserRecord> target_of(const UserRecord& admin, const QJsonObject& request);
 
-    // The account of that login name and password, or none. `known` gets the account's login
-    // name whenever the name exists, also when the password is wrong, for the log.
-    std::optional<UserRecord> authenticate(const QString& username, const QString& password,
-                                           QString* known);
+    // Runs `work` on the hashing pool and `then` with its result on this object's thread.
+    template <typename T>
+    void off_thread(std::function<T()> work, std::function<void(const T&)> then);
 
     VendorStore& store_;
+    LoginBackoff backoff_;
+    QThreadPool hash_pool_;
 };

@@ -10,8 +10,11 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <iostream>
+#include <algorithm>
 #include <limits>
 #include <string>
+#include <functional>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -23,7 +26,9 @@ const char* const USAGE =
     "  velmora-vendor --data FILE add-user --shop ID --username NAME --full-name TEXT\n"
     "                 --role admin|manager|staff      (password on standard input)\n"
     "  velmora-vendor --data FILE serve [--listen 127.0.0.1] [--port 7000] [--seed N]\n"
-    "                 [--rates-file F] [--delay-ms N] [--status N]\n";
+    "                 [--rates-file F] [--delay-ms N] [--status N] [--max-connections N]\n"
+    "                 [--idle-timeout-ms N] [--request-timeout-ms N] [--lockout-ms N]\n"
+    "                 [--max-failures N] [--max-address-failures N]\n";
 
 void print_line(FILE* stream, const QString& text) {
     std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stream);
@@ -50,6 +55,22 @@ QString read_secret(const char* prompt) {
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return QString::fromStdString(line);
+}
+
+// File handles left for connections: the soft limit is raised to the hard one, and some are
+// kept back for the data file, the log and the listening socket, so the connection cap is hit
+// before accept() runs out of handles.
+int usable_handles() {
+    constexpr rlim_t RESERVED = 32;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 64;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur <= RESERVED * 2) return int(std::max<rlim_t>(limit.rlim_cur / 2, 1));
+    return int(std::min<rlim_t>(limit.rlim_cur - RESERVED, 1000000));
 }
 
 bool to_int(const QString& text, qint64 low, qint64 high, qint64* out) {
@@ -96,7 +117,12 @@ int VendorCli::run(const QStringList& arguments) {
     if (command == QLatin1String("serve")) {
         if (!parse_options(words, {QStringLiteral("listen"), QStringLiteral("port"),
                                    QStringLiteral("seed"), QStringLiteral("rates-file"),
-                                   QStringLiteral("delay-ms"), QStringLiteral("status")}))
+                                   QStringLiteral("delay-ms"), QStringLiteral("status"),
+                                   QStringLiteral("max-connections"),
+                                   QStringLiteral("idle-timeout-ms"),
+                                   QStringLiteral("request-timeout-ms"),
+                                   QStringLiteral("lockout-ms"), QStringLiteral("max-failures"),
+                                   QStringLiteral("max-address-failures")}))
             return 2;
         return serve();
     }
@@ -251,6 +277,31 @@ int VendorCli::serve() {
             return usage_error(QStringLiteral("--status must be an HTTP status (100-599)"));
         o.status = int(v);
     }
+    struct Limit {
+        const char* key;
+        qint64 low;
+        qint64 high;
+        std::function<void(qint64)> set;
+    };
+    const Limit limits[] = {
+        {"max-connections", 1, 100000, [&o](qint64 n) { o.connections.max_connections = int(n); }},
+        {"idle-timeout-ms", 1, 3600000, [&o](qint64 n) { o.connections.idle_timeout_ms = int(n); }},
+        {"request-timeout-ms", 1, 3600000,
+         [&o](qint64 n) { o.connections.request_timeout_ms = int(n); }},
+        {"lockout-ms", 1, 86400000, [&o](qint64 n) { o.backoff.window_ms = n; }},
+        {"max-failures", 1, 1000000, [&o](qint64 n) { o.backoff.account_limit = int(n); }},
+        {"max-address-failures", 1, 1000000,
+         [&o](qint64 n) { o.backoff.address_limit = int(n); }},
+    };
+    for (const Limit& limit : limits) {
+        const QString key = QString::fromLatin1(limit.key);
+        if (!options_.contains(key)) continue;
+        if (!to_int(option(key), limit.low, limit.high, &v))
+            return usage_error(
+                QStringLiteral("--%1 must be %2-%3").arg(key).arg(limit.low).arg(limit.high));
+        limit.set(v);
+    }
+    o.connections.max_connections = std::min(o.connections.max_connections, usable_handles());
     o.rates_file = option(QStringLiteral("rates-file"));
     if (!o.rates_file.isEmpty() && !QFileInfo(o.rates_file).isReadable())
         return failure(QStringLiteral("cannot read %1").arg(o.rates_file));

@@ -14,7 +14,9 @@
 //   --data FILE add-user --shop ID --username NAME --full-name TEXT --role admin|manager|staff
 //       reads the password from standard input, prints the login name (stored as given).
 //   --data FILE serve [--listen 127.0.0.1] [--port 7000] [--seed N] [--rates-file F]
-//                     [--delay-ms N] [--status N]
+//                     [--delay-ms N] [--status N] [--max-connections N]
+//                     [--idle-timeout-ms N] [--request-timeout-ms N]
+//                     [--lockout-ms N] [--max-failures N] [--max-address-failures N]
 //       serves until killed; --port 0 picks a free port. Prints "listening on ADDRESS:PORT".
 //
 // Exit status: 0 done, 1 refused or failed, 2 wrong command line.

@@ -1,5 +1,8 @@
 #include "vendor_server.h"
 
+#include "connection_guard.h"
+#include "request_log.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QMetaEnum>
@@ -7,8 +10,6 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
-#include <cstdio>
-#include <memory>
 
 namespace {
 const QString LOGIN_SCRIPT = QStringLiteral("api_login.php");
@@ -33,17 +34,16 @@ QString method_name(QHttpServerRequest::Method m) {
     return key ? QString::fromLatin1(key).toUpper() : QStringLiteral("UNKNOWN");
 }
 
-// Keeps a log line one line long whatever a client put into its request.
-QString loggable(QString text, int max_length) {
-    if (text.size() > max_length) text = text.left(max_length) + QStringLiteral("...");
-    for (QChar& c : text)
-        if (c.isSpace() || c.category() == QChar::Other_Control) c = QLatin1Char('?');
-    return text;
+// Only JSON is taken. A browser may post a "simple" type (text/plain, a form) from any web
+// page without asking first, so accepting those would let any open page drive the service.
+bool is_json_type(const QByteArray& content_type) {
+    const QByteArray media = content_type.split(';').value(0).trimmed().toLower();
+    return media == JSON_TYPE;
 }
 } // namespace
 
 VendorServer::VendorServer(VendorStore& store, const ServeOptions& options, QObject* parent)
-    : QObject(parent), options_(options), api_(store), market_(options.seed) {
+    : QObject(parent), options_(options), api_(store, options.backoff), market_(options.seed) {
     http_.route("/api/<arg>", [this](const QString& script, const QHttpServerRequest& request,
                                      QHttpServerResponder&& responder) {
         handle(script, request, std::move(responder));
@@ -55,38 +55,81 @@ VendorServer::VendorServer(VendorStore& store, const ServeOptions& options, QObj
 }
 
 quint16 VendorServer::listen() {
-    return http_.listen(options_.listen, options_.port);
+    guard_ = new ConnectionGuard(
+        options_.connections,
+        [](int status, const QByteArray& method, const QByteArray& target) {
+            Answer a;
+            a.status = status;
+            a.method = method.isEmpty() ? QStringLiteral("-")
+                                        : log_value(QString::fromLatin1(method), MAX_LOGGED_NAME);
+            a.path = target.isEmpty() ? QStringLiteral("-")
+                                      : log_value(QString::fromLatin1(target), MAX_LOGGED_PATH);
+            log_line(a, "refused before reading");
+        },
+        this);
+    if (!guard_->listen(options_.listen, options_.port)) {
+        delete guard_;
+        guard_ = nullptr;
+        return 0;
+    }
+    http_.bind(guard_);
+    return guard_->serverPort();
 }
 
 void VendorServer::handle(const QString& script, const QHttpServerRequest& request,
                           QHttpServerResponder&& responder) {
-    const Answer a = answer(script, request);
-    if (options_.delay_ms <= 0) {
-        send(responder, a);
+    auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+    if (guard_) guard_->request_received(held->socket());
+    bool decided = true;
+    Answer a = answer(script, request, &decided);
+    if (decided) {
+        deliver(held, a);
         return;
     }
-    // Deferred, so a slow answer never holds up accepting and answering other requests.
-    auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+    // Answered once the password is checked, on the hashing pool; other requests go on.
+    auto done = [this, held, a](const ApiReply& reply) mutable {
+        a.status = reply.status;
+        a.body = json_bytes(reply.body);
+        a.user = log_value(reply.user, MAX_LOGGED_NAME);
+        deliver(held, a);
+    };
+    const QString address = request.remoteAddress().toString();
+    if (script == LOGIN_SCRIPT)
+        api_.login(request.body(), address, done);
+    else
+        api_.manage_users(request.query().queryItemValue(QStringLiteral("action")),
+                          request.body(), address, done);
+}
+
+void VendorServer::deliver(const Responder& held, const Answer& a) {
     QPointer<QTcpSocket> socket = held->socket();
-    QTimer::singleShot(options_.delay_ms, this, [this, held, socket, a] {
+    auto send_if_connected = [this, held, socket, a] {
         if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
             log_line(a, "client gone");
             return;
         }
         send(*held, a);
-    });
+        if (guard_) guard_->answer_sent(socket);
+    };
+    if (options_.delay_ms <= 0) {
+        send_if_connected();
+        return;
+    }
+    // Deferred, so a slow answer never holds up accepting and answering other requests.
+    QTimer::singleShot(options_.delay_ms, this, send_if_connected);
 }
 
-VendorServer::Answer VendorServer::answer(const QString& script,
-                                          const QHttpServerRequest& request) {
+VendorServer::Answer VendorServer::answer(const QString& script, const QHttpServerRequest& request,
+                                          bool* decided) {
+    *decided = true;
     Answer a;
     a.method = method_name(request.method());
-    a.path = loggable(request.url().path(QUrl::FullyEncoded), MAX_LOGGED_PATH);
+    a.path = log_value(request.url().path(QUrl::FullyDecoded), MAX_LOGGED_PATH);
     a.content_type = JSON_TYPE;
     const bool known = script == LOGIN_SCRIPT || script == RATES_SCRIPT || script == USERS_SCRIPT;
     if (script == USERS_SCRIPT) {
         const QString action = request.query().queryItemValue(QStringLiteral("action"));
-        a.action = loggable(action.isEmpty() ? QStringLiteral("-") : action, MAX_LOGGED_NAME);
+        a.action = action.isEmpty() ? QStringLiteral("-") : log_value(action, MAX_LOGGED_NAME);
     }
 
     if (options_.status && *options_.status != 200) {
@@ -113,15 +156,12 @@ VendorServer::Answer VendorServer::answer(const QString& script,
         r.path = a.path;
         return r;
     }
-
-    const ApiReply reply =
-        script == LOGIN_SCRIPT
-            ? api_.login(request.body())
-            : api_.manage_users(request.query().queryItemValue(QStringLiteral("action")),
-                                request.body());
-    a.status = reply.status;
-    a.body = json_bytes(reply.body);
-    a.user = loggable(reply.user, MAX_LOGGED_NAME);
+    if (!is_json_type(request.value(QByteArrayLiteral("Content-Type")))) {
+        a.status = 415;
+        a.body = error_body(QStringLiteral("İstek gövdesi application/json olmalıdır."));
+        return a;
+    }
+    *decided = false;
     return a;
 }
 
@@ -152,12 +192,6 @@ void VendorServer::send(QHttpServerResponder& responder, const Answer& a) {
 }
 
 void VendorServer::log_line(const Answer& a, const char* note) {
-    QString line = a.method + QLatin1Char(' ') + a.path;
-    if (!a.action.isEmpty()) line += QStringLiteral(" action=") + a.action;
-    line += QStringLiteral(" status=%1").arg(a.status);
-    if (!a.user.isEmpty()) line += QStringLiteral(" user=") + a.user;
-    if (note) line += QStringLiteral(" (%1)").arg(QLatin1String(note));
-    line += QLatin1Char('\n');
-    std::fputs(line.toUtf8().constData(), stdout);
-    std::fflush(stdout);
+    write_log_line(RequestLogEntry{a.method, a.path, a.action, a.status, a.user,
+                                   note ? QString::fromLatin1(note) : QString()});
 }

@@ -7,11 +7,14 @@
 
 #include <QHttpServer>
 #include <QObject>
+#include <memory>
 
+class ConnectionGuard;
 class VendorStore;
 
 // HTTP front of the stand-in: the three scripts under /api, the simulated slowness and
-// failures of the options, and one log line per request on standard output.
+// failures of the options, and one log line per request on standard output. Its listening
+// socket is a ConnectionGuard, which keeps floods, huge bodies and slow clients out.
 class VendorServer : public QObject {
 public:
     VendorServer(VendorStore& store, const ServeOptions& options, QObject* parent = nullptr);
@@ -32,10 +35,14 @@ private:
         QString user;
     };
 
+    using Responder = std::shared_ptr<QHttpServerResponder>;
+
     void handle(const QString& script, const QHttpServerRequest& request,
                 QHttpServerResponder&& responder);
-    Answer answer(const QString& script, const QHttpServerRequest& request);
+    // The answer when it needs no account check; `decided` is false for those that do.
+    Answer answer(const QString& script, const QHttpServerRequest& request, bool* decided);
     Answer rates_answer();
+    void deliver(const Responder& responder, const Answer& answer);
     void send(QHttpServerResponder& responder, const Answer& answer);
     static void log_line(const Answer& answer, const char* note = nullptr);
 
@@ -43,4 +50,5 @@ private:
     VendorApi api_;
     RateMarket market_;
     QHttpServer http_;
+    ConnectionGuard* guard_ = nullptr;
 };

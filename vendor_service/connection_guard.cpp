@@ -1,0 +1,214 @@
+#include "connection_guard.h"
+
+#include "request_head.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpSocket>
+#include <algorithm>
+
+namespace {
+// What a refused client may still send before it is cut off; reading it (and dropping it)
+// lets the client see the answer instead of a reset connection.
+constexpr qint64 MAX_DRAIN_BYTES = 1024 * 1024;
+constexpr int DRAIN_MS = 2000;
+// Connections refused over the cap are written to and closed at once; beyond this many still
+// closing, further ones are closed without a word.
+constexpr int MAX_REFUSING_OVER_CAP = 64;
+constexpr int RESUME_ACCEPT_MS = 100;
+
+QByteArray reason(int status) {
+    switch (status) {
+    case 408: return "Request Timeout";
+    case 411: return "Length Required";
+    case 413: return "Payload Too Large";
+    case 431: return "Request Header Fields Too Large";
+    case 503: return "Service Unavailable";
+    default: return "Bad Request";
+    }
+}
+
+QString message(int status) {
+    switch (status) {
+    case 408: return QStringLiteral("İstek zamanında tamamlanmadı.");
+    case 411: return QStringLiteral("İstek gövdesinin uzunluğu belirtilmeli.");
+    case 413: return QStringLiteral("İstek çok büyük.");
+    case 431: return QStringLiteral("İstek başlıkları çok büyük.");
+    case 503: return QStringLiteral("Sunucu şu anda çok yoğun. Lütfen tekrar deneyin.");
+    default: return QStringLiteral("Geçersiz istek.");
+    }
+}
+
+QByteArray error_answer(int status) {
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("success"), false},
+                                                      {QStringLiteral("status"),
+                                                       QStringLiteral("error")},
+                                                      {QStringLiteral("message"), message(status)}})
+                                .toJson(QJsonDocument::Compact);
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) +
+           "\r\nContent-Type: application/json\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+} // namespace
+
+ConnectionGuard::ConnectionGuard(const Settings& settings, Refused refused, QObject* parent)
+    : QTcpServer(parent), settings_(settings), refused_(std::move(refused)) {
+    // Out of file handles, accept() fails while the listening socket stays readable: pause
+    // instead of spinning, and try again shortly.
+    connect(this, &QTcpServer::acceptError, this, [this] {
+        pauseAccepting();
+        QTimer::singleShot(RESUME_ACCEPT_MS, this, [this] { resumeAccepting(); });
+    });
+    const int shortest = std::min(settings_.idle_timeout_ms, settings_.request_timeout_ms);
+    sweep_timer_.setInterval(std::clamp(shortest / 4, 5, 500));
+    connect(&sweep_timer_, &QTimer::timeout, this, &ConnectionGuard::sweep);
+    sweep_timer_.start();
+}
+
+void ConnectionGuard::incomingConnection(qintptr descriptor) {
+    if (connections_.size() >= settings_.max_connections) {
+        refuse_over_cap(descriptor);
+        return;
+    }
+    auto* socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    Connection& c = connections_[socket];
+    c.last_activity.start();
+    // Connected before the HTTP layer connects its own, so a head is checked before it reads.
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { on_ready_read(socket); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { connections_.remove(socket); });
+    connect(socket, &QObject::destroyed, this, [this, socket] { connections_.remove(socket); });
+    addPendingConnection(socket);
+}
+
+void ConnectionGuard::refuse_over_cap(qintptr descriptor) {
+    auto* socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    if (refusing_over_cap_ >= MAX_REFUSING_OVER_CAP) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    ++refusing_over_cap_;
+    refused_(503, QByteArray(), QByteArray());
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+        --refusing_over_cap_;
+        socket->deleteLater();
+    });
+    // A client that never reads its answer is not waited for.
+    QTimer::singleShot(DRAIN_MS, socket, [socket] { socket->abort(); });
+    socket->write(error_answer(503));
+    socket->disconnectFromHost();
+}
+
+void ConnectionGuard::on_ready_read(QTcpSocket* socket) {
+    const auto it = connections_.find(socket);
+    if (it == connections_.end()) return;
+    Connection& c = *it;
+    c.last_activity.start();
+    if (c.refusing) {
+        c.request_bytes += socket->readAll().size();
+        if (c.request_bytes > MAX_DRAIN_BYTES) socket->abort();
+        return;
+    }
+    const QByteArray fresh = socket->peek(socket->bytesAvailable());
+    if (fresh.isEmpty()) return;
+    if (!c.receiving) {
+        c.receiving = true;
+        c.request_started.start();
+        c.head.clear();
+        c.head_checked = false;
+        c.request_bytes = 0;
+        c.allowed_bytes = settings_.max_head_bytes + settings_.max_body_bytes;
+    }
+    c.request_bytes += fresh.size();
+    if (!c.head_checked) {
+        c.head += fresh.left(settings_.max_head_bytes + 4 - c.head.size());
+        if (!check_head(socket, c)) return;
+    }
+    // Also catches a body longer than it said, or one sent in chunks.
+    if (c.request_bytes > c.allowed_bytes) refuse(socket, c, 413);
+}
+
+bool ConnectionGuard::check_head(QTcpSocket* socket, Connection& c) {
+    const RequestHead head = inspect_request_head(c.head);
+    if (!head.complete) {
+        if (c.head.size() > settings_.max_head_bytes) {
+            refuse(socket, c, 431);
+            return false;
+        }
+        return true;
+    }
+    c.head_checked = true;
+    int status = 0;
+    if (head.malformed)
+        status = 400;
+    else if (head.chunked)
+        status = 411;
+    else if (head.content_length.value_or(0) > settings_.max_body_bytes)
+        status = 413;
+    if (status) {
+        refuse(socket, c, status);
+        return false;
+    }
+    // The rest may be the start of a next request on the same connection.
+    c.allowed_bytes = head.length + head.content_length.value_or(0) + settings_.max_head_bytes;
+    return true;
+}
+
+void ConnectionGuard::refuse(QTcpSocket* socket, Connection& c, int status) {
+    const RequestHead head = inspect_request_head(c.head + "\r\n\r\n");
+    refused_(status, head.method, head.target);
+    c.refusing = true;
+    c.request_bytes = 0;
+    c.head.clear();
+    // The HTTP layer must not see any more of this request.
+    disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { on_ready_read(socket); });
+    socket->readAll();
+    socket->write(error_answer(status));
+    socket->flush();
+    QTimer::singleShot(DRAIN_MS, socket, [socket] { socket->abort(); });
+    socket->disconnectFromHost();
+}
+
+void ConnectionGuard::request_received(QTcpSocket* socket) {
+    const auto it = connections_.find(socket);
+    if (it == connections_.end()) return;
+    it->receiving = false;
+    ++it->busy;
+}
+
+void ConnectionGuard::answer_sent(QTcpSocket* socket) {
+    const auto it = connections_.find(socket);
+    if (it == connections_.end()) return;
+    it->busy = std::max(0, it->busy - 1);
+    it->last_activity.start();
+}
+
+void ConnectionGuard::sweep() {
+    QList<QTcpSocket*> idle;
+    QList<QTcpSocket*> slow;
+    for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+        const Connection& c = *it;
+        if (c.refusing || c.busy > 0) continue;
+        if (c.receiving && c.request_started.elapsed() > settings_.request_timeout_ms)
+            slow << it.key();
+        else if (!c.receiving && c.last_activity.elapsed() > settings_.idle_timeout_ms)
+            idle << it.key();
+    }
+    for (QTcpSocket* socket : slow) {
+        const auto it = connections_.find(socket);
+        if (it != connections_.end()) refuse(socket, *it, 408);
+    }
+    // Closing may emit disconnected at once, which edits the table: not while iterating it.
+    for (QTcpSocket* socket : idle) {
+        if (connections_.contains(socket)) socket->disconnectFromHost();
+    }
+}
