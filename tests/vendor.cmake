@@ -5,3 +5,5 @@ velmora_add_test(NAME tst_vendor_staff SOURCES tst_vendor_staff.cpp LIBS Qt6::Ne
 add_dependencies(tst_vendor velmora-vendor)
 add_dependencies(tst_vendor_staff velmora-vendor)
 add_dependencies(tst_vendor_rates velmora-vendor)
+velmora_add_test(NAME tst_vendor_abuse SOURCES tst_vendor_abuse.cpp LIBS Qt6::Network)
+add_dependencies(tst_vendor_abuse velmora-vendor)
