@@ -112,6 +112,9 @@ void TestLoginClient::mysql_url_data() {
         << "mysql://:@localhost:3306/jewelry_db";
     QTest::newRow("port as text") << QByteArray(R"({"port":"3310"})")
                                   << "mysql://:@localhost:3310/jewelry_db";
+    QTest::newRow("huge number as user")
+        << QByteArray(R"({"user":1e300,"pass":-9223372036854775808})")
+        << "mysql://1.0000000000000001e%2B300:-9223372036854775808@localhost:3306/jewelry_db";
     QTest::newRow("port as whole float")
         << QByteArray(R"({"port":3310.0})") << "mysql://:@localhost:3310/jewelry_db";
     QTest::newRow("user as number")
@@ -174,6 +177,10 @@ void TestLoginClient::mysql_url_rejects_unusable_settings_data() {
     QTest::newRow("port fraction") << QByteArray(R"({"port":3306.5})");
     QTest::newRow("port bool") << QByteArray(R"({"port":true})");
     QTest::newRow("port list") << QByteArray(R"({"port":[3306]})");
+    QTest::newRow("port 1e300") << QByteArray(R"({"port":1e300})");
+    QTest::newRow("port -1e300") << QByteArray(R"({"port":-1e300})");
+    QTest::newRow("port 2^63") << QByteArray(R"({"port":9223372036854775808})");
+    QTest::newRow("port 2^32 + 3306") << QByteArray(R"({"port":4294970602})");
     QTest::newRow("user object") << QByteArray(R"({"user":{"a":1}})");
     QTest::newRow("pass bool") << QByteArray(R"({"pass":false})");
     QTest::newRow("host with slash") << QByteArray(R"({"host":"evil/x"})");
@@ -230,6 +237,14 @@ void TestLoginClient::user_info_shop_id_kinds_data() {
     QTest::newRow("word") << QByteArray(R"({"shop_id": "merkez"})") << false << 0;
     QTest::newRow("fraction") << QByteArray(R"({"shop_id": 2.5})") << false << 0;
     QTest::newRow("bool") << QByteArray(R"({"shop_id": true})") << false << 0;
+    QTest::newRow("whole float") << QByteArray(R"({"shop_id": 3.0})") << true << 3;
+    QTest::newRow("1e10") << QByteArray(R"({"shop_id": 1e10})") << false << 0;
+    QTest::newRow("1e300") << QByteArray(R"({"shop_id": 1e300})") << false << 0;
+    QTest::newRow("2^63") << QByteArray(R"({"shop_id": 9223372036854775808})") << false << 0;
+    QTest::newRow("INT_MAX + 1") << QByteArray(R"({"shop_id": 2147483648})") << false << 0;
+    QTest::newRow("2^32 + 1 as text") << QByteArray(R"({"shop_id": "4294967297"})") << false << 0;
+    QTest::newRow("zero") << QByteArray(R"({"shop_id": 0})") << false << 0;
+    QTest::newRow("negative") << QByteArray(R"({"shop_id": -2})") << false << 0;
 }
 
 void TestLoginClient::user_info_shop_id_kinds() {
@@ -304,6 +319,14 @@ void TestLoginClient::results_data() {
                               << false << "Sunucudan geçersiz yanıt döndü.";
     QTest::newRow("json array") << M::Respond << 200 << QByteArray("[true]") << false << false
                                 << "Beklenmeyen hata: *";
+    QTest::newRow("accepted after a UTF-8 BOM")
+        << M::Respond << 200 << QByteArray("\xEF\xBB\xBF{\"success\": true}") << true << false
+        << "Giriş Başarılı";
+    QTest::newRow("two BOMs") << M::Respond << 200
+                              << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF{\"success\": true}")
+                              << false << false << "Sunucudan geçersiz yanıt döndü.";
+    QTest::newRow("UTF-16 BOM") << M::Respond << 200 << QByteArray("\xFF\xFE{\"success\": true}")
+                                << false << false << "Sunucudan geçersiz yanıt döndü.";
     QTest::newRow("no answer") << M::Silent << 0 << QByteArray() << false << true << "*";
     QTest::newRow("dropped") << M::Drop << 0 << QByteArray() << false << true << "*";
 }

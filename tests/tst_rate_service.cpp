@@ -238,6 +238,15 @@ void TestRateService::fetch_against_scripted_server_data() {
                                 << invalid;
     QTest::newRow("not json") << 200 << QByteArray("<html>bakım</html>") << false << QStringList()
                               << error;
+    const QByteArray bom("\xEF\xBB\xBF");
+    QTest::newRow("UTF-8 BOM before the feed")
+        << 200 << bom + full_feed_text(true) << true << ALL_RATE_KEYS << QString();
+    QTest::newRow("UTF-8 BOM after blanks")
+        << 200 << " " + bom + full_feed_text(true) << false << QStringList() << error;
+    QTest::newRow("two UTF-8 BOMs")
+        << 200 << bom + bom + full_feed_text(true) << false << QStringList() << error;
+    QTest::newRow("UTF-16 BOM") << 200 << "\xFF\xFE" + full_feed_text(true) << false
+                                << QStringList() << error;
     QTest::newRow("json array") << 200 << QByteArray(R"([{"has_altin": {}}])") << false
                                 << QStringList() << error;
     QTest::newRow("entry not an object")

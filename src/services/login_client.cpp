@@ -1,10 +1,12 @@
 #include "services/login_client.h"
 
+#include "domain/whole_number.h"
 #include "services/login_texts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <limits>
 #include <stdexcept>
 
 LoginClient::LoginClient(QString base_url, int timeout_ms)
@@ -109,10 +111,8 @@ QString text_field(const QVariantMap& config, const QString& key, const QString&
     case QMetaType::ULongLong:
         return QString::number(v.toLongLong());
     case QMetaType::Double: {
-        const double d = v.toDouble();
-        if (d == static_cast<double>(static_cast<long long>(d)))
-            return QString::number(static_cast<long long>(d));
-        return QString::number(d, 'g', 17);
+        const std::optional<qint64> whole = whole_number(v, -MAX_EXACT_WHOLE, MAX_EXACT_WHOLE);
+        return whole ? QString::number(*whole) : QString::number(v.toDouble(), 'g', 17);
     }
     default:
         throw std::invalid_argument("db_config field '" + key.toStdString() + "' is not a text");
@@ -122,30 +122,10 @@ QString text_field(const QVariantMap& config, const QString& key, const QString&
 int port_field(const QVariantMap& config) {
     if (is_absent(config, QStringLiteral("port"))) return 3306;
     const QVariant v = config.value(QStringLiteral("port"));
-    bool ok = false;
-    long long port = 0;
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        port = v.toLongLong(&ok);
-        break;
-    case QMetaType::Double: {
-        const double d = v.toDouble();
-        ok = d == static_cast<double>(static_cast<long long>(d));
-        port = static_cast<long long>(d);
-        break;
-    }
-    case QMetaType::QString:
-        port = v.toString().trimmed().toLongLong(&ok);
-        break;
-    default:
-        break;
-    }
-    if (!ok || port < 1 || port > 65535)
+    const std::optional<qint64> port = whole_number(v, 1, 65535);
+    if (!port)
         throw std::invalid_argument("invalid port in db_config: " + v.toString().toStdString());
-    return static_cast<int>(port);
+    return static_cast<int>(*port);
 }
 
 } // namespace
@@ -188,19 +168,11 @@ UserInfo LoginClient::make_user_info(const QVariantMap& answer, const QString& u
     int shop_id = 1;
     const QVariant id = answer.value(QStringLiteral("shop_id"));
     if (id.isValid() && !id.isNull()) {
-        bool ok = false;
-        if (id.typeId() == QMetaType::Double) {
-            const double d = id.toDouble();
-            ok = d == static_cast<double>(static_cast<int>(d));
-            shop_id = static_cast<int>(d);
-        } else if (id.typeId() == QMetaType::QString) {
-            shop_id = id.toString().trimmed().toInt(&ok);
-        } else if (id.typeId() != QMetaType::Bool && id.canConvert<int>()) {
-            shop_id = id.toInt(&ok);
-        }
-        if (!ok)
+        const std::optional<qint64> whole = whole_number(id, 1, std::numeric_limits<int>::max());
+        if (!whole)
             throw std::invalid_argument("invalid shop_id in the login answer: " +
                                         id.toString().toStdString());
+        shop_id = static_cast<int>(*whole);
     }
     info.insert(QStringLiteral("shop_id"), shop_id);
     return info;

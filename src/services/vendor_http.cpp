@@ -23,8 +23,11 @@ constexpr qint64 MAX_BODY_BYTES = 8 * 1024 * 1024;
 
 // Any JSON value, scalars included (QJsonDocument alone takes only objects and arrays).
 bool parse_json(const QByteArray& body, QJsonValue* out, QString* error) {
+    // Some servers put a UTF-8 byte-order mark before the JSON; one at the very start is
+    // allowed, and nothing else that is not JSON.
+    const QByteArray json = body.startsWith("\xEF\xBB\xBF") ? body.mid(3) : body;
     QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson("[" + body + "]", &err);
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + json + "]", &err);
     if (err.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1) {
         *error = err.error != QJsonParseError::NoError
                      ? QStringLiteral("Invalid JSON in the answer: ") + err.errorString()
