@@ -3,6 +3,7 @@
 // window shown 100 ms after it is built); that baseline is reported beside the figure.
 
 #include "bench_registry.h"
+#include "bench_vendor.h"
 #include "closed_port.h"
 
 #include "ui/custom_message_box.h"
@@ -15,8 +16,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QThread>
 #include <QUrl>
 
 #include <algorithm>
@@ -24,30 +23,8 @@
 
 namespace {
 
-template <typename Predicate> bool wait_for(Predicate done, int timeout_ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeout_ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-QString vendor_executable() {
-    return QDir(QCoreApplication::applicationDirPath())
-        .filePath(QStringLiteral("../vendor_service/velmora-vendor"));
-}
-
-QString run_vendor_cli(const QString& data, const QStringList& args, const QString& stdin_text) {
-    QProcess p;
-    p.start(vendor_executable(), QStringList{QStringLiteral("--data"), data} + args);
-    p.write(stdin_text.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+using bench_vendor::run_cli;
+using bench_vendor::wait_for;
 
 // One start-up from the login on; returns the milliseconds from the accepted login to the
 // main window shown, or a negative value when it did not get there.
@@ -86,14 +63,14 @@ void bench_login_to_main_window(BenchContext& ctx) {
     bool online = false;
     if (!ctx.mysql_url.isEmpty()) {
         const QUrl db(ctx.mysql_url);
-        const QString shop = run_vendor_cli(
+        const QString shop = run_cli(
             data,
             {QStringLiteral("add-shop"), QStringLiteral("--name"), QStringLiteral("Bench"),
              QStringLiteral("--db-host"), db.host(), QStringLiteral("--db-port"),
              QString::number(db.port(3306)), QStringLiteral("--db-user"), db.userName(),
              QStringLiteral("--db-name"), db.path().mid(1)},
             db.password());
-        run_vendor_cli(data,
+        run_cli(data,
                        {QStringLiteral("add-user"), QStringLiteral("--shop"), shop,
                         QStringLiteral("--username"), user, QStringLiteral("--full-name"),
                         QStringLiteral("Bench"), QStringLiteral("--role"), QStringLiteral("admin")},
@@ -102,21 +79,7 @@ void bench_login_to_main_window(BenchContext& ctx) {
     }
 
     QProcess server;
-    server.setProcessChannelMode(QProcess::SeparateChannels);
-    server.start(vendor_executable(),
-                 {QStringLiteral("--data"), data, QStringLiteral("serve"), QStringLiteral("--port"),
-                  QStringLiteral("0"), QStringLiteral("--seed"), QStringLiteral("1")});
-    quint16 port = 0;
-    const QRegularExpression listening(QStringLiteral("listening on [^\\s:]+:(\\d+)"));
-    QString out;
-    wait_for(
-        [&] {
-            out += QString::fromUtf8(server.readAllStandardOutput());
-            const auto m = listening.match(out);
-            if (m.hasMatch()) port = static_cast<quint16>(m.captured(1).toUInt());
-            return port != 0 || server.state() == QProcess::NotRunning;
-        },
-        10000);
+    const quint16 port = bench_vendor::serve(server, data, {QStringLiteral("--seed"), QStringLiteral("1")});
     if (port == 0) {
         std::fprintf(stderr, "login_to_main_window_ms: the vendor stand-in did not start\n");
         return;

@@ -1,6 +1,7 @@
 // The vendor stand-in under abuse, as a real child process on loopback: huge and slow
 // requests, floods of connections and of wrong passwords, foreign content types, forged log
 // fields and out-of-range numbers.
+#include "raw_http_call.h"
 #include "test_support.h"
 #include "vendor_process.h"
 
@@ -15,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+using Call = testsupport::RawHttpCall;
 using testsupport::VendorProcess;
 
 namespace {
@@ -34,63 +36,14 @@ QByteArray login_body(const QString& user, const QString& password) {
     return json({{QStringLiteral("username"), user}, {QStringLiteral("password"), password}});
 }
 
-QByteArray request_bytes(const QByteArray& method, const QByteArray& target,
-                         const QByteArray& content_type, const QByteArray& body) {
-    QByteArray r = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-    if (!content_type.isEmpty()) r += "Content-Type: " + content_type + "\r\n";
-    if (method != "GET") r += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    return r + "\r\n" + body;
-}
-
-// One request on a connection of its own, read as the answer comes in; many can be in
-// flight at once on the test's thread.
-class Call {
-public:
-    Call(quint16 port, const QByteArray& request) {
-        QObject::connect(&socket_, &QTcpSocket::readyRead, [this] { data_ += socket_.readAll(); });
-        QObject::connect(&socket_, &QTcpSocket::disconnected, [this] { closed_ = true; });
-        QObject::connect(&socket_, &QTcpSocket::connected,
-                         [this, request] { socket_.write(request); });
-        socket_.connectToHost(QHostAddress::LocalHost, port);
-        clock_.start();
-    }
-
-    // A whole answer (head and as much body as it announced) has arrived.
-    bool answered() {
-        if (answered_ms_ >= 0) return true;
-        const qsizetype end = data_.indexOf("\r\n\r\n");
-        if (end < 0) return false;
-        static const QRegularExpression length(QStringLiteral("(?im)^content-length:\\s*(\\d+)"));
-        const auto m = length.match(QString::fromLatin1(data_.left(end)));
-        if (m.hasMatch() && data_.size() - end - 4 < m.captured(1).toLongLong()) return false;
-        answered_ms_ = clock_.elapsed();
-        return true;
-    }
-    bool closed() const { return closed_; }
-    int status() const { return data_.mid(9, 3).toInt(); }
-    QJsonObject json() const {
-        return QJsonDocument::fromJson(data_.mid(data_.indexOf("\r\n\r\n") + 4)).object();
-    }
-    QString message() const { return json().value(QStringLiteral("message")).toString(); }
-    qint64 answered_ms() const { return answered_ms_; }
-    QTcpSocket& socket() { return socket_; }
-
-private:
-    QTcpSocket socket_;
-    QByteArray data_;
-    bool closed_ = false;
-    QElapsedTimer clock_;
-    qint64 answered_ms_ = -1;
-};
-
 std::unique_ptr<Call> login_call(quint16 port, const QString& user, const QString& password) {
-    return std::make_unique<Call>(port, request_bytes("POST", "/api/api_login.php",
+    return std::make_unique<Call>(port, testsupport::http_request_bytes("POST", "/api/api_login.php",
                                                       "application/json",
                                                       login_body(user, password)));
 }
 
 std::unique_ptr<Call> rates_call(quint16 port) {
-    return std::make_unique<Call>(port, request_bytes("GET", "/api/api_rates.php", {}, {}));
+    return std::make_unique<Call>(port, testsupport::http_request_bytes("GET", "/api/api_rates.php", {}, {}));
 }
 
 } // namespace
@@ -126,14 +79,14 @@ private:
     // Sends one request and waits for its whole answer.
     static std::unique_ptr<Call> call(VendorProcess& v, const QByteArray& request) {
         auto c = std::make_unique<Call>(v.port(), request);
-        if (!QTest::qWaitFor([&] { return c->answered() || c->closed(); }, WAIT_MS))
+        if (!QTest::qWaitFor([&] { return c->finished(); }, WAIT_MS))
             qWarning("no answer within %d ms", WAIT_MS);
         return c;
     }
 
     static std::unique_ptr<Call> login(VendorProcess& v, const QString& user,
                                        const QString& password) {
-        return call(v, request_bytes("POST", "/api/api_login.php", "application/json",
+        return call(v, testsupport::http_request_bytes("POST", "/api/api_login.php", "application/json",
                                      login_body(user, password)));
     }
 
@@ -186,7 +139,7 @@ void TstVendorAbuse::oversized_body_is_refused_before_it_is_read() {
         QTRY_VERIFY_WITH_TIMEOUT(c->closed(), WAIT_MS);
     }
     // The server is still there for everyone else.
-    QCOMPARE(call(*v, request_bytes("GET", "/api/api_rates.php", {}, {}))->status(), 200);
+    QCOMPARE(call(*v, testsupport::http_request_bytes("GET", "/api/api_rates.php", {}, {}))->status(), 200);
 }
 
 void TstVendorAbuse::json_endpoints_take_only_the_json_content_type_data() {
@@ -217,7 +170,7 @@ void TstVendorAbuse::json_endpoints_take_only_the_json_content_type() {
                                   {QStringLiteral("password"), ADMIN_PASSWORD},
                                   {QStringLiteral("admin_username"), ADMIN},
                                   {QStringLiteral("admin_password"), ADMIN_PASSWORD}});
-    auto c = call(*v, request_bytes("POST", target, content_type, body));
+    auto c = call(*v, testsupport::http_request_bytes("POST", target, content_type, body));
     QCOMPARE(c->status(), status);
     QCOMPARE(c->json().value(QStringLiteral("success")).toBool(), status == 200);
 }
@@ -231,7 +184,7 @@ void TstVendorAbuse::idle_connection_is_closed() {
     QTcpSocket kept;
     kept.connectToHost(QHostAddress::LocalHost, v->port());
     QVERIFY(kept.waitForConnected(WAIT_MS));
-    kept.write(request_bytes("GET", "/api/api_rates.php", {}, {}));
+    kept.write(testsupport::http_request_bytes("GET", "/api/api_rates.php", {}, {}));
     QTRY_VERIFY_WITH_TIMEOUT(kept.bytesAvailable() > 0, WAIT_MS);
     QTRY_COMPARE_WITH_TIMEOUT(idle.state(), QAbstractSocket::UnconnectedState, WAIT_MS);
     QTRY_COMPARE_WITH_TIMEOUT(kept.state(), QAbstractSocket::UnconnectedState, WAIT_MS);
@@ -302,7 +255,7 @@ void TstVendorAbuse::connections_over_the_cap_are_refused_cleanly() {
 
     held.clear();
     // Once the held ones are gone, the server serves again.
-    QTRY_COMPARE_WITH_TIMEOUT(call(*v, request_bytes("GET", "/api/api_rates.php", {}, {}))->status(),
+    QTRY_COMPARE_WITH_TIMEOUT(call(*v, testsupport::http_request_bytes("GET", "/api/api_rates.php", {}, {}))->status(),
                               200, WAIT_MS);
 }
 
@@ -353,7 +306,7 @@ void TstVendorAbuse::back_off_after_wrong_passwords_and_its_release() {
     QCOMPARE(login(*v, STAFF, STAFF_PASSWORD)->json().value(QStringLiteral("success")),
              QJsonValue(true));
     // The staff endpoint shares the count.
-    auto list = call(*v, request_bytes("POST", "/api/api_manage_users.php?action=list",
+    auto list = call(*v, testsupport::http_request_bytes("POST", "/api/api_manage_users.php?action=list",
                                        "application/json",
                                        json({{QStringLiteral("admin_username"), ADMIN},
                                              {QStringLiteral("admin_password"), ADMIN_PASSWORD}})));
@@ -386,7 +339,7 @@ void TstVendorAbuse::forged_log_fields_stay_inside_one_value_data() {
 void TstVendorAbuse::forged_log_fields_stay_inside_one_value() {
     QFETCH(QByteArray, target);
     auto v = make_vendor();
-    auto c = call(*v, request_bytes("POST", target, "application/json",
+    auto c = call(*v, testsupport::http_request_bytes("POST", target, "application/json",
                                     json({{QStringLiteral("admin_username"), ADMIN},
                                           {QStringLiteral("admin_password"), ADMIN_PASSWORD}})));
     QVERIFY(c->answered());
@@ -423,7 +376,7 @@ void TstVendorAbuse::huge_target_ids_are_refused() {
     // The staff account has id 2: no value above may reach it by wrapping or truncation.
     const QByteArray body = "{\"admin_username\":\"magaza.admin\",\"admin_password\":\"" +
                             ADMIN_PASSWORD.toUtf8() + "\",\"target_id\":" + target_id + "}";
-    auto c = call(*v, request_bytes("POST", "/api/api_manage_users.php?action=delete",
+    auto c = call(*v, testsupport::http_request_bytes("POST", "/api/api_manage_users.php?action=delete",
                                     "application/json", body));
     QCOMPARE(c->status(), 200);
     QCOMPARE(c->message(), QStringLiteral("Personel bulunamadı."));

@@ -16,6 +16,7 @@ constexpr int DRAIN_MS = 2000;
 // closing, further ones are closed without a word.
 constexpr int MAX_REFUSING_OVER_CAP = 64;
 constexpr int RESUME_ACCEPT_MS = 100;
+constexpr int LISTEN_BACKLOG = 1024;
 
 QByteArray reason(int status) {
     switch (status) {
@@ -59,6 +60,9 @@ ConnectionGuard::ConnectionGuard(const Settings& settings, Refused refused, QObj
         pauseAccepting();
         QTimer::singleShot(RESUME_ACCEPT_MS, this, [this] { resumeAccepting(); });
     });
+    // Qt's default backlog of 50 makes the 51st of a burst of new connections wait for the
+    // client's SYN retry (a second or more) before the server even sees it.
+    setListenBacklogSize(LISTEN_BACKLOG);
     const int shortest = std::min(settings_.idle_timeout_ms, settings_.request_timeout_ms);
     sweep_timer_.setInterval(std::clamp(shortest / 4, 5, 500));
     connect(&sweep_timer_, &QTimer::timeout, this, &ConnectionGuard::sweep);
