@@ -63,23 +63,24 @@ void bench_login_to_main_window(BenchContext& ctx) {
     bool online = false;
     if (!ctx.mysql_url.isEmpty()) {
         const QUrl db(ctx.mysql_url);
-        const QString shop = run_cli(
-            data,
-            {QStringLiteral("add-shop"), QStringLiteral("--name"), QStringLiteral("Bench"),
-             QStringLiteral("--db-host"), db.host(), QStringLiteral("--db-port"),
-             QString::number(db.port(3306)), QStringLiteral("--db-user"), db.userName(),
-             QStringLiteral("--db-name"), db.path().mid(1)},
-            db.password());
+        const QString shop =
+            run_cli(data,
+                    {QStringLiteral("add-shop"), QStringLiteral("--name"), QStringLiteral("Bench"),
+                     QStringLiteral("--db-host"), db.host(), QStringLiteral("--db-port"),
+                     QString::number(db.port(3306)), QStringLiteral("--db-user"), db.userName(),
+                     QStringLiteral("--db-name"), db.path().mid(1)},
+                    db.password());
         run_cli(data,
-                       {QStringLiteral("add-user"), QStringLiteral("--shop"), shop,
-                        QStringLiteral("--username"), user, QStringLiteral("--full-name"),
-                        QStringLiteral("Bench"), QStringLiteral("--role"), QStringLiteral("admin")},
-                       admin_password);
+                {QStringLiteral("add-user"), QStringLiteral("--shop"), shop,
+                 QStringLiteral("--username"), user, QStringLiteral("--full-name"),
+                 QStringLiteral("Bench"), QStringLiteral("--role"), QStringLiteral("admin")},
+                admin_password);
         online = !shop.isEmpty() && !db.path().mid(1).isEmpty();
     }
 
     QProcess server;
-    const quint16 port = bench_vendor::serve(server, data, {QStringLiteral("--seed"), QStringLiteral("1")});
+    const quint16 port =
+        bench_vendor::serve(server, data, {QStringLiteral("--seed"), QStringLiteral("1")});
     if (port == 0) {
         std::fprintf(stderr, "login_to_main_window_ms: the vendor stand-in did not start\n");
         return;

@@ -31,11 +31,10 @@ const QString ADMIN = QStringLiteral("bench.admin");
 const QString ADMIN_PASSWORD = QStringLiteral("bench-admin-pw");
 
 QByteArray login_request(const QString& user, const QString& password) {
-    return http_request_bytes(
-        "POST", "/api/api_login.php", "application/json",
-        QJsonDocument(QJsonObject{{QStringLiteral("username"), user},
-                                  {QStringLiteral("password"), password}})
-            .toJson(QJsonDocument::Compact));
+    return http_request_bytes("POST", "/api/api_login.php", "application/json",
+                              QJsonDocument(QJsonObject{{QStringLiteral("username"), user},
+                                                        {QStringLiteral("password"), password}})
+                                  .toJson(QJsonDocument::Compact));
 }
 
 QByteArray rate_request() {
@@ -69,8 +68,7 @@ void bench_vendor_load(BenchContext& ctx) {
     const quint16 port = bench_vendor::serve(
         server, data,
         {QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("--max-address-failures"),
-         QStringLiteral("100000"), QStringLiteral("--request-timeout-ms"),
-         QStringLiteral("5000")});
+         QStringLiteral("100000"), QStringLiteral("--request-timeout-ms"), QStringLiteral("5000")});
     if (port == 0) {
         std::fprintf(stderr, "vendor_load: the vendor stand-in did not start\n");
         return;
@@ -99,8 +97,7 @@ void bench_vendor_load(BenchContext& ctx) {
             port, login_request(i % 2 ? ADMIN : QStringLiteral("yok.%1").arg(i),
                                 QStringLiteral("wrong-%1").arg(i))));
     for (int i = 0; i < 20; ++i)
-        logins.push_back(
-            std::make_unique<RawHttpCall>(port, login_request(ADMIN, ADMIN_PASSWORD)));
+        logins.push_back(std::make_unique<RawHttpCall>(port, login_request(ADMIN, ADMIN_PASSWORD)));
     for (int i = 0; i < 40; ++i)
         rates.push_back(std::make_unique<RawHttpCall>(port, rate_request()));
 
@@ -108,8 +105,7 @@ void bench_vendor_load(BenchContext& ctx) {
         return std::all_of(calls.begin(), calls.end(), [](auto& c) { return c->finished(); });
     };
     bench_vendor::wait_for(
-        [&] { return all_finished(logins) && all_finished(rates) && all_finished(wrong); },
-        60000);
+        [&] { return all_finished(logins) && all_finished(rates) && all_finished(wrong); }, 60000);
     trickle.stop();
 
     int served = 0;
@@ -133,8 +129,7 @@ void bench_vendor_load(BenchContext& ctx) {
     ctx.report(QStringLiteral("vendor_load_clients"), 200, QStringLiteral("clients"));
     ctx.report(QStringLiteral("vendor_load_served"), served, QStringLiteral("requests"));
     ctx.report(QStringLiteral("vendor_load_errors"), errors, QStringLiteral("requests"));
-    ctx.report(QStringLiteral("vendor_load_slowest_login_ms"), slowest_login,
-               QStringLiteral("ms"));
+    ctx.report(QStringLiteral("vendor_load_slowest_login_ms"), slowest_login, QStringLiteral("ms"));
     ctx.report(QStringLiteral("vendor_load_lone_login_ms"), lone_login, QStringLiteral("ms"));
     ctx.report(QStringLiteral("vendor_load_slowest_rate_ms"), slowest_rate, QStringLiteral("ms"));
     ctx.report(QStringLiteral("vendor_load_lone_rate_ms"), lone_rate, QStringLiteral("ms"));

@@ -323,8 +323,8 @@ void TestLoginClient::results_data() {
         << M::Respond << 200 << QByteArray("\xEF\xBB\xBF{\"success\": true}") << true << false
         << "Giriş Başarılı";
     QTest::newRow("two BOMs") << M::Respond << 200
-                              << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF{\"success\": true}")
-                              << false << false << "Sunucudan geçersiz yanıt döndü.";
+                              << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF{\"success\": true}") << false
+                              << false << "Sunucudan geçersiz yanıt döndü.";
     QTest::newRow("UTF-16 BOM") << M::Respond << 200 << QByteArray("\xFF\xFE{\"success\": true}")
                                 << false << false << "Sunucudan geçersiz yanıt döndü.";
     QTest::newRow("no answer") << M::Silent << 0 << QByteArray() << false << true << "*";

@@ -358,6 +358,8 @@ void TestRateService::fetch_from_stand_in_rates_file_data() {
     QTest::newRow("flat") << QByteArray(
                                  R"({"has_altin": {"alis": "2.940,10", "satis": "2.950,45"}})")
                           << QStringList{"HAS"};
+    QTest::newRow("wrapped after a UTF-8 BOM")
+        << QByteArray("\xEF\xBB\xBF") + full_feed_text(true) << ALL_RATE_KEYS;
 }
 
 void TestRateService::fetch_from_stand_in_rates_file() {

@@ -88,11 +88,7 @@ private:
 
     std::unique_ptr<VendorProcess> make_vendor(const QStringList& serve_args = {}) {
         if (!template_) make_template();
-        auto v = std::make_unique<VendorProcess>();
-        if (!QFile::copy(template_->data_file(), v->data_file()))
-            qFatal("cannot copy %s", qPrintable(template_->data_file()));
-        if (!v->start(serve_args)) qFatal("serve: %s", qPrintable(v->last_error()));
-        return v;
+        return VendorProcess::started_copy(*template_, serve_args);
     }
 
     HttpResult login(VendorProcess& v, const QString& user, const QString& password) {

@@ -25,7 +25,8 @@ const QString ADMIN = QStringLiteral("magaza.admin");
 const QString ADMIN_PASSWORD = QStringLiteral("Gizli Şifre-1");
 const QString STAFF = QStringLiteral("magaza.kasa");
 const QString STAFF_PASSWORD = QStringLiteral("kasa-ÇOK-gizli-2");
-const QString TOO_MANY = QStringLiteral("Çok fazla hatalı deneme. Lütfen birkaç dakika sonra tekrar deneyin.");
+const QString TOO_MANY =
+    QStringLiteral("Çok fazla hatalı deneme. Lütfen birkaç dakika sonra tekrar deneyin.");
 constexpr int WAIT_MS = 20000;
 
 QByteArray json(const QJsonObject& o) {
@@ -37,13 +38,14 @@ QByteArray login_body(const QString& user, const QString& password) {
 }
 
 std::unique_ptr<Call> login_call(quint16 port, const QString& user, const QString& password) {
-    return std::make_unique<Call>(port, testsupport::http_request_bytes("POST", "/api/api_login.php",
-                                                      "application/json",
-                                                      login_body(user, password)));
+    return std::make_unique<Call>(
+        port, testsupport::http_request_bytes("POST", "/api/api_login.php", "application/json",
+                                              login_body(user, password)));
 }
 
 std::unique_ptr<Call> rates_call(quint16 port) {
-    return std::make_unique<Call>(port, testsupport::http_request_bytes("GET", "/api/api_rates.php", {}, {}));
+    return std::make_unique<Call>(
+        port, testsupport::http_request_bytes("GET", "/api/api_rates.php", {}, {}));
 }
 
 } // namespace
@@ -54,10 +56,10 @@ class TstVendorAbuse : public QObject {
 private:
     void make_template() {
         auto v = std::make_unique<VendorProcess>();
-        const int shop = v->add_shop(QStringLiteral("Merkez Kuyumculuk"),
-                                     QStringLiteral("127.0.0.1"), 3306, QStringLiteral("u"),
-                                     QStringLiteral("dbpass"), QStringLiteral("merkez_db"),
-                                     QStringLiteral("magaza"));
+        const int shop =
+            v->add_shop(QStringLiteral("Merkez Kuyumculuk"), QStringLiteral("127.0.0.1"), 3306,
+                        QStringLiteral("u"), QStringLiteral("dbpass"), QStringLiteral("merkez_db"),
+                        QStringLiteral("magaza"));
         if (shop != 1 ||
             !v->add_user(shop, ADMIN, QStringLiteral("Ayşe Yılmaz"), QStringLiteral("admin"),
                          ADMIN_PASSWORD) ||
@@ -69,11 +71,7 @@ private:
 
     std::unique_ptr<VendorProcess> make_vendor(const QStringList& serve_args = {}) {
         if (!template_) make_template();
-        auto v = std::make_unique<VendorProcess>();
-        if (!QFile::copy(template_->data_file(), v->data_file()))
-            qFatal("cannot copy %s", qPrintable(template_->data_file()));
-        if (!v->start(serve_args)) qFatal("serve: %s", qPrintable(v->last_error()));
-        return v;
+        return VendorProcess::started_copy(*template_, serve_args);
     }
 
     // Sends one request and waits for its whole answer.
@@ -86,8 +84,9 @@ private:
 
     static std::unique_ptr<Call> login(VendorProcess& v, const QString& user,
                                        const QString& password) {
-        return call(v, testsupport::http_request_bytes("POST", "/api/api_login.php", "application/json",
-                                     login_body(user, password)));
+        return call(v, testsupport::http_request_bytes("POST", "/api/api_login.php",
+                                                       "application/json",
+                                                       login_body(user, password)));
     }
 
     std::unique_ptr<VendorProcess> template_;
@@ -101,6 +100,7 @@ private slots:
     void slow_request_is_cut_off_although_bytes_trickle_in();
     void many_idle_connections_leave_room_for_a_login();
     void connections_over_the_cap_are_refused_cleanly();
+    void few_file_handles_cap_connections_instead_of_stalling();
     void wrong_passwords_never_hold_up_rate_answers();
     void back_off_after_wrong_passwords_and_its_release();
     void back_off_per_address();
@@ -139,7 +139,9 @@ void TstVendorAbuse::oversized_body_is_refused_before_it_is_read() {
         QTRY_VERIFY_WITH_TIMEOUT(c->closed(), WAIT_MS);
     }
     // The server is still there for everyone else.
-    QCOMPARE(call(*v, testsupport::http_request_bytes("GET", "/api/api_rates.php", {}, {}))->status(), 200);
+    QCOMPARE(
+        call(*v, testsupport::http_request_bytes("GET", "/api/api_rates.php", {}, {}))->status(),
+        200);
 }
 
 void TstVendorAbuse::json_endpoints_take_only_the_json_content_type_data() {
@@ -150,14 +152,14 @@ void TstVendorAbuse::json_endpoints_take_only_the_json_content_type_data() {
     const QByteArray users = "/api/api_manage_users.php?action=list";
     QTest::newRow("login text/plain") << login << QByteArray("text/plain") << 415;
     QTest::newRow("login form") << login << QByteArray("application/x-www-form-urlencoded") << 415;
-    QTest::newRow("login multipart") << login << QByteArray("multipart/form-data; boundary=x")
-                                     << 415;
+    QTest::newRow("login multipart")
+        << login << QByteArray("multipart/form-data; boundary=x") << 415;
     QTest::newRow("login none") << login << QByteArray() << 415;
     QTest::newRow("login json prefix") << login << QByteArray("application/jsonp") << 415;
     QTest::newRow("users text/plain") << users << QByteArray("text/plain;charset=UTF-8") << 415;
     QTest::newRow("login json") << login << QByteArray("application/json") << 200;
-    QTest::newRow("login json charset") << login << QByteArray("application/json; charset=utf-8")
-                                        << 200;
+    QTest::newRow("login json charset")
+        << login << QByteArray("application/json; charset=utf-8") << 200;
     QTest::newRow("users json upper case") << users << QByteArray("Application/JSON") << 200;
 }
 
@@ -219,12 +221,10 @@ void TstVendorAbuse::many_idle_connections_leave_room_for_a_login() {
         s->connectToHost(QHostAddress::LocalHost, v->port());
         idle.push_back(std::move(s));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(idle.begin(), idle.end(),
-                                         [](const auto& s) {
-                                             return s->state() ==
-                                                    QAbstractSocket::ConnectedState;
-                                         }),
-                             WAIT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::all_of(idle.begin(), idle.end(),
+                    [](const auto& s) { return s->state() == QAbstractSocket::ConnectedState; }),
+        WAIT_MS);
     QElapsedTimer clock;
     clock.start();
     auto c = login(*v, ADMIN, ADMIN_PASSWORD);
@@ -255,8 +255,37 @@ void TstVendorAbuse::connections_over_the_cap_are_refused_cleanly() {
 
     held.clear();
     // Once the held ones are gone, the server serves again.
-    QTRY_COMPARE_WITH_TIMEOUT(call(*v, testsupport::http_request_bytes("GET", "/api/api_rates.php", {}, {}))->status(),
-                              200, WAIT_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        call(*v, testsupport::http_request_bytes("GET", "/api/api_rates.php", {}, {}))->status(),
+        200, WAIT_MS);
+}
+
+void TstVendorAbuse::few_file_handles_cap_connections_instead_of_stalling() {
+    if (!template_) make_template();
+    VendorProcess v;
+    QVERIFY(QFile::copy(template_->data_file(), v.data_file()));
+    v.set_file_limit(128);
+    QVERIFY2(v.start(), qPrintable(v.last_error()));
+    // More idle connections than there are file handles: beyond the cap they are closed, and
+    // those kept never starve the server of the handles it needs to answer.
+    std::vector<std::unique_ptr<Call>> flood;
+    for (int i = 0; i < 172; ++i)
+        flood.push_back(std::make_unique<Call>(v.port(), QByteArray()));
+    const auto closed = [&] {
+        return std::count_if(flood.begin(), flood.end(), [](const auto& c) { return c->closed(); });
+    };
+    // The server cannot hold more than its 128 handles: at least the rest must be closed.
+    QTRY_VERIFY_WITH_TIMEOUT(closed() >= qsizetype(flood.size()) - 128, WAIT_MS);
+    qInfo("172 connections with 128 file handles: %lld closed by the server", qint64(closed()));
+    // A refused one heard why, unless too many were being refused at once.
+    for (const auto& c : flood)
+        if (c->closed() && c->answered()) QCOMPARE(c->status(), 503);
+
+    flood.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        login(v, ADMIN, ADMIN_PASSWORD)->json().value(QStringLiteral("success")) ==
+            QJsonValue(true),
+        WAIT_MS);
 }
 
 void TstVendorAbuse::wrong_passwords_never_hold_up_rate_answers() {
@@ -284,9 +313,9 @@ void TstVendorAbuse::wrong_passwords_never_hold_up_rate_answers() {
     QCOMPARE(rate->status(), 200);
     QVERIFY2(pending > 0, "the rate answer waited for every login");
 
-    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(guesses.begin(), guesses.end(),
-                                         [](const auto& c) { return c->answered(); }),
-                             120000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::all_of(guesses.begin(), guesses.end(), [](const auto& c) { return c->answered(); }),
+        120000);
     for (const auto& c : guesses)
         QCOMPARE(c->message(), QStringLiteral("Kullanıcı adı veya şifre hatalı."));
 }
@@ -306,15 +335,15 @@ void TstVendorAbuse::back_off_after_wrong_passwords_and_its_release() {
     QCOMPARE(login(*v, STAFF, STAFF_PASSWORD)->json().value(QStringLiteral("success")),
              QJsonValue(true));
     // The staff endpoint shares the count.
-    auto list = call(*v, testsupport::http_request_bytes("POST", "/api/api_manage_users.php?action=list",
-                                       "application/json",
-                                       json({{QStringLiteral("admin_username"), ADMIN},
-                                             {QStringLiteral("admin_password"), ADMIN_PASSWORD}})));
+    auto list = call(*v, testsupport::http_request_bytes(
+                             "POST", "/api/api_manage_users.php?action=list", "application/json",
+                             json({{QStringLiteral("admin_username"), ADMIN},
+                                   {QStringLiteral("admin_password"), ADMIN_PASSWORD}})));
     QCOMPARE(list->message(), TOO_MANY);
     // Lifted after the window; refused attempts during it do not extend it.
     QTRY_COMPARE_WITH_TIMEOUT(
-        login(*v, ADMIN, ADMIN_PASSWORD)->json().value(QStringLiteral("success")),
-        QJsonValue(true), WAIT_MS);
+        login(*v, ADMIN, ADMIN_PASSWORD)->json().value(QStringLiteral("success")), QJsonValue(true),
+        WAIT_MS);
 }
 
 void TstVendorAbuse::back_off_per_address() {
@@ -339,9 +368,10 @@ void TstVendorAbuse::forged_log_fields_stay_inside_one_value_data() {
 void TstVendorAbuse::forged_log_fields_stay_inside_one_value() {
     QFETCH(QByteArray, target);
     auto v = make_vendor();
-    auto c = call(*v, testsupport::http_request_bytes("POST", target, "application/json",
-                                    json({{QStringLiteral("admin_username"), ADMIN},
-                                          {QStringLiteral("admin_password"), ADMIN_PASSWORD}})));
+    auto c = call(*v, testsupport::http_request_bytes(
+                          "POST", target, "application/json",
+                          json({{QStringLiteral("admin_username"), ADMIN},
+                                {QStringLiteral("admin_password"), ADMIN_PASSWORD}})));
     QVERIFY(c->answered());
     QTRY_VERIFY_WITH_TIMEOUT(v->output().count(QLatin1Char('\n')) >= 2, WAIT_MS);
     const QStringList lines = v->output().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -376,8 +406,9 @@ void TstVendorAbuse::huge_target_ids_are_refused() {
     // The staff account has id 2: no value above may reach it by wrapping or truncation.
     const QByteArray body = "{\"admin_username\":\"magaza.admin\",\"admin_password\":\"" +
                             ADMIN_PASSWORD.toUtf8() + "\",\"target_id\":" + target_id + "}";
-    auto c = call(*v, testsupport::http_request_bytes("POST", "/api/api_manage_users.php?action=delete",
-                                    "application/json", body));
+    auto c =
+        call(*v, testsupport::http_request_bytes("POST", "/api/api_manage_users.php?action=delete",
+                                                 "application/json", body));
     QCOMPARE(c->status(), 200);
     QCOMPARE(c->message(), QStringLiteral("Personel bulunamadı."));
     QCOMPARE(login(*v, STAFF, STAFF_PASSWORD)->json().value(QStringLiteral("success")),

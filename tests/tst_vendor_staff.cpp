@@ -72,11 +72,7 @@ private:
 
     std::unique_ptr<VendorProcess> make_vendor() {
         if (!template_) make_template();
-        auto v = std::make_unique<VendorProcess>();
-        if (!QFile::copy(template_->data_file(), v->data_file()))
-            qFatal("cannot copy %s", qPrintable(template_->data_file()));
-        if (!v->start()) qFatal("serve: %s", qPrintable(v->last_error()));
-        return v;
+        return VendorProcess::started_copy(*template_);
     }
 
     // Every account row as plain text, read straight from the stand-in's file.

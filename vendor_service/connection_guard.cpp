@@ -20,32 +20,44 @@ constexpr int LISTEN_BACKLOG = 1024;
 
 QByteArray reason(int status) {
     switch (status) {
-    case 408: return "Request Timeout";
-    case 411: return "Length Required";
-    case 413: return "Payload Too Large";
-    case 431: return "Request Header Fields Too Large";
-    case 503: return "Service Unavailable";
-    default: return "Bad Request";
+    case 408:
+        return "Request Timeout";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Payload Too Large";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Bad Request";
     }
 }
 
 QString message(int status) {
     switch (status) {
-    case 408: return QStringLiteral("İstek zamanında tamamlanmadı.");
-    case 411: return QStringLiteral("İstek gövdesinin uzunluğu belirtilmeli.");
-    case 413: return QStringLiteral("İstek çok büyük.");
-    case 431: return QStringLiteral("İstek başlıkları çok büyük.");
-    case 503: return QStringLiteral("Sunucu şu anda çok yoğun. Lütfen tekrar deneyin.");
-    default: return QStringLiteral("Geçersiz istek.");
+    case 408:
+        return QStringLiteral("İstek zamanında tamamlanmadı.");
+    case 411:
+        return QStringLiteral("İstek gövdesinin uzunluğu belirtilmeli.");
+    case 413:
+        return QStringLiteral("İstek çok büyük.");
+    case 431:
+        return QStringLiteral("İstek başlıkları çok büyük.");
+    case 503:
+        return QStringLiteral("Sunucu şu anda çok yoğun. Lütfen tekrar deneyin.");
+    default:
+        return QStringLiteral("Geçersiz istek.");
     }
 }
 
 QByteArray error_answer(int status) {
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("success"), false},
-                                                      {QStringLiteral("status"),
-                                                       QStringLiteral("error")},
-                                                      {QStringLiteral("message"), message(status)}})
-                                .toJson(QJsonDocument::Compact);
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{QStringLiteral("success"), false},
+                                  {QStringLiteral("status"), QStringLiteral("error")},
+                                  {QStringLiteral("message"), message(status)}})
+            .toJson(QJsonDocument::Compact);
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) +
            "\r\nContent-Type: application/json\r\nContent-Length: " +
            QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
@@ -83,7 +95,8 @@ void ConnectionGuard::incomingConnection(qintptr descriptor) {
     c.last_activity.start();
     // Connected before the HTTP layer connects its own, so a head is checked before it reads.
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { on_ready_read(socket); });
-    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { connections_.remove(socket); });
+    connect(socket, &QTcpSocket::disconnected, this,
+            [this, socket] { connections_.remove(socket); });
     connect(socket, &QObject::destroyed, this, [this, socket] { connections_.remove(socket); });
     addPendingConnection(socket);
 }

@@ -48,8 +48,8 @@ private:
         bool head_checked = false;
         qint64 request_bytes = 0;
         qint64 allowed_bytes = 0;
-        int busy = 0;           // requests handed on and not yet answered
-        bool refusing = false;  // answered with an error; what the client still sends is dropped
+        int busy = 0;          // requests handed on and not yet answered
+        bool refusing = false; // answered with an error; what the client still sends is dropped
     };
 
     void on_ready_read(QTcpSocket* socket);

@@ -17,8 +17,7 @@ QString LoginBackoff::account_key(const QString& login_name) {
     return login_name.trimmed().left(MAX_KEY_LENGTH).toLower();
 }
 
-bool LoginBackoff::over(const QHash<QString, Count>& counts, const QString& key,
-                        int limit) const {
+bool LoginBackoff::over(const QHash<QString, Count>& counts, const QString& key, int limit) const {
     const auto it = counts.constFind(key);
     if (it == counts.constEnd()) return false;
     return it->failures >= limit && clock_.elapsed() - it->last_ms < settings_.window_ms;

@@ -19,8 +19,9 @@ QString log_value(const QString& text, int max_length) {
         // UTF-8 bytes, so the encoded value decodes back to what was sent. A lone surrogate
         // half becomes U+FFFD on the way, which is fine for a log.
         for (const char byte : QString(c).toUtf8())
-            out += QStringLiteral("%%1").arg(static_cast<unsigned char>(byte), 2, 16,
-                                             QLatin1Char('0')).toUpper();
+            out += QStringLiteral("%%1")
+                       .arg(static_cast<unsigned char>(byte), 2, 16, QLatin1Char('0'))
+                       .toUpper();
     }
     if (cut) out += QStringLiteral("...");
     return out;

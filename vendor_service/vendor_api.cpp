@@ -165,8 +165,8 @@ void VendorApi::finish_login(const Authentication& auth, const Done& done) {
     done(r);
 }
 
-void VendorApi::manage_users(const QString& action, const QByteArray& body,
-                             const QString& address, Done done) {
+void VendorApi::manage_users(const QString& action, const QByteArray& body, const QString& address,
+                             Done done) {
     static const QStringList ACTIONS{QStringLiteral("list"), QStringLiteral("add"),
                                      QStringLiteral("delete"), QStringLiteral("update_role")};
     if (!ACTIONS.contains(action)) return done(refused(QStringLiteral("Bilinmeyen işlem."), 400));
@@ -223,7 +223,8 @@ void VendorApi::add_user(const UserRecord& admin, const QJsonObject& request, co
     if (full_name.isEmpty() || name.isEmpty() || password.trimmed().isEmpty())
         return done(refused(QStringLiteral("Lütfen tüm alanları doldurun.")));
     if (!is_staff_role(role))
-        return done(refused(QStringLiteral("Geçersiz yetki: yalnızca staff veya manager verilebilir.")));
+        return done(
+            refused(QStringLiteral("Geçersiz yetki: yalnızca staff veya manager verilebilir.")));
     if (full_name.size() > MAX_FULL_NAME_LENGTH)
         return done(refused(QStringLiteral("Ad soyad çok uzun.")));
 
@@ -235,33 +236,32 @@ void VendorApi::add_user(const UserRecord& admin, const QJsonObject& request, co
         name.startsWith(prefix, Qt::CaseInsensitive) ? name : prefix + name;
     if (!login_names::is_valid(real_username) || real_username.size() == prefix.size())
         return done(refused(QStringLiteral("Geçersiz kullanıcı adı: boşluk içeremez ve en fazla %1 "
-                                      "karakter olabilir.")
-                           .arg(login_names::MAX_LENGTH)));
+                                           "karakter olabilir.")
+                                .arg(login_names::MAX_LENGTH)));
     if (store_.user_by_login(real_username))
-        return done(refused(
-            QStringLiteral("Bu kullanıcı adı zaten kullanılıyor: %1").arg(real_username)));
+        return done(
+            refused(QStringLiteral("Bu kullanıcı adı zaten kullanılıyor: %1").arg(real_username)));
 
     UserRecord u;
     u.shop_id = shop->id;
     u.username = real_username;
     u.full_name = full_name;
     u.role = role;
-    off_thread<PasswordRecord>([password] { return PasswordHasher::hash(password); },
-                               [this, u, done](const PasswordRecord& hashed) mutable {
-                                   // The name may have been taken while the hash was made.
-                                   if (store_.user_by_login(u.username))
-                                       return done(refused(
-                                           QStringLiteral("Bu kullanıcı adı zaten kullanılıyor: %1")
-                                               .arg(u.username)));
-                                   u.password = hashed;
-                                   const int id = store_.add_user(u);
-                                   if (id < 0) return done(storage_failure());
-                                   done(succeeded(QJsonObject{
-                                       {QStringLiteral("message"),
-                                        QStringLiteral("Personel eklendi.")},
-                                       {QStringLiteral("real_username"), u.username},
-                                       {QStringLiteral("id"), id}}));
-                               });
+    off_thread<PasswordRecord>(
+        [password] { return PasswordHasher::hash(password); },
+        [this, u, done](const PasswordRecord& hashed) mutable {
+            // The name may have been taken while the hash was made.
+            if (store_.user_by_login(u.username))
+                return done(refused(
+                    QStringLiteral("Bu kullanıcı adı zaten kullanılıyor: %1").arg(u.username)));
+            u.password = hashed;
+            const int id = store_.add_user(u);
+            if (id < 0) return done(storage_failure());
+            done(succeeded(
+                QJsonObject{{QStringLiteral("message"), QStringLiteral("Personel eklendi.")},
+                            {QStringLiteral("real_username"), u.username},
+                            {QStringLiteral("id"), id}}));
+        });
 }
 
 std::optional<int> VendorApi::id_value(const QJsonValue& value) {

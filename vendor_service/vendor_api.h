@@ -23,8 +23,7 @@ class VendorApi : public QObject {
 public:
     using Done = std::function<void(const ApiReply&)>;
 
-    VendorApi(VendorStore& store, const LoginBackoff::Settings& backoff,
-              QObject* parent = nullptr);
+    VendorApi(VendorStore& store, const LoginBackoff::Settings& backoff, QObject* parent = nullptr);
     ~VendorApi() override;
 
     // `address` is the client's, for the back-off after repeated wrong passwords.

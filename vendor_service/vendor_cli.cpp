@@ -8,12 +8,12 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <cstdio>
-#include <iostream>
 #include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <iostream>
 #include <limits>
 #include <string>
-#include <functional>
 #include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
@@ -115,14 +115,13 @@ int VendorCli::run(const QStringList& arguments) {
         return add_user();
     }
     if (command == QLatin1String("serve")) {
-        if (!parse_options(words, {QStringLiteral("listen"), QStringLiteral("port"),
-                                   QStringLiteral("seed"), QStringLiteral("rates-file"),
-                                   QStringLiteral("delay-ms"), QStringLiteral("status"),
-                                   QStringLiteral("max-connections"),
-                                   QStringLiteral("idle-timeout-ms"),
-                                   QStringLiteral("request-timeout-ms"),
-                                   QStringLiteral("lockout-ms"), QStringLiteral("max-failures"),
-                                   QStringLiteral("max-address-failures")}))
+        if (!parse_options(
+                words,
+                {QStringLiteral("listen"), QStringLiteral("port"), QStringLiteral("seed"),
+                 QStringLiteral("rates-file"), QStringLiteral("delay-ms"), QStringLiteral("status"),
+                 QStringLiteral("max-connections"), QStringLiteral("idle-timeout-ms"),
+                 QStringLiteral("request-timeout-ms"), QStringLiteral("lockout-ms"),
+                 QStringLiteral("max-failures"), QStringLiteral("max-address-failures")}))
             return 2;
         return serve();
     }
@@ -290,8 +289,7 @@ int VendorCli::serve() {
          [&o](qint64 n) { o.connections.request_timeout_ms = int(n); }},
         {"lockout-ms", 1, 86400000, [&o](qint64 n) { o.backoff.window_ms = n; }},
         {"max-failures", 1, 1000000, [&o](qint64 n) { o.backoff.account_limit = int(n); }},
-        {"max-address-failures", 1, 1000000,
-         [&o](qint64 n) { o.backoff.address_limit = int(n); }},
+        {"max-address-failures", 1, 1000000, [&o](qint64 n) { o.backoff.address_limit = int(n); }},
     };
     for (const Limit& limit : limits) {
         const QString key = QString::fromLatin1(limit.key);

@@ -97,8 +97,8 @@ void VendorServer::handle(const QString& script, const QHttpServerRequest& reque
     if (script == LOGIN_SCRIPT)
         api_.login(request.body(), address, done);
     else
-        api_.manage_users(request.query().queryItemValue(QStringLiteral("action")),
-                          request.body(), address, done);
+        api_.manage_users(request.query().queryItemValue(QStringLiteral("action")), request.body(),
+                          address, done);
 }
 
 void VendorServer::deliver(const Responder& held, const Answer& a) {

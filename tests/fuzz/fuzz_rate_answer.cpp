@@ -2,7 +2,6 @@
 #include "fuzz_support.h"
 #include "services/rate_service.h"
 
-
 VELMORA_FUZZ_QUIET_STDOUT()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QThread>
+#include <sys/resource.h>
 
 namespace testsupport {
 
@@ -32,6 +33,15 @@ VendorProcess::~VendorProcess() {
 
 QString VendorProcess::executable() {
     return build_dir() + QStringLiteral("/vendor_service/velmora-vendor");
+}
+
+std::unique_ptr<VendorProcess> VendorProcess::started_copy(const VendorProcess& source,
+                                                           const QStringList& serve_args) {
+    auto v = std::make_unique<VendorProcess>();
+    if (!QFile::copy(source.data_file(), v->data_file()))
+        qFatal("cannot copy %s", qPrintable(source.data_file()));
+    if (!v->start(serve_args)) qFatal("serve: %s", qPrintable(v->last_error()));
+    return v;
 }
 
 QString VendorProcess::data_file() const {
@@ -119,6 +129,13 @@ bool VendorProcess::start(const QStringList& extra_args) {
     // server on a full pipe.
     server_->setStandardOutputFile(out_path);
     server_->setStandardErrorFile(err_path);
+    if (file_limit_ > 0) {
+        const rlim_t limit = rlim_t(file_limit_);
+        server_->setChildProcessModifier([limit] {
+            const rlimit files{limit, limit};
+            ::setrlimit(RLIMIT_NOFILE, &files);
+        });
+    }
     server_->start(executable(),
                    QStringList{QStringLiteral("--data"), data_file(), QStringLiteral("serve"),
                                QStringLiteral("--port"), QStringLiteral("0")} +

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
 
 namespace testsupport {
 
@@ -31,6 +32,11 @@ public:
     // Path of velmora-vendor in the build tree.
     static QString executable();
 
+    // A server on a copy of the data file of `source` (accounts made once, since hashing is
+    // slow on purpose), started with serve_args; ends the test program when it cannot start.
+    static std::unique_ptr<VendorProcess> started_copy(const VendorProcess& source,
+                                                       const QStringList& serve_args = {});
+
     // The stand-in's SQLite file (it does not exist until the first add-shop or serve).
     QString data_file() const;
 
@@ -57,6 +63,10 @@ public:
     // {"--status", "500"}, {"--delay-ms", "300"}, {"--rates-file", path}) and waits up to ten
     // seconds for its "listening on" line. Returns false when the server did not come up.
     bool start(const QStringList& extra_args = {});
+
+    // Runs the next start() with at most this many open files (soft and hard limit), as a
+    // machine with a tight limit would.
+    void set_file_limit(int handles) { file_limit_ = handles; }
 
     // Stops the server (if running); safe to call more than once.
     void stop();
@@ -91,6 +101,7 @@ private:
     QTemporaryDir dir_;
     QProcess* server_ = nullptr;
     quint16 port_ = 0;
+    int file_limit_ = 0;
     QString last_error_;
     QString cli_stderr_;
     int fences_ = 0;
