@@ -76,11 +76,11 @@ void TstDatabaseRows::customer_cascade_and_order() {
     elsewhere.shop_id = 2;
     elsewhere.full_name = QStringLiteral("Zeynep");
     queries::insert_customer(s, elsewhere);
-    QCOMPARE(queries::customers_of_shop(s, 1, QStringLiteral("%50_")).size(), 1);
-    QCOMPARE(queries::customers_of_shop(s, 1, QStringLiteral("%")).size(), 1);
-    QCOMPARE(queries::customers_of_shop(s, 1, QStringLiteral("eyne")).value(0).id, b.id);
-    QCOMPARE(queries::customers_of_shop(s, 1).size(), 2);
-    QCOMPARE(queries::customers_of_shop(s, 2).size(), 1);
+    QCOMPARE(queries::customer_list(s, 1, QStringLiteral("%50_")).size(), 1);
+    QCOMPARE(queries::customer_list(s, 1, QStringLiteral("%")).size(), 1);
+    QCOMPARE(queries::customer_list(s, 1, QStringLiteral("eyne")).value(0).id, b.id);
+    QCOMPARE(queries::customer_list(s, 1).size(), 2);
+    QCOMPARE(queries::customer_list(s, 2).size(), 1);
     queries::delete_customer(s, percent.id);
     queries::delete_customer(s, elsewhere.id);
 

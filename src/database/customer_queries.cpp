@@ -1,12 +1,18 @@
 #include "database/customer_queries.h"
 
+#include "database/customer_search_keys.h"
 #include "database/shop_scope.h"
+#include "models/turkish_fold.h"
 
 namespace queries {
 
 qint64 insert_customer(Session& s, Customer& customer) {
+    Transaction t(s);
     // Not a scoped table: the row keeps the shop_id it is given.
-    return shop_scope::insert_row(s, customer);
+    shop_scope::insert_row(s, customer);
+    customer_search_keys::write(s, customer.id, customer.shop_id, customer.full_name);
+    t.commit();
+    return customer.id;
 }
 
 std::optional<Customer> find_customer_by_id(Session& s, qint64 id) {
@@ -15,27 +21,37 @@ std::optional<Customer> find_customer_by_id(Session& s, qint64 id) {
         {id}));
 }
 
-QVector<Customer> customers_of_shop(Session& s, int shop_id, const QString& search) {
-    QString sql = QStringLiteral("SELECT %1 FROM customers WHERE shop_id = ?")
-                      .arg(rows::select_list<Customer>());
-    QVariantList binds = {shop_id};
-    if (!search.isEmpty()) {
-        sql += QStringLiteral(" AND (full_name LIKE ? ESCAPE '!' OR phone LIKE ? ESCAPE '!')");
-        // The typed text matches literally, "%" and "_" included.
-        QString literal = search;
-        literal.replace(QLatin1Char('!'), QStringLiteral("!!"))
-            .replace(QLatin1Char('%'), QStringLiteral("!%"))
-            .replace(QLatin1Char('_'), QStringLiteral("!_"));
-        const QString pattern = QLatin1Char('%') + literal + QLatin1Char('%');
-        binds << pattern << pattern;
-    }
-    sql += QStringLiteral(" ORDER BY full_name, id");
-    return rows::read_all<Customer>(s.exec(sql, binds));
+void update_customer(Session& s, qint64 id, const QString& full_name, const QString& phone) {
+    Transaction t(s);
+    s.exec(QStringLiteral("UPDATE customers SET full_name = ?, phone = ? WHERE id = ?"),
+           {full_name, sql_values::text_or_null(phone), id});
+    if (const std::optional<Customer> c = find_customer_by_id(s, id))
+        customer_search_keys::write(s, id, c->shop_id, full_name);
+    t.commit();
+}
+
+QVector<Customer> customer_list(Session& s, int shop_id, const QString& search) {
+    // Only what the list shows: the reader leaves the other members at their defaults.
+    const QString columns = QStringLiteral("c.id, c.full_name, c.current_balance, c.phone");
+    const QString folded = fold_for_search(search);
+    if (folded.isEmpty())
+        return rows::read_all<Customer>(
+            s.exec(QStringLiteral("SELECT %1 FROM customers c WHERE c.shop_id = ? "
+                                  "ORDER BY c.full_name, c.id")
+                       .arg(columns),
+                   {shop_id}));
+    return rows::read_all<Customer>(
+        s.exec(QStringLiteral("SELECT %1 FROM %2 k JOIN customers c ON c.id = k.customer_id "
+                              "WHERE k.shop_id = ? AND k.search_key LIKE ? ESCAPE '!' AND "
+                              "c.shop_id = ? ORDER BY c.full_name, c.id")
+                   .arg(columns, QLatin1String(customer_search_keys::TABLE)),
+               {shop_id, contains_pattern(folded), shop_id}));
 }
 
 void delete_customer(Session& s, qint64 id) {
     Transaction t(s);
     s.exec(QStringLiteral("DELETE FROM customer_transactions WHERE customer_id = ?"), {id});
+    customer_search_keys::remove(s, id);
     s.exec(QStringLiteral("DELETE FROM customers WHERE id = ?"), {id});
     t.commit();
 }
@@ -51,6 +67,27 @@ QVector<CustomerTransaction> transactions_of_customer(Session& s, qint64 custome
                               "ORDER BY date DESC, id DESC")
                    .arg(rows::select_list<CustomerTransaction>()),
                {customer_id}));
+}
+
+bool record_customer_transaction(Session& s, CustomerTransaction& transaction) {
+    Transaction t(s);
+    // The customer's row is locked first: the new row's foreign key and the balance update
+    // would otherwise take their locks in an order in which two desks deadlock. SQLite's
+    // write transaction already holds the whole file.
+    if (!s.exec(QStringLiteral("SELECT id FROM customers WHERE id = ?") +
+                    (s.is_mysql() ? QStringLiteral(" FOR UPDATE") : QString()),
+                {transaction.customer_id})
+             .next())
+        return false;
+    insert_customer_transaction(s, transaction);
+    if (transaction.currency == QLatin1String("TL")) {
+        const bool payment = transaction.transaction_type == QLatin1String(CUSTOMER_PAYMENT);
+        s.exec(QStringLiteral("UPDATE customers SET current_balance = "
+                              "COALESCE(current_balance, 0) + ? WHERE id = ?"),
+               {payment ? -transaction.amount : transaction.amount, transaction.customer_id});
+    }
+    t.commit();
+    return true;
 }
 
 void adjust_customer_balance(Session& s, qint64 customer_id, double delta) {

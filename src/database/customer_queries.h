@@ -12,11 +12,17 @@
 
 namespace queries {
 
-// Inserts with the customer's own shop_id; created_at defaults to now. Does not commit.
+// Inserts with the customer's own shop_id, together with its search key; created_at
+// defaults to now. Commits, or joins the caller's open transaction.
 qint64 insert_customer(Session& s, Customer& customer);
 std::optional<Customer> find_customer_by_id(Session& s, qint64 id);
-// Customers of the shop by name; a non-empty search matches name or phone as a substring.
-QVector<Customer> customers_of_shop(Session& s, int shop_id, const QString& search = {});
+// Stores a new name and phone (and the name's search key) in one transaction.
+void update_customer(Session& s, qint64 id, const QString& full_name, const QString& phone);
+// The customers of the shop, by name. A non-empty search keeps those whose name contains it,
+// compared in the folded form (case, dotted and dotless i and accents forgiven); "%", "_"
+// and "\" match themselves. Phones are not searched.
+// Only id, full_name, current_balance and phone are read.
+QVector<Customer> customer_list(Session& s, int shop_id, const QString& search = {});
 // Deletes the customer's transactions and then the customer, in one transaction.
 void delete_customer(Session& s, qint64 id);
 
@@ -24,6 +30,10 @@ void delete_customer(Session& s, qint64 id);
 qint64 insert_customer_transaction(Session& s, CustomerTransaction& transaction);
 // The customer's transactions, newest first.
 QVector<CustomerTransaction> transactions_of_customer(Session& s, qint64 customer_id);
+// Records a debt or payment: the row and, in "TL", the change of current_balance (relative,
+// so that two desks recording at once lose nothing), in one transaction. Returns false and
+// stores nothing when the customer no longer exists.
+bool record_customer_transaction(Session& s, CustomerTransaction& transaction);
 // Adds delta to current_balance in one statement (a NULL balance counts as 0), inside the
 // caller's transaction when one is open. Throws DatabaseError when the customer is gone.
 void adjust_customer_balance(Session& s, qint64 customer_id, double delta);

@@ -1,5 +1,6 @@
 #include "database/init_db.h"
 
+#include "database/customer_search_keys.h"
 #include "models/console.h"
 #include "models/schema.h"
 
@@ -32,6 +33,7 @@ void init_db() {
         for (const QString& index : t.index_sql)
             s.exec(index);
     }
+    customer_search_keys::create_and_refresh(s);
     console_print(QStringLiteral("Database Initialized."));
 }
 

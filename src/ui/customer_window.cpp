@@ -1,6 +1,250 @@
 #include "ui/customer_window.h"
 
-CustomerWindow::CustomerWindow(Session& db_session, int current_shop_id, QWidget* parent)
-    : QWidget(parent), db_session_(db_session), current_shop_id_(current_shop_id) {}
+#include "ui/customer_history_model.h"
+#include "ui/customer_list_model.h"
+#include "ui/customer_worker.h"
 
-void CustomerWindow::load_customers() {}
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+const char PANEL_STYLE[] =
+    "QFrame#%1 { background-color: white; border-radius: 8px; border: 1px solid #ddd; }";
+
+QString button_style(const QString& color, const QString& hover, const QString& text) {
+    return QStringLiteral("QPushButton { background-color: %1; color: %3; font-weight: bold; "
+                          "border: none; border-radius: 6px; padding: 10px 16px; }"
+                          "QPushButton:hover { background-color: %2; }")
+        .arg(color, hover, text);
+}
+
+// Icons are read relative to the working directory; a missing file shows none.
+QIcon icon_file(const QString& relative) {
+    const QString path = QDir::current().filePath(relative);
+    return QFile::exists(path) ? QIcon(path) : QIcon();
+}
+
+int run_dialog(QDialog& dialog) {
+    return dialog.exec();
+}
+
+} // namespace
+
+CustomerWindow::CustomerWindow(Session& db_session, int current_shop_id, QWidget* parent)
+    : QWidget(parent), db_session_(db_session), current_shop_id_(current_shop_id),
+      dialog_runner_(run_dialog) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(10);
+    layout->addWidget(_build_left_panel());
+    layout->addWidget(_build_right_panel(), 1);
+}
+
+CustomerWindow::~CustomerWindow() {
+    // A loader still running ends on its own thread and deletes itself; it must not report
+    // to a page that is gone, nor outlive the event loop. A list read ends quickly.
+    for (const QPointer<CustomerLoaderWorker>& w : running_loaders_) {
+        if (!w) continue;
+        disconnect(w, nullptr, this, nullptr);
+        w->wait();
+    }
+}
+
+void CustomerWindow::set_dialog_runner(DialogRunner runner) {
+    dialog_runner_ = runner ? std::move(runner) : DialogRunner(run_dialog);
+}
+
+QFrame* CustomerWindow::_build_left_panel() {
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("customerListPanel"));
+    panel->setFixedWidth(300);
+    panel->setStyleSheet(QString::fromLatin1(PANEL_STYLE).arg(panel->objectName()));
+    auto* layout = new QVBoxLayout(panel);
+
+    auto* title = new QLabel(QStringLiteral("Müşteri Listesi / Cari"), panel);
+    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: #444;"));
+    layout->addWidget(title);
+
+    search_input_ = new QLineEdit(panel);
+    search_input_->setPlaceholderText(QStringLiteral("Ara (Ad veya Telefon)..."));
+    search_input_->setStyleSheet(QStringLiteral(
+        "QLineEdit { padding: 8px; border: 1px solid #ddd; border-radius: 6px; }"));
+    layout->addWidget(search_input_);
+
+    btn_new_ = new QPushButton(QStringLiteral("+ Yeni Müşteri"), panel);
+    btn_new_->setCursor(Qt::PointingHandCursor);
+    btn_new_->setStyleSheet(
+        button_style(QStringLiteral("#28a745"), QStringLiteral("#218838"), QStringLiteral("white")));
+    layout->addWidget(btn_new_);
+
+    customer_list_ = new QListView(panel);
+    list_model_ = new CustomerListModel(customer_list_);
+    customer_list_->setModel(list_model_);
+    customer_list_->setItemDelegate(new CustomerListDelegate(customer_list_));
+    // All entries are two lines high: the view lays out any number without measuring each.
+    customer_list_->setUniformItemSizes(true);
+    customer_list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    customer_list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    customer_list_->setStyleSheet(
+        QStringLiteral("QListView { background: transparent; border: none; }"));
+    layout->addWidget(customer_list_, 1);
+
+    connect(search_input_, &QLineEdit::textChanged, this, &CustomerWindow::load_customers);
+    connect(btn_new_, &QPushButton::clicked, this, &CustomerWindow::add_new_customer);
+    connect(customer_list_, &QListView::clicked, this, &CustomerWindow::on_customer_selected);
+    return panel;
+}
+
+QFrame* CustomerWindow::_build_right_panel() {
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("customerDetailsPanel"));
+    panel->setStyleSheet(QString::fromLatin1(PANEL_STYLE).arg(panel->objectName()));
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(20, 20, 20, 20);
+
+    empty_label_ = new QLabel(QStringLiteral("İşlem yapmak için soldan bir müşteri seçin."), panel);
+    empty_label_->setAlignment(Qt::AlignCenter);
+    empty_label_->setStyleSheet(QStringLiteral("color: #888; font-size: 16px;"));
+    layout->addWidget(empty_label_);
+
+    details_ = _build_details();
+    details_->setParent(panel);
+    details_->hide();
+    layout->addWidget(details_);
+    return panel;
+}
+
+QWidget* CustomerWindow::_build_details() {
+    auto* details = new QWidget(this);
+    auto* layout = new QVBoxLayout(details);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(15);
+
+    auto* header = new QHBoxLayout;
+    auto* who = new QVBoxLayout;
+    name_label_ = new QLabel(details);
+    name_label_->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold; color: #333;"));
+    phone_label_ = new QLabel(details);
+    phone_label_->setStyleSheet(QStringLiteral("font-size: 14px; color: #666;"));
+    who->addWidget(name_label_);
+    who->addWidget(phone_label_);
+    header->addLayout(who);
+    header->addStretch();
+
+    auto* box = new QFrame(details);
+    box->setObjectName(QStringLiteral("balanceBox"));
+    box->setStyleSheet(QStringLiteral("QFrame#balanceBox { background-color: #f8f9fa; "
+                                      "border-radius: 8px; border: 1px solid #e9ecef; }"));
+    auto* box_layout = new QVBoxLayout(box);
+    box_layout->setContentsMargins(15, 10, 15, 10);
+    auto* caption = new QLabel(QStringLiteral("Güncel Bakiye"), box);
+    caption->setAlignment(Qt::AlignRight);
+    caption->setStyleSheet(QStringLiteral("color: #666; font-size: 12px;"));
+    balance_label_ = new QLabel(box);
+    balance_label_->setAlignment(Qt::AlignRight);
+    box_layout->addWidget(caption);
+    box_layout->addWidget(balance_label_);
+    header->addWidget(box);
+    layout->addLayout(header);
+
+    auto* actions = new QHBoxLayout;
+    btn_debt_ = new QPushButton(icon_file(QStringLiteral("assets/minus.png")),
+                                QStringLiteral("BORÇ EKLE (Satış)"), details);
+    btn_debt_->setStyleSheet(
+        button_style(QStringLiteral("#dc3545"), QStringLiteral("#c82333"), QStringLiteral("white")));
+    btn_payment_ = new QPushButton(icon_file(QStringLiteral("assets/plus.png")),
+                                   QStringLiteral("TAHSİLAT EKLE (Ödeme)"), details);
+    btn_payment_->setStyleSheet(
+        button_style(QStringLiteral("#28a745"), QStringLiteral("#218838"), QStringLiteral("white")));
+    btn_edit_ = new QPushButton(QStringLiteral("Düzenle"), details);
+    btn_edit_->setStyleSheet(
+        button_style(QStringLiteral("#ffc107"), QStringLiteral("#e0a800"), QStringLiteral("#333")));
+    btn_delete_ = new QPushButton(style()->standardIcon(QStyle::SP_TrashIcon), QString(), details);
+    btn_delete_->setToolTip(QStringLiteral("Müşteriyi Sil"));
+    btn_delete_->setStyleSheet(
+        button_style(QStringLiteral("#eee"), QStringLiteral("#ddd"), QStringLiteral("#333")));
+    for (QPushButton* b : {btn_debt_, btn_payment_, btn_edit_, btn_delete_})
+        b->setCursor(Qt::PointingHandCursor);
+    actions->addWidget(btn_debt_);
+    actions->addWidget(btn_payment_);
+    actions->addSpacing(20);
+    actions->addWidget(btn_edit_);
+    actions->addWidget(btn_delete_);
+    actions->addStretch();
+    layout->addLayout(actions);
+
+    auto* history_caption = new QLabel(QStringLiteral("Hareket Geçmişi"), details);
+    history_caption->setStyleSheet(QStringLiteral("font-weight: bold; color: #555;"));
+    layout->addWidget(history_caption);
+
+    history_table_ = new QTableView(details);
+    history_model_ = new CustomerHistoryModel(history_table_);
+    history_table_->setModel(history_model_);
+    history_table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    history_table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    history_table_->verticalHeader()->hide();
+    history_table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    history_table_->horizontalHeader()->setStyleSheet(QStringLiteral(
+        "QHeaderView::section { font-weight: bold; color: #555; background-color: #f8f9fa; "
+        "border: none; border-bottom: 1px solid #ddd; padding: 6px; }"));
+    layout->addWidget(history_table_, 1);
+
+    connect(btn_debt_, &QPushButton::clicked, this, &CustomerWindow::add_debt);
+    connect(btn_payment_, &QPushButton::clicked, this, &CustomerWindow::add_payment);
+    connect(btn_edit_, &QPushButton::clicked, this, &CustomerWindow::edit_customer);
+    connect(btn_delete_, &QPushButton::clicked, this, &CustomerWindow::delete_customer);
+    return details;
+}
+
+void CustomerWindow::load_customers() {
+    const QString search = search_input_->text().trimmed().toLower();
+    list_model_->set_loading();
+    customer_list_->setEnabled(false);
+
+    // Earlier loaders run on; their results are ignored once this one has started.
+    auto* worker = new CustomerLoaderWorker(current_shop_id_, search);
+    const quint64 request = ++load_request_;
+    connect(worker, &CustomerLoaderWorker::finished, this,
+            [this, request](const QVector<Customer>& data, const QString& error) {
+                if (request != load_request_) return;
+                on_customers_loaded(data, error);
+            });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    running_loaders_.removeAll(nullptr);
+    running_loaders_.append(worker);
+    worker_ = worker;
+    worker->start();
+}
+
+void CustomerWindow::on_customers_loaded(const QVector<Customer>& data,
+                                         const QString& error) {
+    // A failed load leaves the list empty and says nothing.
+    list_model_->set_customers(error.isEmpty() ? data : QVector<Customer>{});
+    customer_list_->setEnabled(true);
+    emit customers_shown(list_model_->rowCount());
+}
+
+void CustomerWindow::on_customer_selected(const QModelIndex& item) {
+    const QVariant id = item.data(CustomerListModel::ID_ROLE);
+    if (!id.isValid()) return; // the "Yükleniyor..." entry
+    selected_customer_id_ = id.toLongLong();
+    load_customer_details();
+}
+
+void CustomerWindow::_show_empty_panel() {
+    details_->hide();
+    empty_label_->show();
+}

@@ -1,21 +1,107 @@
 #pragma once
 
+#include "models/customer.h"
+#include "ui/customer_worker.h"
+
+#include <QList>
+#include <QPointer>
 #include <QWidget>
+#include <functional>
+#include <optional>
 
+class CustomerHistoryModel;
+class CustomerListModel;
+class QDialog;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QModelIndex;
+class QPushButton;
+class QTableView;
 class Session;
+struct DbFailure;
 
-// The customer accounts page. It stands empty for now with the interface the main window
-// relies on.
+// The customer accounts page: the shop's customers with their stored lira balance on the
+// left, searchable by name; on the right the selected customer's balances in every unit,
+// worked out from the history, and the history itself, with debt, payment, edit and delete.
+// The list loads on a thread of its own; everything else runs on the page's session.
 class CustomerWindow : public QWidget {
     Q_OBJECT
 public:
+    // Runs a modal dialog of the page and returns its result code (a test drives it instead).
+    using DialogRunner = std::function<int(QDialog& dialog)>;
+
     CustomerWindow(Session& db_session, int current_shop_id, QWidget* parent = nullptr);
+    ~CustomerWindow() override;
 
     void load_customers();
+    void on_customers_loaded(const QVector<Customer>& data, const QString& error);
+    void on_customer_selected(const QModelIndex& item);
+    void load_customer_details();
+    void add_new_customer();
+    void add_debt();
+    void add_payment();
+    void edit_customer();
+    void delete_customer();
+
+    void set_dialog_runner(DialogRunner runner);
 
     int current_shop_id() const { return current_shop_id_; }
+    std::optional<qint64> selected_customer_id() const { return selected_customer_id_; }
+    CustomerLoaderWorker* worker() const { return worker_; }
+
+    QLineEdit* search_input() const { return search_input_; }
+    QPushButton* btn_new_customer() const { return btn_new_; }
+    QListView* customer_list() const { return customer_list_; }
+    CustomerListModel* list_model() const { return list_model_; }
+    QLabel* empty_label() const { return empty_label_; }
+    QWidget* details_panel() const { return details_; }
+    QLabel* name_label() const { return name_label_; }
+    QLabel* phone_label() const { return phone_label_; }
+    QLabel* balance_label() const { return balance_label_; }
+    QPushButton* btn_debt() const { return btn_debt_; }
+    QPushButton* btn_payment() const { return btn_payment_; }
+    QPushButton* btn_edit() const { return btn_edit_; }
+    QPushButton* btn_delete() const { return btn_delete_; }
+    QTableView* history_table() const { return history_table_; }
+    CustomerHistoryModel* history_model() const { return history_model_; }
+
+signals:
+    // The list has been filled from a loader's result (also an empty or failed one).
+    void customers_shown(int count);
 
 private:
+    QFrame* _build_left_panel();
+    QFrame* _build_right_panel();
+    QWidget* _build_details();
+    void _add_transaction(const QString& t_type, const QString& title);
+    void _show_empty_panel();
+    // A failure box for operational errors (a lost connection) with the given texts, and
+    // "Hata" with the error's own text for every other error.
+    DbFailure _connection_failure(const QString& title, const QString& text);
+
     Session& db_session_;
     int current_shop_id_;
+    std::optional<qint64> selected_customer_id_;
+    QPointer<CustomerLoaderWorker> worker_;
+    QList<QPointer<CustomerLoaderWorker>> running_loaders_;
+    quint64 load_request_ = 0; // only the newest load fills the list
+    DialogRunner dialog_runner_;
+
+    QLineEdit* search_input_ = nullptr;
+    QPushButton* btn_new_ = nullptr;
+    QListView* customer_list_ = nullptr;
+    CustomerListModel* list_model_ = nullptr;
+    QLabel* empty_label_ = nullptr;
+    QWidget* details_ = nullptr;
+    QLabel* name_label_ = nullptr;
+    QLabel* phone_label_ = nullptr;
+    QLabel* balance_label_ = nullptr;
+    QPushButton* btn_debt_ = nullptr;
+    QPushButton* btn_payment_ = nullptr;
+    QPushButton* btn_edit_ = nullptr;
+    QPushButton* btn_delete_ = nullptr;
+    QTableView* history_table_ = nullptr;
+    CustomerHistoryModel* history_model_ = nullptr;
 };

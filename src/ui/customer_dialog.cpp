@@ -1,0 +1,59 @@
+#include "ui/customer_dialog.h"
+
+#include "domain/phone_format.h"
+
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int PHONE_MAX_LENGTH = 14; // "05XX XXX XX XX"
+
+QLineEdit* make_input(QWidget* parent, const QString& text, const QString& placeholder) {
+    auto* input = new QLineEdit(text, parent);
+    input->setPlaceholderText(placeholder);
+    input->setFixedHeight(40);
+    input->setStyleSheet(CardDialog::input_style(QStringLiteral("QLineEdit"), false));
+    return input;
+}
+
+} // namespace
+
+CustomerDialog::CustomerDialog(const QString& title, const QString& name, const QString& phone,
+                               QWidget* parent)
+    : CardDialog(parent, title, QSize(360, 420), 16), name_val_(name), phone_val_(phone) {
+    QWidget* card = fields()->parentWidget();
+    add_caption(QStringLiteral("Ad Soyad:"));
+    name_input_ = make_input(card, name, QStringLiteral("Müşteri Adı Soyadı"));
+    fields()->addWidget(name_input_);
+
+    add_caption(QStringLiteral("Telefon:"));
+    // The text it opens with is shown as stored; the rule applies from the first change on.
+    phone_input_ = make_input(card, phone.isEmpty() ? QStringLiteral("05") : phone,
+                              QStringLiteral("05XX XXX XX XX"));
+    phone_input_->setMaxLength(PHONE_MAX_LENGTH);
+    fields()->addWidget(phone_input_);
+    connect(phone_input_, &QLineEdit::textChanged, this, &CustomerDialog::enforce_phone_prefix);
+
+    add_buttons(QStringLiteral("#28a745"), QStringLiteral("#218838"));
+}
+
+void CustomerDialog::enforce_phone_prefix(const QString& text) {
+    const QString formatted = format_phone(text);
+    const QSignalBlocker block(phone_input_);
+    phone_input_->setText(formatted);
+    phone_input_->setCursorPosition(int(formatted.size()));
+}
+
+void CustomerDialog::on_save() {
+    const QString name = name_input_->text().trimmed();
+    if (name.isEmpty()) {
+        name_input_->setStyleSheet(input_style(QStringLiteral("QLineEdit"), true));
+        return;
+    }
+    name_val_ = name;
+    phone_val_ = phone_input_->text().trimmed();
+    confirmed_ = true;
+    accept();
+}

@@ -1,0 +1,109 @@
+#include "ui/customer_list_model.h"
+
+#include "domain/customer_balances.h"
+
+#include <QApplication>
+#include <QBrush>
+#include <QColor>
+#include <QPainter>
+
+namespace {
+
+constexpr int PADDING = 12;
+constexpr int BAR_WIDTH = 4;
+const QColor SELECTED_BACKGROUND(0xf0, 0xf0, 0xf0);
+const QColor RULE(0xee, 0xee, 0xee);
+const QColor GOLD(0xD4, 0xAF, 0x37);
+
+} // namespace
+
+CustomerListModel::CustomerListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void CustomerListModel::set_loading() {
+    beginResetModel();
+    customers_.clear();
+    loading_ = true;
+    endResetModel();
+}
+
+void CustomerListModel::set_customers(QVector<Customer> customers) {
+    beginResetModel();
+    customers_ = std::move(customers);
+    loading_ = false;
+    endResetModel();
+}
+
+void CustomerListModel::clear() {
+    set_customers({});
+}
+
+int CustomerListModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    return loading_ ? 1 : int(customers_.size());
+}
+
+QVariant CustomerListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    if (loading_) {
+        if (role == Qt::DisplayRole || role == NAME_ROLE) return QStringLiteral("Yükleniyor...");
+        return {};
+    }
+    const Customer& c = customers_[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+        return c.full_name + QLatin1Char('\n') + data(index, BALANCE_TEXT_ROLE).toString();
+    case NAME_ROLE:
+        return c.full_name;
+    case BALANCE_TEXT_ROLE:
+        return QStringLiteral("Bakiye: ") + customer_balances::list_balance(c.current_balance).text;
+    case ID_ROLE:
+        return c.id;
+    case Qt::ForegroundRole: {
+        const QString color = customer_balances::list_balance(c.current_balance).color;
+        if (color.isEmpty()) return {};
+        return QBrush(QColor(color));
+    }
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags CustomerListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid() || loading_) return Qt::ItemIsEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+void CustomerListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+    painter->save();
+    const bool selected = option.state & QStyle::State_Selected;
+    const QRect r = option.rect;
+    if (selected) {
+        painter->fillRect(r, SELECTED_BACKGROUND);
+        painter->fillRect(QRect(r.left(), r.top(), BAR_WIDTH, r.height()), GOLD);
+    }
+    painter->setPen(RULE);
+    painter->drawLine(r.bottomLeft(), r.bottomRight());
+
+    QColor text_color = option.palette.color(QPalette::Text);
+    if (const QVariant fg = index.data(Qt::ForegroundRole); fg.canConvert<QBrush>())
+        text_color = fg.value<QBrush>().color();
+    if (selected) text_color = Qt::black;
+    if (!(option.state & QStyle::State_Enabled))
+        text_color = option.palette.color(QPalette::Disabled, QPalette::Text);
+    painter->setPen(text_color);
+    painter->setFont(option.font);
+    const QRect text_rect = r.adjusted(PADDING, PADDING, -PADDING, -PADDING);
+    painter->drawText(text_rect, Qt::AlignLeft | Qt::AlignVCenter,
+                      index.data(Qt::DisplayRole).toString());
+    painter->restore();
+}
+
+QSize CustomerListDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                     const QModelIndex&) const {
+    // Every entry has two lines, so all entries are equally high and the view may lay out
+    // a hundred thousand of them without asking each one.
+    const QFontMetrics fm(option.font);
+    return {option.rect.width() > 0 ? option.rect.width() : 200,
+            2 * fm.lineSpacing() + 2 * PADDING};
+}
