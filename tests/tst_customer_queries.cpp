@@ -1,0 +1,265 @@
+// The customer operations of the data layer on SQLite and MariaDB: the folded name search,
+// its keys for rows that older programs wrote, debts and payments stored whole or not at
+// all, two desks at once, and deletion. Rows are checked with plain SQL.
+#include "database/customer_queries.h"
+#include "tst_database_fixture.h"
+
+#include <QSet>
+
+namespace {
+
+qint64 add_customer(const QString& name, int shop_id = 1, const QString& phone = {}) {
+    Customer c;
+    c.shop_id = shop_id;
+    c.full_name = name;
+    c.phone = phone;
+    return queries::insert_customer(db_manager.get_session(), c);
+}
+
+QStringList names_found(const QString& search, int shop_id = 1) {
+    QStringList out;
+    for (const queries::CustomerSummary& c :
+         queries::customer_list(db_manager.get_session(), shop_id, search))
+        out << c.full_name;
+    return out;
+}
+
+CustomerTransaction entry(qint64 customer_id, const char* type, double amount,
+                          const QString& unit = QStringLiteral("TL")) {
+    CustomerTransaction t;
+    t.customer_id = customer_id;
+    t.transaction_type = QString::fromLatin1(type);
+    t.amount = amount;
+    t.currency = unit;
+    return t;
+}
+
+// A trigger that makes the next statement of the given kind on `customers` fail, as a
+// server-side failure in the middle of an operation would.
+void fail_on(const DbFixture& fx, const QString& event) {
+    if (fx.mysql)
+        fx.raw_exec(QStringLiteral("CREATE TRIGGER fail_%1 BEFORE %1 ON customers FOR EACH ROW "
+                                   "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'")
+                        .arg(event));
+    else
+        fx.raw_exec(QStringLiteral("CREATE TRIGGER fail_%1 BEFORE %1 ON customers BEGIN SELECT "
+                                   "RAISE(ABORT, 'refused'); END")
+                        .arg(event));
+}
+
+} // namespace
+
+class TstCustomerQueries : public QObject {
+    Q_OBJECT
+
+private slots:
+    void turkish_search_data();
+    void turkish_search();
+    void search_keys_for_rows_of_older_programs_data() { VELMORA_BACKEND_ROWS(); }
+    void search_keys_for_rows_of_older_programs();
+    void debt_and_payment_move_only_lira_data() { VELMORA_BACKEND_ROWS(); }
+    void debt_and_payment_move_only_lira();
+    void failed_balance_change_stores_no_row_data() { VELMORA_BACKEND_ROWS(); }
+    void failed_balance_change_stores_no_row();
+    void two_desks_at_once_lose_nothing_data() { VELMORA_BACKEND_ROWS(); }
+    void two_desks_at_once_lose_nothing();
+    void failed_delete_leaves_everything_data() { VELMORA_BACKEND_ROWS(); }
+    void failed_delete_leaves_everything();
+    void edit_changes_name_phone_and_key_data() { VELMORA_BACKEND_ROWS(); }
+    void edit_changes_name_phone_and_key();
+};
+
+void TstCustomerQueries::turkish_search_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QStringList>("found");
+    const struct {
+        const char* tag;
+        const char* search;
+        QStringList found;
+    } rows[] = {
+        {"ayse", "ayse", {"Ayşe Kaya"}},
+        {"AYŞE", "AYŞE", {"Ayşe Kaya"}},
+        {"ayşe", "ayşe", {"Ayşe Kaya"}},
+        {"ilgin", "ilgin", {"ILGIN"}},
+        {"ılgın", "ılgın", {"ILGIN"}},
+        {"çiçek", "çiçek", {"ÇİÇEK"}},
+        {"cicek", "cicek", {"ÇİÇEK"}},
+        {"ay in any case", "ay", {"Ayşe Kaya", "Hülya Aydın", "KAYA AYHAN"}},
+        {"percent literal", "%", {"Yüzde %50_İndirim"}},
+        {"underscore literal", "0_i", {"Yüzde %50_İndirim"}},
+        {"underscore matches no other letter", "y_z", {}},
+        {"backslash literal", "\\", {"Ters \\ Bölü"}},
+        {"escape sign literal", "!", {"Dikkat! Ali"}},
+        {"phone not searched", "0532", {}},
+        {"other shop not listed", "zeynep", {}},
+        {"empty lists the shop", "", {"Ayşe Kaya", "Dikkat! Ali", "Hülya Aydın", "ILGIN",
+                                      "KAYA AYHAN", "Ters \\ Bölü", "Yüzde %50_İndirim",
+                                      "ÇİÇEK"}},
+    };
+    for (const char* backend : {"sqlite", "mariadb"})
+        for (const auto& r : rows)
+            QTest::addRow("%s %s", backend, r.tag)
+                << QString::fromLatin1(backend) << QString::fromUtf8(r.search) << r.found;
+}
+
+void TstCustomerQueries::turkish_search() {
+    QFETCH(QStringList, found);
+    QFETCH(QString, search);
+    OPEN_BACKEND(fx);
+    for (const char* name : {"ILGIN", "Ayşe Kaya", "ÇİÇEK", "Hülya Aydın", "KAYA AYHAN",
+                             "Yüzde %50_İndirim", "Ters \\ Bölü", "Dikkat! Ali"})
+        add_customer(QString::fromUtf8(name), 1, QStringLiteral("0532 123 45 67"));
+    add_customer(QStringLiteral("Zeynep"), 2);
+    // The order is the database's order of the stored names, the same on both.
+    QCOMPARE(names_found(search), found);
+}
+
+void TstCustomerQueries::search_keys_for_rows_of_older_programs() {
+    OPEN_BACKEND(fx);
+    // Rows an older program wrote: no keys beside them.
+    fx.raw_exec(QStringLiteral("INSERT INTO customers (shop_id, full_name, current_balance) "
+                               "VALUES (1, 'Şükrü Işık', 0), (1, 'Öykü Çelik', 0)"));
+    QCOMPARE(names_found(QStringLiteral("sukru")), QStringList{});
+    schema::init_db();
+    QCOMPARE(names_found(QStringLiteral("sukru")), QStringList{"Şükrü Işık"});
+    QCOMPARE(names_found(QStringLiteral("oyku")), QStringList{"Öykü Çelik"});
+
+    // Renamed and deleted by an older program: the next start makes the keys match again.
+    fx.raw_exec(QStringLiteral("UPDATE customers SET full_name = 'Ümit Işık' WHERE full_name = "
+                               "'Şükrü Işık'"));
+    fx.raw_exec(QStringLiteral("DELETE FROM customers WHERE full_name = 'Öykü Çelik'"));
+    schema::init_db();
+    QCOMPARE(names_found(QStringLiteral("sukru")), QStringList{});
+    QCOMPARE(names_found(QStringLiteral("umit")), QStringList{"Ümit Işık"});
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customer_search_keys")).toInt(), 1);
+}
+
+void TstCustomerQueries::debt_and_payment_move_only_lira() {
+    OPEN_BACKEND(fx);
+    Session& s = db_manager.get_session();
+    const qint64 id = add_customer(QStringLiteral("Ayşe Kaya"), 3);
+    CustomerTransaction debt = entry(id, CUSTOMER_DEBT, 2950);
+    debt.shop_id = 3;
+    debt.description = QStringLiteral("Bilezik");
+    QVERIFY(queries::record_customer_transaction(s, debt));
+    CustomerTransaction coins = entry(id, CUSTOMER_DEBT, 2, QStringLiteral("CEYREK_YENI"));
+    coins.shop_id = 3;
+    QVERIFY(queries::record_customer_transaction(s, coins));
+    CustomerTransaction paid = entry(id, CUSTOMER_PAYMENT, 950.5);
+    paid.shop_id = 3;
+    QVERIFY(queries::record_customer_transaction(s, paid));
+    QVERIFY(!s.in_transaction());
+
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT current_balance FROM customers WHERE id = ?"), {id})
+                 .toDouble(),
+             1999.5);
+    const QList<QVariantList> rows =
+        fx.rows(QStringLiteral("SELECT shop_id, transaction_type, amount, currency, description "
+                               "FROM customer_transactions ORDER BY id"));
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[0].value(0).toInt(), 3);
+    QCOMPARE(rows[0].value(2).toDouble(), 2950.0);
+    // MariaDB hands binary-collated text back as bytes; compare it as text.
+    QCOMPARE(QStringList({rows[0].value(1).toString(), rows[0].value(3).toString(),
+                          rows[0].value(4).toString()}),
+             QStringList({"DEBT", "TL", "Bilezik"}));
+    QCOMPARE(rows[1].value(3).toString(), QStringLiteral("CEYREK_YENI"));
+    QCOMPARE(rows[2].value(1).toString(), QStringLiteral("PAYMENT"));
+
+    // A customer gone meanwhile: nothing stored.
+    fx.raw_exec(QStringLiteral("INSERT INTO customers (shop_id, full_name) VALUES (3, 'Gidici')"));
+    const qint64 gone = fx.scalar(QStringLiteral("SELECT MAX(id) FROM customers")).toLongLong();
+    fx.raw_exec(QStringLiteral("DELETE FROM customers WHERE id = ?"), {gone});
+    CustomerTransaction late = entry(gone, CUSTOMER_DEBT, 10);
+    QVERIFY(!queries::record_customer_transaction(s, late));
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customer_transactions")).toInt(), 3);
+    QVERIFY(!s.in_transaction());
+}
+
+void TstCustomerQueries::failed_balance_change_stores_no_row() {
+    OPEN_BACKEND(fx);
+    Session& s = db_manager.get_session();
+    const qint64 id = add_customer(QStringLiteral("Mehmet Öz"));
+    fail_on(fx, QStringLiteral("UPDATE"));
+    CustomerTransaction debt = entry(id, CUSTOMER_DEBT, 100);
+    try {
+        queries::record_customer_transaction(s, debt);
+        QFAIL("the refused balance change was not reported");
+    } catch (const DatabaseError& e) {
+        QVERIFY2(e.text().contains(QLatin1String("refused")), qPrintable(e.text()));
+    }
+    QVERIFY(!s.in_transaction());
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customer_transactions")).toInt(), 0);
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT current_balance FROM customers")).toDouble(), 0.0);
+    // Another unit touches no balance, so it is stored.
+    CustomerTransaction has = entry(id, CUSTOMER_DEBT, 1.5, QStringLiteral("HAS"));
+    QVERIFY(queries::record_customer_transaction(s, has));
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customer_transactions")).toInt(), 1);
+}
+
+void TstCustomerQueries::two_desks_at_once_lose_nothing() {
+    OPEN_BACKEND(fx);
+    const qint64 id = add_customer(QStringLiteral("Ortak Müşteri"));
+    db_manager.get_session().close();
+    constexpr int PER_DESK = 25;
+    QString failures[2];
+    QThread* desks[2];
+    for (int d = 0; d < 2; ++d) {
+        desks[d] = QThread::create([&, d] {
+            failures[d] = DbFixture::run_in_thread([&](Session& s) {
+                for (int i = 0; i < PER_DESK; ++i) {
+                    CustomerTransaction t = entry(id, d == 0 ? CUSTOMER_DEBT : CUSTOMER_PAYMENT,
+                                                  d == 0 ? 3.0 : 1.0);
+                    queries::record_customer_transaction(s, t);
+                }
+            });
+        });
+        desks[d]->start();
+    }
+    for (QThread* t : desks) {
+        t->wait();
+        delete t;
+    }
+    QVERIFY2(failures[0].isEmpty(), qPrintable(failures[0]));
+    QVERIFY2(failures[1].isEmpty(), qPrintable(failures[1]));
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT current_balance FROM customers")).toDouble(),
+             PER_DESK * 3.0 - PER_DESK * 1.0);
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customer_transactions")).toInt(),
+             2 * PER_DESK);
+}
+
+void TstCustomerQueries::failed_delete_leaves_everything() {
+    OPEN_BACKEND(fx);
+    Session& s = db_manager.get_session();
+    const qint64 id = add_customer(QStringLiteral("Silinmeyen"));
+    CustomerTransaction debt = entry(id, CUSTOMER_DEBT, 40);
+    QVERIFY(queries::record_customer_transaction(s, debt));
+    fail_on(fx, QStringLiteral("DELETE"));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, queries::delete_customer(s, id));
+    QVERIFY(!s.in_transaction());
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customer_transactions")).toInt(), 1);
+    QCOMPARE(names_found(QStringLiteral("silinmeyen")), QStringList{"Silinmeyen"});
+
+    fx.raw_exec(QStringLiteral("DROP TRIGGER fail_DELETE"));
+    queries::delete_customer(s, id);
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customers")).toInt(), 0);
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customer_transactions")).toInt(), 0);
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customer_search_keys")).toInt(), 0);
+}
+
+void TstCustomerQueries::edit_changes_name_phone_and_key() {
+    OPEN_BACKEND(fx);
+    Session& s = db_manager.get_session();
+    const qint64 id = add_customer(QStringLiteral("Ali Veli"), 1, QStringLiteral("05"));
+    queries::update_customer(s, id, QStringLiteral("Gülşen Ağaoğlu"),
+                             QStringLiteral("0532 123 45 67"));
+    const QVariantList row = fx.rows(QStringLiteral("SELECT full_name, phone FROM customers")).value(0);
+    QCOMPARE(QStringList({row.value(0).toString(), row.value(1).toString()}),
+             QStringList({"Gülşen Ağaoğlu", "0532 123 45 67"}));
+    QCOMPARE(names_found(QStringLiteral("agaoglu")), QStringList{"Gülşen Ağaoğlu"});
+    QCOMPARE(names_found(QStringLiteral("veli")), QStringList{});
+}
+
+QTEST_GUILESS_MAIN(TstCustomerQueries)
+#include "tst_customer_queries.moc"
