@@ -1,0 +1,189 @@
+// The customer and transaction dialogs driven with keys and clicks on the offscreen
+// platform: the phone field's rule as it is typed, the red borders, and what a save keeps.
+#include "ui/customer_dialog.h"
+#include "ui/transaction_dialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+// Types text key by key, Turkish letters included (QTest::keyClicks takes ASCII only).
+void type_text(QWidget* widget, const QString& text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+} // namespace
+
+class TstCustomerDialogs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void frame_and_fields();
+    void phone_typed_key_by_key();
+    void phone_paste_data();
+    void phone_paste();
+    void phone_cleared_leaves_prefix();
+    void stored_phone_shown_as_stored_until_changed();
+    void blank_name_turns_red_and_stays_open();
+    void customer_saved_trimmed();
+    void amount_zero_turns_red_data();
+    void amount_zero_turns_red();
+    void transaction_saved();
+    void cancel_keeps_defaults();
+};
+
+void TstCustomerDialogs::frame_and_fields() {
+    CustomerDialog customer;
+    QCOMPARE(customer.size(), QSize(360, 420));
+    QVERIFY(customer.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(customer.title_label()->text(), QStringLiteral("Müşteri Ekle"));
+    // No logo under web_portal/ in the test's working directory: the gold word instead.
+    QCOMPARE(customer.logo_label()->text(), QStringLiteral("VELMORA"));
+    QCOMPARE(customer.phone_input()->text(), QStringLiteral("05"));
+    QCOMPARE(customer.phone_input()->placeholderText(), QStringLiteral("05XX XXX XX XX"));
+    QCOMPARE(customer.phone_input()->maxLength(), 14);
+    QCOMPARE(customer.name_input()->placeholderText(), QStringLiteral("Müşteri Adı Soyadı"));
+
+    TransactionDialog tx;
+    QCOMPARE(tx.size(), QSize(360, 480));
+    QCOMPARE(tx.title_label()->text(), QStringLiteral("İşlem Ekle"));
+    QStringList units;
+    for (int i = 0; i < tx.currency_combo()->count(); ++i)
+        units << tx.currency_combo()->itemText(i);
+    QCOMPARE(units, QStringList({"TL", "HAS", "CEYREK_YENI", "CEYREK_ESKI", "YARIM_YENI",
+                                 "YARIM_ESKI", "TAM_YENI", "TAM_ESKI", "22_AYAR", "14_AYAR", "USD",
+                                 "EUR"}));
+    QCOMPARE(tx.currency_combo()->currentText(), QStringLiteral("TL"));
+    QCOMPARE(tx.amount_input()->maximum(), 1000000.0);
+    QCOMPARE(tx.amount_input()->decimals(), 2);
+    QCOMPARE(tx.desc_input()->placeholderText(), QStringLiteral("Örn: Bilezik bakiyesi..."));
+}
+
+void TstCustomerDialogs::phone_typed_key_by_key() {
+    CustomerDialog dialog;
+    QLineEdit* phone = dialog.phone_input();
+    phone->setFocus();
+    phone->end(false);
+    QTest::keyClicks(phone, QStringLiteral("321234567"));
+    QCOMPARE(phone->text(), QStringLiteral("0532 123 45 67"));
+    QCOMPARE(phone->cursorPosition(), 14);
+    QTest::keyClick(phone, Qt::Key_8);
+    QCOMPARE(phone->text(), QStringLiteral("0532 123 45 67"));
+}
+
+void TstCustomerDialogs::phone_paste_data() {
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("ten digits starting with 5") << "5321234567" << "05";
+    QTest::newRow("country code") << "+90 532 123 45 67" << "05";
+    QTest::newRow("unformatted full number") << "05321234567" << "0532 123 45 67";
+}
+
+void TstCustomerDialogs::phone_paste() {
+    QFETCH(QString, pasted);
+    QFETCH(QString, shown);
+    CustomerDialog dialog;
+    QLineEdit* phone = dialog.phone_input();
+    phone->selectAll();
+    phone->insert(pasted); // what a paste over the whole text does
+    QCOMPARE(phone->text(), shown);
+    QCOMPARE(phone->cursorPosition(), int(shown.size()));
+}
+
+void TstCustomerDialogs::phone_cleared_leaves_prefix() {
+    CustomerDialog dialog(QStringLiteral("Müşteri Düzenle"), QStringLiteral("Ali"),
+                          QStringLiteral("0532 123 45 67"));
+    QLineEdit* phone = dialog.phone_input();
+    phone->setFocus();
+    phone->end(false);
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(phone, Qt::Key_Backspace);
+    QCOMPARE(phone->text(), QStringLiteral("05"));
+}
+
+void TstCustomerDialogs::stored_phone_shown_as_stored_until_changed() {
+    CustomerDialog dialog(QStringLiteral("Müşteri Düzenle"), QStringLiteral("Ali Veli"),
+                          QStringLiteral("05321234567"));
+    QCOMPARE(dialog.name_input()->text(), QStringLiteral("Ali Veli"));
+    QCOMPARE(dialog.phone_input()->text(), QStringLiteral("05321234567"));
+    dialog.phone_input()->setFocus();
+    dialog.phone_input()->end(false);
+    QTest::keyClick(dialog.phone_input(), Qt::Key_Backspace);
+    QCOMPARE(dialog.phone_input()->text(), QStringLiteral("0532 123 45 6"));
+}
+
+void TstCustomerDialogs::blank_name_turns_red_and_stays_open() {
+    CustomerDialog dialog(QStringLiteral("Yeni Müşteri Ekle"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::keyClicks(dialog.name_input(), QStringLiteral("   "));
+    QVERIFY(!dialog.name_input()->styleSheet().contains(QLatin1String("#ff0000")));
+    QTest::mouseClick(dialog.save_button(), Qt::LeftButton);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!dialog.confirmed());
+    QVERIFY(dialog.name_input()->styleSheet().contains(QLatin1String("1px solid #ff0000")));
+    QVERIFY(!dialog.name_input()->styleSheet().contains(QLatin1String("#ccc")));
+    QCOMPARE(dialog.get_data(), std::make_pair(QString(), QString()));
+}
+
+void TstCustomerDialogs::customer_saved_trimmed() {
+    CustomerDialog dialog(QStringLiteral("Yeni Müşteri Ekle"));
+    type_text(dialog.name_input(), QStringLiteral("  Ayşe Kaya  "));
+    QTest::mouseClick(dialog.save_button(), Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(dialog.confirmed());
+    // The phone is not required: "05" alone is kept as it is.
+    QCOMPARE(dialog.get_data(), std::make_pair(QStringLiteral("Ayşe Kaya"), QStringLiteral("05")));
+}
+
+void TstCustomerDialogs::amount_zero_turns_red_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("nothing typed") << "";
+    QTest::newRow("0.00") << "0.00";
+}
+
+void TstCustomerDialogs::amount_zero_turns_red() {
+    QFETCH(QString, typed);
+    TransactionDialog dialog(QStringLiteral("Borç / Satış Ekle"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.amount_input()->selectAll();
+    QTest::keyClicks(dialog.amount_input(), typed);
+    QTest::mouseClick(dialog.save_button(), Qt::LeftButton);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!dialog.confirmed());
+    QVERIFY(dialog.amount_input()->styleSheet().contains(QLatin1String("1px solid #ff0000")));
+}
+
+void TstCustomerDialogs::transaction_saved() {
+    TransactionDialog dialog(QStringLiteral("Tahsilat / Ödeme Ekle"));
+    QCOMPARE(dialog.title_label()->text(), QStringLiteral("Tahsilat / Ödeme Ekle"));
+    dialog.amount_input()->selectAll();
+    QTest::keyClicks(dialog.amount_input(), QStringLiteral("0.01"));
+    dialog.currency_combo()->setCurrentText(QStringLiteral("HAS"));
+    QTest::keyClicks(dialog.desc_input(), QStringLiteral("  Bilezik bakiyesi  "));
+    QTest::mouseClick(dialog.save_button(), Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.get_data(),
+             std::make_tuple(0.01, QStringLiteral("HAS"), QStringLiteral("Bilezik bakiyesi")));
+}
+
+void TstCustomerDialogs::cancel_keeps_defaults() {
+    TransactionDialog dialog;
+    dialog.amount_input()->selectAll();
+    QTest::keyClicks(dialog.amount_input(), QStringLiteral("50"));
+    QTest::mouseClick(dialog.cancel_button(), Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(!dialog.confirmed());
+    QCOMPARE(dialog.get_data(), std::make_tuple(0.0, QStringLiteral("TL"), QString()));
+}
+
+QTEST_MAIN(TstCustomerDialogs)
+#include "tst_customer_dialogs.moc"
