@@ -1,0 +1,580 @@
+// The customer accounts page on SQLite and MariaDB, driven with clicks and keys on the
+// offscreen platform; its dialogs are filled and confirmed through the page's dialog seam
+// and its boxes answered through the message box seam. Rows are checked with plain SQL.
+#include "database/customer_queries.h"
+#include "tst_database_fixture.h"
+#include "ui/custom_message_box.h"
+#include "ui/customer_dialog.h"
+#include "ui/customer_history_model.h"
+#include "ui/customer_list_model.h"
+#include "ui/customer_window.h"
+#include "ui/transaction_dialog.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTableView>
+#include <functional>
+
+namespace {
+
+constexpr int SHOP = 4;
+
+struct ShownBox {
+    QString title;
+    QString message;
+    QString icon_type;
+};
+
+// Types text key by key, Turkish letters included (QTest::keyClicks takes ASCII only).
+void type_text(QWidget* widget, const QString& text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// The page at the size of a small shop screen, with its boxes and dialogs answered.
+class Page {
+public:
+    Page() : window(db_manager.get_session(), SHOP) {
+        CustomMessageBox::set_answerer([this](CustomMessageBox& box) -> std::optional<QString> {
+            boxes.append({box.title(), box.message(), box.icon_type()});
+            return question_answer.value_or(box.buttons().value(0));
+        });
+        window.set_dialog_runner([this](QDialog& dialog) {
+            if (!dialogs.isEmpty()) dialogs.takeFirst()(dialog);
+            return dialog.result();
+        });
+        window.resize(1366, 768);
+        window.show();
+    }
+    ~Page() { CustomMessageBox::clear_answerer(); }
+
+    // Loads the list and waits until the loader's result is in it.
+    void load() {
+        QSignalSpy shown(&window, &CustomerWindow::customers_shown);
+        window.load_customers();
+        QVERIFY(shown.wait(10000));
+    }
+
+    QModelIndex entry(const QString& name) const {
+        CustomerListModel* m = window.list_model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r).data(CustomerListModel::NAME_ROLE).toString() == name)
+                return m->index(r);
+        return {};
+    }
+
+    void select(const QString& name) {
+        const QModelIndex index = entry(name);
+        QVERIFY2(index.isValid(), qPrintable(name + " is not listed"));
+        QListView* list = window.customer_list();
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+        QCOMPARE(window.selected_customer_id(),
+                 std::optional<qint64>(index.data(CustomerListModel::ID_ROLE).toLongLong()));
+    }
+
+    // Fills the next transaction dialog and presses "Kaydet".
+    void next_transaction(const QString& amount, const QString& unit,
+                          const QString& description = {}) {
+        dialogs.append([=, this](QDialog& d) {
+            auto& dialog = dynamic_cast<TransactionDialog&>(d);
+            titles << dialog.title_label()->text();
+            dialog.amount_input()->selectAll();
+            QTest::keyClicks(dialog.amount_input(), amount);
+            dialog.currency_combo()->setCurrentText(unit);
+            type_text(dialog.desc_input(), description);
+            QTest::mouseClick(dialog.save_button(), Qt::LeftButton);
+        });
+    }
+
+    // Fills the next customer dialog (an empty phone leaves the field as it opened).
+    void next_customer(const QString& name, const QString& phone_digits = {}) {
+        dialogs.append([=, this](QDialog& d) {
+            auto& dialog = dynamic_cast<CustomerDialog&>(d);
+            titles << dialog.title_label()->text();
+            opened_with << dialog.name_input()->text() + QLatin1Char('|') +
+                               dialog.phone_input()->text();
+            dialog.name_input()->selectAll();
+            type_text(dialog.name_input(), name);
+            if (!phone_digits.isEmpty()) {
+                dialog.phone_input()->selectAll();
+                dialog.phone_input()->insert(phone_digits);
+            }
+            QTest::mouseClick(dialog.save_button(), Qt::LeftButton);
+        });
+    }
+
+    QString balance_style() const { return window.balance_label()->styleSheet(); }
+
+    CustomerWindow window;
+    QList<ShownBox> boxes;
+    QList<std::function<void(QDialog&)>> dialogs;
+    QStringList titles;
+    QStringList opened_with;
+    std::optional<QString> question_answer;
+};
+
+qint64 add_customer(const QString& name, const QString& phone = {}) {
+    Customer c;
+    c.shop_id = SHOP;
+    c.full_name = name;
+    c.phone = phone;
+    return queries::insert_customer(db_manager.get_session(), c);
+}
+
+void record(qint64 id, const char* type, double amount, const QString& unit,
+            const QDateTime& when = {}) {
+    CustomerTransaction t;
+    t.shop_id = SHOP;
+    t.customer_id = id;
+    t.transaction_type = QString::fromLatin1(type);
+    t.amount = amount;
+    t.currency = unit;
+    t.date = when;
+    QVERIFY(queries::record_customer_transaction(db_manager.get_session(), t));
+}
+
+struct Entry {
+    const char* type;
+    double amount;
+    const char* unit;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QVector<Entry>)
+
+class TstCustomerWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void empty_page_data() { VELMORA_BACKEND_ROWS(); }
+    void empty_page();
+    void list_texts_and_colours_data() { VELMORA_BACKEND_ROWS(); }
+    void list_texts_and_colours();
+    void balance_box_data();
+    void balance_box();
+    void debt_then_payment_by_buttons_data() { VELMORA_BACKEND_ROWS(); }
+    void debt_then_payment_by_buttons();
+    void history_table_data() { VELMORA_BACKEND_ROWS(); }
+    void history_table();
+    void new_customer_data() { VELMORA_BACKEND_ROWS(); }
+    void new_customer();
+    void edit_customer_data() { VELMORA_BACKEND_ROWS(); }
+    void edit_customer();
+    void delete_customer_data() { VELMORA_BACKEND_ROWS(); }
+    void delete_customer();
+    void search_field_data() { VELMORA_BACKEND_ROWS(); }
+    void search_field();
+    void late_result_of_older_search_is_ignored();
+    void killed_connection_during_debt_stores_nothing();
+};
+
+void TstCustomerWindow::empty_page() {
+    OPEN_BACKEND(fx);
+    Page p;
+    QVERIFY(p.window.empty_label()->isVisible());
+    QCOMPARE(p.window.empty_label()->text(),
+             QStringLiteral("İşlem yapmak için soldan bir müşteri seçin."));
+    QVERIFY(!p.window.details_panel()->isVisible());
+    p.load();
+    QCOMPARE(p.window.list_model()->rowCount(), 0);
+    QVERIFY(p.window.customer_list()->isEnabled());
+    // Nothing selected: the actions do nothing and open nothing.
+    p.window.add_debt();
+    p.window.edit_customer();
+    p.window.delete_customer();
+    QVERIFY(p.boxes.isEmpty());
+    QVERIFY(p.titles.isEmpty());
+}
+
+void TstCustomerWindow::list_texts_and_colours() {
+    OPEN_BACKEND(fx);
+    const qint64 debtor = add_customer(QStringLiteral("Ayşe Kaya"), QStringLiteral("0532 111 22 33"));
+    record(debtor, CUSTOMER_DEBT, 2950, QStringLiteral("TL"));
+    const qint64 coins = add_customer(QStringLiteral("Burak Çelik"));
+    record(coins, CUSTOMER_DEBT, 2, QStringLiteral("CEYREK_YENI"));
+    const qint64 creditor = add_customer(QStringLiteral("Cem Öz"));
+    record(creditor, CUSTOMER_PAYMENT, 1500.5, QStringLiteral("TL"));
+    Customer elsewhere;
+    elsewhere.shop_id = SHOP + 1;
+    elsewhere.full_name = QStringLiteral("Başka Dükkan");
+    queries::insert_customer(db_manager.get_session(), elsewhere);
+
+    Page p;
+    p.load();
+    CustomerListModel* m = p.window.list_model();
+    QCOMPARE(m->rowCount(), 3);
+    const auto text = [&](int row) { return m->index(row).data().toString(); };
+    const auto color = [&](int row) { return m->index(row).data(Qt::ForegroundRole); };
+    QCOMPARE(text(0), QStringLiteral("Ayşe Kaya\nBakiye: ▼ (Borç) 2,950.00 TL"));
+    QCOMPARE(color(0).value<QBrush>().color(), QColor("#dc3545"));
+    QCOMPARE(text(1), QStringLiteral("Burak Çelik\nBakiye: 0.00 TL"));
+    QVERIFY(!color(1).isValid());
+    QCOMPARE(text(2), QStringLiteral("Cem Öz\nBakiye: ▲ (Alacak) 1,500.50 TL"));
+    QCOMPARE(color(2).value<QBrush>().color(), QColor("#28a745"));
+
+    p.select(QStringLiteral("Ayşe Kaya"));
+    QVERIFY(p.window.details_panel()->isVisible());
+    QVERIFY(!p.window.empty_label()->isVisible());
+    QCOMPARE(p.window.name_label()->text(), QStringLiteral("Ayşe Kaya"));
+    QCOMPARE(p.window.phone_label()->text(), QStringLiteral("0532 111 22 33"));
+    QCOMPARE(p.window.balance_label()->text(), QStringLiteral("2,950.00 TL (Borç)"));
+    QVERIFY(p.balance_style().contains(QLatin1String("font-size: 28px")));
+    QVERIFY(p.balance_style().contains(QLatin1String("color: #dc3545")));
+
+    p.select(QStringLiteral("Burak Çelik"));
+    QCOMPARE(p.window.phone_label()->text(), QStringLiteral("-"));
+    QCOMPARE(p.window.balance_label()->text(), QStringLiteral("2.00 CEYREK_YENI (Borç)"));
+    QVERIFY(p.balance_style().contains(QLatin1String("color: #dc3545")));
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT current_balance FROM customers WHERE id = ?"),
+                       {coins})
+                 .toDouble(),
+             0.0);
+}
+
+void TstCustomerWindow::balance_box_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QVector<Entry>>("entries"); // oldest first
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("px");
+    QTest::addColumn<QString>("color");
+    for (const char* backend : {"sqlite", "mariadb"}) {
+        const QString b = QString::fromLatin1(backend);
+        QTest::addRow("%s debt paid back", backend)
+            << b << QVector<Entry>{{CUSTOMER_DEBT, 100, "TL"}, {CUSTOMER_PAYMENT, 100, "TL"}}
+            << "0.00 TL" << 28 << "#333";
+        QTest::addRow("%s TL and USD", backend)
+            << b << QVector<Entry>{{CUSTOMER_DEBT, 500, "TL"}, {CUSTOMER_PAYMENT, 100, "USD"}}
+            << "500.00 TL (Borç)\n100.00 USD (Alacak)" << 18 << "#333";
+        QTest::addRow("%s TL 0.005 hidden", backend)
+            << b << QVector<Entry>{{CUSTOMER_DEBT, 0.005, "TL"}} << "0.00 TL" << 28 << "#333";
+        QTest::addRow("%s HAS 0.005 shown", backend)
+            << b << QVector<Entry>{{CUSTOMER_PAYMENT, 0.005, "HAS"}} << "0.01 HAS (Alacak)" << 28
+            << "#28a745";
+    }
+}
+
+void TstCustomerWindow::balance_box() {
+    QFETCH(QVector<Entry>, entries);
+    QFETCH(QString, text);
+    QFETCH(int, px);
+    QFETCH(QString, color);
+    OPEN_BACKEND(fx);
+    const qint64 id = add_customer(QStringLiteral("Deniz Ak"));
+    const QDateTime start = QDateTime::currentDateTime().addDays(-1);
+    for (int i = 0; i < entries.size(); ++i)
+        record(id, entries[i].type, entries[i].amount, QString::fromLatin1(entries[i].unit),
+               start.addSecs(60 * i));
+    Page p;
+    p.load();
+    p.select(QStringLiteral("Deniz Ak"));
+    QCOMPARE(p.window.balance_label()->text(), text);
+    QVERIFY(p.balance_style().contains(QStringLiteral("font-size: %1px").arg(px)));
+    QVERIFY(p.balance_style().contains(QStringLiteral("color: %1").arg(color)));
+}
+
+void TstCustomerWindow::debt_then_payment_by_buttons() {
+    OPEN_BACKEND(fx);
+    const qint64 id = add_customer(QStringLiteral("Ayşe Kaya"));
+    Page p;
+    p.load();
+    p.select(QStringLiteral("Ayşe Kaya"));
+    QCOMPARE(p.window.balance_label()->text(), QStringLiteral("0.00 TL"));
+
+    p.next_transaction(QStringLiteral("100"), QStringLiteral("TL"), QStringLiteral("Yüzük"));
+    QSignalSpy shown(&p.window, &CustomerWindow::customers_shown);
+    QTest::mouseClick(p.window.btn_debt(), Qt::LeftButton);
+    QVERIFY(shown.wait(10000));
+    QCOMPARE(p.window.balance_label()->text(), QStringLiteral("100.00 TL (Borç)"));
+    QCOMPARE(p.entry(QStringLiteral("Ayşe Kaya")).data().toString(),
+             QStringLiteral("Ayşe Kaya\nBakiye: ▼ (Borç) 100.00 TL"));
+
+    p.next_transaction(QStringLiteral("100"), QStringLiteral("TL"));
+    QTest::mouseClick(p.window.btn_payment(), Qt::LeftButton);
+    QVERIFY(shown.wait(10000));
+    QCOMPARE(p.titles, QStringList({"Borç / Satış Ekle", "Tahsilat / Ödeme Ekle"}));
+    QCOMPARE(p.window.balance_label()->text(), QStringLiteral("0.00 TL"));
+    QVERIFY(p.balance_style().contains(QLatin1String("color: #333")));
+    QVERIFY(p.balance_style().contains(QLatin1String("font-size: 28px")));
+    QCOMPARE(p.entry(QStringLiteral("Ayşe Kaya")).data().toString(),
+             QStringLiteral("Ayşe Kaya\nBakiye: 0.00 TL"));
+    // The selection outlives the reload; the list's highlight does not.
+    QCOMPARE(p.window.selected_customer_id(), std::optional<qint64>(id));
+    QVERIFY(p.boxes.isEmpty());
+
+    const QList<QVariantList> rows = fx.rows(
+        QStringLiteral("SELECT shop_id, customer_id, transaction_type, amount, currency FROM "
+                       "customer_transactions ORDER BY id"));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].value(0).toInt(), SHOP);
+    QCOMPARE(rows[0].value(1).toLongLong(), id);
+    QCOMPARE(rows[0].value(2).toString(), QStringLiteral("DEBT"));
+    QCOMPARE(rows[1].value(2).toString(), QStringLiteral("PAYMENT"));
+    QCOMPARE(rows[1].value(3).toDouble(), 100.0);
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT current_balance FROM customers")).toDouble(), 0.0);
+
+    // A cancelled dialog stores nothing.
+    p.dialogs.append([](QDialog& d) { d.reject(); });
+    QTest::mouseClick(p.window.btn_debt(), Qt::LeftButton);
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customer_transactions")).toInt(), 2);
+}
+
+void TstCustomerWindow::history_table() {
+    OPEN_BACKEND(fx);
+    const qint64 id = add_customer(QStringLiteral("Emre Tan"));
+    record(id, CUSTOMER_DEBT, 1234.5, QStringLiteral("TL"),
+           QDateTime(QDate(2026, 3, 7), QTime(9, 5, 30)));
+    record(id, CUSTOMER_PAYMENT, 3, QStringLiteral("HAS"),
+           QDateTime(QDate(2026, 3, 8), QTime(18, 40)));
+    fx.raw_exec(QStringLiteral("UPDATE customer_transactions SET currency = NULL, description = "
+                               "'Bilezik' WHERE amount > 1000"));
+    Page p;
+    p.load();
+    p.select(QStringLiteral("Emre Tan"));
+    QTableView* table = p.window.history_table();
+    CustomerHistoryModel* m = p.window.history_model();
+    QStringList headers;
+    for (int c = 0; c < m->columnCount(); ++c)
+        headers << m->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(headers, QStringList({"Tarih", "İşlem / Açıklama", "Tutar", "Birim", "İşlem Tipi"}));
+    QCOMPARE(m->rowCount(), 2);
+    const auto row = [&](int r) {
+        QStringList cells;
+        for (int c = 0; c < m->columnCount(); ++c)
+            cells << m->index(r, c).data().toString();
+        return cells;
+    };
+    QCOMPARE(row(0), QStringList({"08.03.2026 18:40", "", "3.00", "HAS", "TAHSİLAT"}));
+    QCOMPARE(row(1), QStringList({"07.03.2026 09:05", "Bilezik", "1,234.50", "TL", "BORÇ"}));
+    QCOMPARE(m->index(0, 2).data(Qt::ForegroundRole).value<QBrush>().color(), QColor("#28a745"));
+    QCOMPARE(m->index(1, 4).data(Qt::ForegroundRole).value<QBrush>().color(), QColor("#dc3545"));
+    QVERIFY(!m->index(1, 1).data(Qt::ForegroundRole).isValid());
+    QVERIFY(!(m->flags(m->index(0, 0)) & Qt::ItemIsEditable));
+    QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(p.window.balance_label()->text(), QStringLiteral("1,234.50 TL (Borç)\n3.00 HAS (Alacak)"));
+}
+
+void TstCustomerWindow::new_customer() {
+    OPEN_BACKEND(fx);
+    Page p;
+    p.load();
+    p.next_customer(QStringLiteral("Gülşen Ağaoğlu"), QStringLiteral("05321234567"));
+    QSignalSpy shown(&p.window, &CustomerWindow::customers_shown);
+    QTest::mouseClick(p.window.btn_new_customer(), Qt::LeftButton);
+    QVERIFY(shown.wait(10000));
+    QCOMPARE(p.titles, QStringList{"Yeni Müşteri Ekle"});
+    QCOMPARE(p.opened_with, QStringList{"|05"});
+    QCOMPARE(p.boxes.size(), 1);
+    QCOMPARE(p.boxes[0].title, QStringLiteral("Başarılı"));
+    QCOMPARE(p.boxes[0].message, QStringLiteral("Müşteri oluşturuldu."));
+    QCOMPARE(p.window.list_model()->rowCount(), 1);
+    const QVariantList row =
+        fx.rows(QStringLiteral("SELECT shop_id, full_name, phone, current_balance FROM customers"))
+            .value(0);
+    QCOMPARE(row.value(0).toInt(), SHOP);
+    QCOMPARE(row.value(1).toString(), QStringLiteral("Gülşen Ağaoğlu"));
+    QCOMPARE(row.value(2).toString(), QStringLiteral("0532 123 45 67"));
+    QCOMPARE(row.value(3).toDouble(), 0.0);
+
+    // Cancelled: nothing stored, no box.
+    p.dialogs.append([](QDialog& d) { d.reject(); });
+    QTest::mouseClick(p.window.btn_new_customer(), Qt::LeftButton);
+    QCOMPARE(p.boxes.size(), 1);
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customers")).toInt(), 1);
+}
+
+void TstCustomerWindow::edit_customer() {
+    OPEN_BACKEND(fx);
+    add_customer(QStringLiteral("Ali Veli"), QStringLiteral("05321234567"));
+    Page p;
+    p.load();
+    p.select(QStringLiteral("Ali Veli"));
+    p.next_customer(QStringLiteral("Ali Velioğlu"), QStringLiteral("05441112233"));
+    QSignalSpy shown(&p.window, &CustomerWindow::customers_shown);
+    QTest::mouseClick(p.window.btn_edit(), Qt::LeftButton);
+    QVERIFY(shown.wait(10000));
+    QCOMPARE(p.titles, QStringList{"Müşteri Düzenle"});
+    QCOMPARE(p.opened_with, QStringList{"Ali Veli|05321234567"});
+    QCOMPARE(p.window.name_label()->text(), QStringLiteral("Ali Velioğlu"));
+    QCOMPARE(p.window.phone_label()->text(), QStringLiteral("0544 111 22 33"));
+    QVERIFY(p.entry(QStringLiteral("Ali Velioğlu")).isValid());
+    const QVariantList row = fx.rows(QStringLiteral("SELECT full_name, phone FROM customers")).value(0);
+    QCOMPARE(row.value(0).toString(), QStringLiteral("Ali Velioğlu"));
+    QCOMPARE(row.value(1).toString(), QStringLiteral("0544 111 22 33"));
+}
+
+void TstCustomerWindow::delete_customer() {
+    OPEN_BACKEND(fx);
+    const qint64 id = add_customer(QStringLiteral("Silinecek Kişi"));
+    record(id, CUSTOMER_DEBT, 10, QStringLiteral("TL"));
+    record(id, CUSTOMER_DEBT, 1, QStringLiteral("HAS"));
+    const qint64 other = add_customer(QStringLiteral("Kalan Kişi"));
+    record(other, CUSTOMER_DEBT, 5, QStringLiteral("TL"));
+    Page p;
+    p.load();
+    p.select(QStringLiteral("Silinecek Kişi"));
+
+    p.question_answer = QStringLiteral("iptal");
+    QTest::mouseClick(p.window.btn_delete(), Qt::LeftButton);
+    QCOMPARE(p.boxes.size(), 1);
+    QCOMPARE(p.boxes[0].title, QStringLiteral("Onay"));
+    QCOMPARE(p.boxes[0].message,
+             QStringLiteral("Müşteriyi ve tüm hareketlerini silmek istediğinize emin misiniz?"));
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customers")).toInt(), 2);
+
+    p.question_answer = QStringLiteral("Evet");
+    QSignalSpy shown(&p.window, &CustomerWindow::customers_shown);
+    QTest::mouseClick(p.window.btn_delete(), Qt::LeftButton);
+    QVERIFY(shown.wait(10000));
+    QCOMPARE(p.boxes.size(), 2);
+    QVERIFY(!p.window.selected_customer_id());
+    QVERIFY(p.window.empty_label()->isVisible());
+    QVERIFY(!p.window.details_panel()->isVisible());
+    QCOMPARE(p.window.list_model()->rowCount(), 1);
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customers WHERE id = ?"), {id}).toInt(),
+             0);
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customer_transactions WHERE "
+                                      "customer_id = ?"),
+                       {id})
+                 .toInt(),
+             0);
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customer_transactions")).toInt(), 1);
+}
+
+void TstCustomerWindow::search_field() {
+    OPEN_BACKEND(fx);
+    add_customer(QStringLiteral("Ayşe Kaya"), QStringLiteral("0532 123 45 67"));
+    add_customer(QStringLiteral("ILGIN"));
+    add_customer(QStringLiteral("ÇİÇEK"));
+    Page p;
+    p.load();
+    QCOMPARE(p.window.list_model()->rowCount(), 3);
+    const auto listed = [&] {
+        QStringList names;
+        for (const auto& c : p.window.list_model()->customers())
+            names << c.full_name;
+        return names;
+    };
+    QSignalSpy shown(&p.window, &CustomerWindow::customers_shown);
+    p.window.search_input()->setFocus();
+    QTest::keyClicks(p.window.search_input(), QStringLiteral("  AYSE"));
+    QTRY_COMPARE(listed(), QStringList{"Ayşe Kaya"});
+    p.window.search_input()->clear();
+    type_text(p.window.search_input(), QStringLiteral("ılgın"));
+    QTRY_COMPARE(listed(), QStringList{"ILGIN"});
+    p.window.search_input()->setText(QStringLiteral("0532"));
+    QTRY_VERIFY(!p.window.list_model()->loading());
+    QCOMPARE(listed(), QStringList{});
+}
+
+void TstCustomerWindow::late_result_of_older_search_is_ignored() {
+    VELMORA_REQUIRE_MYSQL();
+    DbFixture fx(QStringLiteral("mariadb"));
+    QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
+    add_customer(QStringLiteral("Ayşe Kaya"));
+    add_customer(QStringLiteral("Burak Çelik"));
+    Page p;
+    p.load();
+    // A name search reads the key table; while it is locked, that loader waits.
+    fx.raw_exec(QStringLiteral("LOCK TABLES customer_search_keys WRITE"));
+    p.window.search_input()->setText(QStringLiteral("ayse"));
+    QPointer<CustomerLoaderWorker> older = p.window.worker();
+    QVERIFY(older);
+    QTRY_VERIFY(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                         "WHERE STATE LIKE 'Waiting for table%'"))
+                    .toInt() > 0);
+    QSignalSpy older_done(static_cast<QThread*>(older.data()), &QThread::finished);
+    QSignalSpy shown(&p.window, &CustomerWindow::customers_shown);
+    p.window.search_input()->clear(); // the newer load lists everyone at once
+    QVERIFY(shown.wait(10000));
+    QCOMPARE(p.window.list_model()->rowCount(), 2);
+    fx.raw_exec(QStringLiteral("UNLOCK TABLES"));
+    QVERIFY(older_done.wait(10000));
+    // The older result ("Ayşe Kaya" alone) arrives after the newer one and is dropped.
+    QTRY_VERIFY(!older);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(p.window.list_model()->rowCount(), 2);
+}
+
+void TstCustomerWindow::killed_connection_during_debt_stores_nothing() {
+    VELMORA_REQUIRE_MYSQL();
+    DbFixture fx(QStringLiteral("mariadb"));
+    QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
+    const qint64 id = add_customer(QStringLiteral("Ayşe Kaya"));
+    Page p;
+    p.load();
+    p.select(QStringLiteral("Ayşe Kaya"));
+    qlonglong page_connection = 0;
+    {
+        QSqlQuery q = db_manager.get_session().exec(QStringLiteral("SELECT CONNECTION_ID()"));
+        QVERIFY(q.next());
+        page_connection = q.value(0).toLongLong();
+    }
+    // The balance update waits inside the transaction, after the new row went in, on a lock
+    // the test holds; a second thread kills the page's connection right there.
+    fx.raw_exec(QStringLiteral("CREATE TRIGGER hold_balance BEFORE UPDATE ON customers FOR EACH "
+                               "ROW SET @held = GET_LOCK('velmora_hold', 60)"));
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT GET_LOCK('velmora_hold', 0)")).toInt(), 1);
+    QString killer_error;
+    const QString url = fx.url;
+    QThread* killer = QThread::create([&] {
+        const QString name = QStringLiteral("customer_killer");
+        killer_error = testsupport::open_raw_connection(url, name);
+        if (!killer_error.isEmpty()) return;
+        {
+            QSqlDatabase db = QSqlDatabase::database(name);
+            QSqlQuery q(db);
+            QElapsedTimer waited;
+            waited.start();
+            bool waiting = false;
+            while (!waiting && waited.elapsed() < 20000) {
+                q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE "
+                                      "ID = %1 AND STATE = 'User lock'")
+                           .arg(page_connection));
+                waiting = q.next() && q.value(0).toInt() > 0;
+                if (!waiting) QThread::msleep(5);
+            }
+            if (!waiting)
+                killer_error = QStringLiteral("the debt never reached the balance update");
+            else if (!q.exec(QStringLiteral("KILL %1").arg(page_connection)))
+                killer_error = q.lastError().text();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    killer->start();
+    p.next_transaction(QStringLiteral("250"), QStringLiteral("TL"));
+    QTest::mouseClick(p.window.btn_debt(), Qt::LeftButton);
+    killer->wait();
+    delete killer;
+    fx.raw_exec(QStringLiteral("SELECT RELEASE_LOCK('velmora_hold')"));
+    QVERIFY2(killer_error.isEmpty(), qPrintable(killer_error));
+
+    QCOMPARE(p.boxes.size(), 1);
+    QCOMPARE(p.boxes[0].title, QStringLiteral("Bağlantı Hatası"));
+    QCOMPARE(p.boxes[0].message,
+             QStringLiteral("İşlem sırasında sunucu bağlantısı koptu. Lütfen tekrar deneyin."));
+    QCOMPARE(p.boxes[0].icon_type, QString::fromLatin1(CustomMessageBox::Error));
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customer_transactions")).toInt(), 0);
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT current_balance FROM customers WHERE id = ?"), {id})
+                 .toDouble(),
+             0.0);
+    QVERIFY(!db_manager.get_session().in_transaction());
+
+    // The next debt goes through on a fresh connection.
+    fx.raw_exec(QStringLiteral("DROP TRIGGER hold_balance"));
+    p.next_transaction(QStringLiteral("250"), QStringLiteral("TL"));
+    QTest::mouseClick(p.window.btn_debt(), Qt::LeftButton);
+    QCOMPARE(p.window.balance_label()->text(), QStringLiteral("250.00 TL (Borç)"));
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT current_balance FROM customers WHERE id = ?"), {id})
+                 .toDouble(),
+             250.0);
+}
+
+QTEST_MAIN(TstCustomerWindow)
+#include "tst_customer_window.moc"
