@@ -18,7 +18,7 @@ qint64 add_customer(const QString& name, int shop_id = 1, const QString& phone =
 
 QStringList names_found(const QString& search, int shop_id = 1) {
     QStringList out;
-    for (const queries::CustomerSummary& c :
+    for (const Customer& c :
          queries::customer_list(db_manager.get_session(), shop_id, search))
         out << c.full_name;
     return out;
