@@ -50,6 +50,8 @@ void TstCustomerDialogs::frame_and_fields() {
     QCOMPARE(customer.phone_input()->placeholderText(), QStringLiteral("05XX XXX XX XX"));
     QCOMPARE(customer.phone_input()->maxLength(), 14);
     QCOMPARE(customer.name_input()->placeholderText(), QStringLiteral("Müşteri Adı Soyadı"));
+    // As long as the columns allow, so that a save never fails on length.
+    QCOMPARE(customer.name_input()->maxLength(), 100);
 
     TransactionDialog tx;
     QCOMPARE(tx.size(), QSize(360, 480));
@@ -64,6 +66,7 @@ void TstCustomerDialogs::frame_and_fields() {
     QCOMPARE(tx.amount_input()->maximum(), 1000000.0);
     QCOMPARE(tx.amount_input()->decimals(), 2);
     QCOMPARE(tx.desc_input()->placeholderText(), QStringLiteral("Örn: Bilezik bakiyesi..."));
+    QCOMPARE(tx.desc_input()->maxLength(), 255);
 }
 
 void TstCustomerDialogs::phone_typed_key_by_key() {

@@ -30,7 +30,9 @@ CardDialog::CardDialog(QWidget* parent, const QString& title, QSize window, int 
     card->setGeometry(CARD_INSET, CARD_INSET, window.width() - 2 * CARD_INSET,
                       window.height() - 2 * CARD_INSET);
     card->setStyleSheet(QStringLiteral(
-        "QFrame#card { background-color: white; border-radius: 12px; border: 1px solid #ddd; }"));
+        "QFrame#card { background-color: white; border-radius: 12px; border: 1px solid #ddd; }"
+        // The theme's page colour stays off the card's captions.
+        "QFrame#card QLabel { background: transparent; border: none; }"));
     auto* shadow = new QGraphicsDropShadowEffect(card);
     shadow->setBlurRadius(20);
     shadow->setOffset(0, 0);

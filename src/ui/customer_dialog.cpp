@@ -1,6 +1,7 @@
 #include "ui/customer_dialog.h"
 
 #include "domain/phone_format.h"
+#include "models/row_tables.h"
 
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -26,6 +27,9 @@ CustomerDialog::CustomerDialog(const QString& title, const QString& name, const 
     QWidget* card = fields()->parentWidget();
     add_caption(QStringLiteral("Ad Soyad:"));
     name_input_ = make_input(card, name, QStringLiteral("Müşteri Adı Soyadı"));
+    // No longer than the column takes, which MariaDB would otherwise refuse on saving.
+    name_input_->setMaxLength(
+        rows::table_of<Customer>().column(QLatin1StringView("full_name"))->max_length);
     fields()->addWidget(name_input_);
 
     add_caption(QStringLiteral("Telefon:"));

@@ -21,8 +21,11 @@
 
 namespace {
 
+// The theme gives every widget the page colour; inside the white panels labels and the
+// details stay see-through.
 const char PANEL_STYLE[] =
-    "QFrame#%1 { background-color: white; border-radius: 8px; border: 1px solid #ddd; }";
+    "QFrame#%1 { background-color: white; border-radius: 8px; border: 1px solid #ddd; }"
+    "QFrame#%1 QLabel, QWidget#customerDetails { background: transparent; }";
 
 QString button_style(const QString& color, const QString& hover, const QString& text) {
     return QStringLiteral("QPushButton { background-color: %1; color: %3; font-weight: bold; "
@@ -129,6 +132,7 @@ QFrame* CustomerWindow::_build_right_panel() {
 
 QWidget* CustomerWindow::_build_details() {
     auto* details = new QWidget(this);
+    details->setObjectName(QStringLiteral("customerDetails"));
     auto* layout = new QVBoxLayout(details);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(15);
@@ -141,6 +145,7 @@ QWidget* CustomerWindow::_build_details() {
     phone_label_->setStyleSheet(QStringLiteral("font-size: 14px; color: #666;"));
     who->addWidget(name_label_);
     who->addWidget(phone_label_);
+    who->addStretch();
     header->addLayout(who);
     header->addStretch();
 
@@ -196,7 +201,21 @@ QWidget* CustomerWindow::_build_details() {
     history_table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     history_table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     history_table_->verticalHeader()->hide();
-    history_table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    // Fixed widths from the longest texts, so that a long history is not measured row by row.
+    // Measured in bold, which the header cells use and which is the wider of the two.
+    QFont bold = history_table_->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    const auto width_of = [&](const char* text) {
+        return fm.horizontalAdvance(QString::fromUtf8(text)) + 24;
+    };
+    QHeaderView* columns = history_table_->horizontalHeader();
+    columns->setSectionResizeMode(QHeaderView::Fixed);
+    columns->setSectionResizeMode(1, QHeaderView::Stretch);
+    columns->resizeSection(0, width_of("00.00.0000 00:00"));
+    columns->resizeSection(2, width_of("0,000,000.00"));
+    columns->resizeSection(3, width_of("CEYREK_YENI"));
+    columns->resizeSection(4, width_of("İşlem Tipi"));
     history_table_->horizontalHeader()->setStyleSheet(QStringLiteral(
         "QHeaderView::section { font-weight: bold; color: #555; background-color: #f8f9fa; "
         "border: none; border-bottom: 1px solid #ddd; padding: 6px; }"));

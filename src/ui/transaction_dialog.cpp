@@ -1,5 +1,7 @@
 #include "ui/transaction_dialog.h"
 
+#include "models/row_tables.h"
+
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
@@ -48,6 +50,9 @@ TransactionDialog::TransactionDialog(const QString& title, QWidget* parent)
     desc_input_ = new QLineEdit(card);
     desc_input_->setPlaceholderText(QStringLiteral("Örn: Bilezik bakiyesi..."));
     desc_input_->setFixedHeight(40);
+    desc_input_->setMaxLength(rows::table_of<CustomerTransaction>()
+                                  .column(QLatin1StringView("description"))
+                                  ->max_length);
     desc_input_->setStyleSheet(input_style(QStringLiteral("QLineEdit"), false));
     fields()->addWidget(desc_input_);
 
