@@ -11,6 +11,7 @@
 //   bench_support::drop_scratch_database(url);
 
 #include "database/db_connection.h"
+#include "database/customer_search_keys.h"
 #include "database/db_url.h"
 #include "database/init_db.h"
 #include "models/sarrafiye_catalogue.h"
@@ -115,6 +116,26 @@ inline void bulk_insert(Session& s, const QString& table, const QStringList& col
                    .arg(table, columns.join(QStringLiteral(", ")), groups.join(QLatin1Char(','))),
                binds);
     }
+}
+
+// A Turkish first name and surname, as a shop's customer list holds them.
+inline QString customer_name(QRandomGenerator& rng) {
+    static const QStringList FIRST = {
+        QStringLiteral("Ayşe"),  QStringLiteral("Mehmet"), QStringLiteral("Fatma"),
+        QStringLiteral("Ahmet"), QStringLiteral("Emine"),  QStringLiteral("Mustafa"),
+        QStringLiteral("Hülya"), QStringLiteral("Ilgın"),  QStringLiteral("Çiçek"),
+        QStringLiteral("İbrahim"), QStringLiteral("Şükrü"), QStringLiteral("Gülşen"),
+        QStringLiteral("Oğuz"),  QStringLiteral("Zeynep"), QStringLiteral("Burak"),
+        QStringLiteral("Elif")};
+    static const QStringList LAST = {
+        QStringLiteral("Yılmaz"), QStringLiteral("Kaya"),   QStringLiteral("Demir"),
+        QStringLiteral("Şahin"),  QStringLiteral("Çelik"),  QStringLiteral("Yıldız"),
+        QStringLiteral("Aydın"),  QStringLiteral("Öztürk"), QStringLiteral("Arslan"),
+        QStringLiteral("Doğan"),  QStringLiteral("Koç"),    QStringLiteral("Kurt"),
+        QStringLiteral("Özdemir"), QStringLiteral("Ağaoğlu"), QStringLiteral("Işık"),
+        QStringLiteral("Tekin")};
+    return FIRST[rng.bounded(int(FIRST.size()))] + QLatin1Char(' ') +
+           LAST[rng.bounded(int(LAST.size()))];
 }
 
 inline QVariant stamp(const QDateTime& when, bool mysql) {
@@ -294,7 +315,7 @@ inline GenStats generate_data(const QString& url, const GenOptions& o) {
                 if (e.unit == QLatin1String("TL")) balance += e.debt ? e.amount : -e.amount;
                 entries[i] << e;
             }
-            rows.push_back({1 + i % o.shops, QStringLiteral("Müşteri %1").arg(i + 1),
+            rows.push_back({1 + i % o.shops, detail::customer_name(rng),
                             QStringLiteral("05%1").arg(300000000 + i), balance,
                             detail::stamp(now, mysql)});
         }
@@ -304,6 +325,7 @@ inline GenStats generate_data(const QString& url, const GenOptions& o) {
                              QStringLiteral("created_at")},
                             rows);
         st.customers = rows.size();
+        customer_search_keys::refresh(s);
         QVector<qint64> customer_ids;
         {
             QSqlQuery q = s.exec(QStringLiteral("SELECT id FROM customers ORDER BY id"));

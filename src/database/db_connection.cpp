@@ -181,6 +181,9 @@ struct Session::Impl {
                     // Keys are off by default in SQLite; WAL lets readers run beside a writer.
                     if (!q.exec(QStringLiteral("PRAGMA foreign_keys=ON"))) error = q.lastError();
                     q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+                    // Each loader thread opens a connection of its own; mapped pages spare it
+                    // copying the whole file into a fresh page cache first.
+                    q.exec(QStringLiteral("PRAGMA mmap_size=268435456"));
                     q.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(SQLITE_BUSY_TIMEOUT_MS));
                 }
             } else {
