@@ -14,8 +14,8 @@
 #include "ui/customer_list_model.h"
 #include "ui/customer_window.h"
 
-#include <QLineEdit>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QSqlRecord>
 #include <cstdio>
 
@@ -54,7 +54,8 @@ struct BareConnection {
         q.prepare(sql);
         for (const QVariant& v : binds)
             q.addBindValue(v);
-        if (!q.exec()) std::fprintf(stderr, "bench_customers: %s\n", qPrintable(q.lastError().text()));
+        if (!q.exec())
+            std::fprintf(stderr, "bench_customers: %s\n", qPrintable(q.lastError().text()));
         QVariantList keep;
         qsizetype n = 0;
         const int columns = q.record().count();

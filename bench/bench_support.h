@@ -10,8 +10,8 @@
 //   ...
 //   bench_support::drop_scratch_database(url);
 
-#include "database/db_connection.h"
 #include "database/customer_search_keys.h"
+#include "database/db_connection.h"
 #include "database/db_url.h"
 #include "database/init_db.h"
 #include "models/sarrafiye_catalogue.h"
@@ -121,17 +121,17 @@ inline void bulk_insert(Session& s, const QString& table, const QStringList& col
 // A Turkish first name and surname, as a shop's customer list holds them.
 inline QString customer_name(QRandomGenerator& rng) {
     static const QStringList FIRST = {
-        QStringLiteral("Ayşe"),  QStringLiteral("Mehmet"), QStringLiteral("Fatma"),
-        QStringLiteral("Ahmet"), QStringLiteral("Emine"),  QStringLiteral("Mustafa"),
-        QStringLiteral("Hülya"), QStringLiteral("Ilgın"),  QStringLiteral("Çiçek"),
-        QStringLiteral("İbrahim"), QStringLiteral("Şükrü"), QStringLiteral("Gülşen"),
-        QStringLiteral("Oğuz"),  QStringLiteral("Zeynep"), QStringLiteral("Burak"),
+        QStringLiteral("Ayşe"),    QStringLiteral("Mehmet"), QStringLiteral("Fatma"),
+        QStringLiteral("Ahmet"),   QStringLiteral("Emine"),  QStringLiteral("Mustafa"),
+        QStringLiteral("Hülya"),   QStringLiteral("Ilgın"),  QStringLiteral("Çiçek"),
+        QStringLiteral("İbrahim"), QStringLiteral("Şükrü"),  QStringLiteral("Gülşen"),
+        QStringLiteral("Oğuz"),    QStringLiteral("Zeynep"), QStringLiteral("Burak"),
         QStringLiteral("Elif")};
     static const QStringList LAST = {
-        QStringLiteral("Yılmaz"), QStringLiteral("Kaya"),   QStringLiteral("Demir"),
-        QStringLiteral("Şahin"),  QStringLiteral("Çelik"),  QStringLiteral("Yıldız"),
-        QStringLiteral("Aydın"),  QStringLiteral("Öztürk"), QStringLiteral("Arslan"),
-        QStringLiteral("Doğan"),  QStringLiteral("Koç"),    QStringLiteral("Kurt"),
+        QStringLiteral("Yılmaz"),  QStringLiteral("Kaya"),    QStringLiteral("Demir"),
+        QStringLiteral("Şahin"),   QStringLiteral("Çelik"),   QStringLiteral("Yıldız"),
+        QStringLiteral("Aydın"),   QStringLiteral("Öztürk"),  QStringLiteral("Arslan"),
+        QStringLiteral("Doğan"),   QStringLiteral("Koç"),     QStringLiteral("Kurt"),
         QStringLiteral("Özdemir"), QStringLiteral("Ağaoğlu"), QStringLiteral("Işık"),
         QStringLiteral("Tekin")};
     return FIRST[rng.bounded(int(FIRST.size()))] + QLatin1Char(' ') +

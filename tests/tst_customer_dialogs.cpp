@@ -59,9 +59,9 @@ void TstCustomerDialogs::frame_and_fields() {
     QStringList units;
     for (int i = 0; i < tx.currency_combo()->count(); ++i)
         units << tx.currency_combo()->itemText(i);
-    QCOMPARE(units, QStringList({"TL", "HAS", "CEYREK_YENI", "CEYREK_ESKI", "YARIM_YENI",
-                                 "YARIM_ESKI", "TAM_YENI", "TAM_ESKI", "22_AYAR", "14_AYAR", "USD",
-                                 "EUR"}));
+    QCOMPARE(units,
+             QStringList({"TL", "HAS", "CEYREK_YENI", "CEYREK_ESKI", "YARIM_YENI", "YARIM_ESKI",
+                          "TAM_YENI", "TAM_ESKI", "22_AYAR", "14_AYAR", "USD", "EUR"}));
     QCOMPARE(tx.currency_combo()->currentText(), QStringLiteral("TL"));
     QCOMPARE(tx.amount_input()->maximum(), 1000000.0);
     QCOMPARE(tx.amount_input()->decimals(), 2);
@@ -84,9 +84,12 @@ void TstCustomerDialogs::phone_typed_key_by_key() {
 void TstCustomerDialogs::phone_paste_data() {
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("ten digits starting with 5") << "5321234567" << "05";
-    QTest::newRow("country code") << "+90 532 123 45 67" << "05";
-    QTest::newRow("unformatted full number") << "05321234567" << "0532 123 45 67";
+    QTest::newRow("ten digits starting with 5") << "5321234567"
+                                                << "05";
+    QTest::newRow("country code") << "+90 532 123 45 67"
+                                  << "05";
+    QTest::newRow("unformatted full number") << "05321234567"
+                                             << "0532 123 45 67";
 }
 
 void TstCustomerDialogs::phone_paste() {

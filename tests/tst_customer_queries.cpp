@@ -18,8 +18,7 @@ qint64 add_customer(const QString& name, int shop_id = 1, const QString& phone =
 
 QStringList names_found(const QString& search, int shop_id = 1) {
     QStringList out;
-    for (const Customer& c :
-         queries::customer_list(db_manager.get_session(), shop_id, search))
+    for (const Customer& c : queries::customer_list(db_manager.get_session(), shop_id, search))
         out << c.full_name;
     return out;
 }
@@ -93,9 +92,10 @@ void TstCustomerQueries::turkish_search_data() {
         {"escape sign literal", "!", {"Dikkat! Ali"}},
         {"phone not searched", "0532", {}},
         {"other shop not listed", "zeynep", {}},
-        {"empty lists the shop", "", {"Ayşe Kaya", "Dikkat! Ali", "Hülya Aydın", "ILGIN",
-                                      "KAYA AYHAN", "Ters \\ Bölü", "Yüzde %50_İndirim",
-                                      "ÇİÇEK"}},
+        {"empty lists the shop",
+         "",
+         {"Ayşe Kaya", "Dikkat! Ali", "Hülya Aydın", "ILGIN", "KAYA AYHAN", "Ters \\ Bölü",
+          "Yüzde %50_İndirim", "ÇİÇEK"}},
     };
     for (const char* backend : {"sqlite", "mariadb"})
         for (const auto& r : rows)
@@ -209,8 +209,8 @@ void TstCustomerQueries::two_desks_at_once_lose_nothing() {
         desks[d] = QThread::create([&, d] {
             failures[d] = DbFixture::run_in_thread([&](Session& s) {
                 for (int i = 0; i < PER_DESK; ++i) {
-                    CustomerTransaction t = entry(id, d == 0 ? CUSTOMER_DEBT : CUSTOMER_PAYMENT,
-                                                  d == 0 ? 3.0 : 1.0);
+                    CustomerTransaction t =
+                        entry(id, d == 0 ? CUSTOMER_DEBT : CUSTOMER_PAYMENT, d == 0 ? 3.0 : 1.0);
                     queries::record_customer_transaction(s, t);
                 }
             });
@@ -254,7 +254,8 @@ void TstCustomerQueries::edit_changes_name_phone_and_key() {
     const qint64 id = add_customer(QStringLiteral("Ali Veli"), 1, QStringLiteral("05"));
     queries::update_customer(s, id, QStringLiteral("Gülşen Ağaoğlu"),
                              QStringLiteral("0532 123 45 67"));
-    const QVariantList row = fx.rows(QStringLiteral("SELECT full_name, phone FROM customers")).value(0);
+    const QVariantList row =
+        fx.rows(QStringLiteral("SELECT full_name, phone FROM customers")).value(0);
     QCOMPARE(QStringList({row.value(0).toString(), row.value(1).toString()}),
              QStringList({"Gülşen Ağaoğlu", "0532 123 45 67"}));
     QCOMPARE(names_found(QStringLiteral("agaoglu")), QStringList{"Gülşen Ağaoğlu"});

@@ -40,22 +40,38 @@ private slots:
 void TstCustomerRules::phone_format_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("prefix only") << "05" << "05";
-    QTest::newRow("four digits") << "0532" << "0532";
-    QTest::newRow("five digits") << "05321" << "0532 1";
-    QTest::newRow("seven digits") << "0532123" << "0532 123";
-    QTest::newRow("eight digits") << "05321234" << "0532 123 4";
-    QTest::newRow("nine digits") << "053212345" << "0532 123 45";
-    QTest::newRow("ten digits") << "0532123456" << "0532 123 45 6";
-    QTest::newRow("eleven digits") << "05321234567" << "0532 123 45 67";
-    QTest::newRow("twelfth digit dropped") << "0532 123 45 678" << "0532 123 45 67";
-    QTest::newRow("regrouped after an edit") << "0532 12 3" << "0532 123";
-    QTest::newRow("everything deleted") << "" << "05";
-    QTest::newRow("a lone zero") << "0" << "05";
-    QTest::newRow("ten digits starting with 5") << "5321234567" << "05";
-    QTest::newRow("country code") << "+90 532 123 45 67" << "05";
-    QTest::newRow("letters and signs dropped") << "05a3-2(1)" << "0532 1";
-    QTest::newRow("Arabic-Indic digits are not digits here") << "05٣٢" << "05";
+    QTest::newRow("prefix only") << "05"
+                                 << "05";
+    QTest::newRow("four digits") << "0532"
+                                 << "0532";
+    QTest::newRow("five digits") << "05321"
+                                 << "0532 1";
+    QTest::newRow("seven digits") << "0532123"
+                                  << "0532 123";
+    QTest::newRow("eight digits") << "05321234"
+                                  << "0532 123 4";
+    QTest::newRow("nine digits") << "053212345"
+                                 << "0532 123 45";
+    QTest::newRow("ten digits") << "0532123456"
+                                << "0532 123 45 6";
+    QTest::newRow("eleven digits") << "05321234567"
+                                   << "0532 123 45 67";
+    QTest::newRow("twelfth digit dropped") << "0532 123 45 678"
+                                           << "0532 123 45 67";
+    QTest::newRow("regrouped after an edit") << "0532 12 3"
+                                             << "0532 123";
+    QTest::newRow("everything deleted") << ""
+                                        << "05";
+    QTest::newRow("a lone zero") << "0"
+                                 << "05";
+    QTest::newRow("ten digits starting with 5") << "5321234567"
+                                                << "05";
+    QTest::newRow("country code") << "+90 532 123 45 67"
+                                  << "05";
+    QTest::newRow("letters and signs dropped") << "05a3-2(1)"
+                                               << "0532 1";
+    QTest::newRow("Arabic-Indic digits are not digits here") << "05٣٢"
+                                                             << "05";
 }
 
 void TstCustomerRules::phone_format() {
@@ -67,7 +83,8 @@ void TstCustomerRules::phone_format() {
 void TstCustomerRules::phone_typed_digit_by_digit() {
     // As the field sees it: each key appends to what the rule made of the text before.
     QString field = QStringLiteral("05");
-    for (const QChar c : QStringLiteral("321234567")) field = format_phone(field + c);
+    for (const QChar c : QStringLiteral("321234567"))
+        field = format_phone(field + c);
     QCOMPARE(field, QStringLiteral("0532 123 45 67"));
     QCOMPARE(field.size(), 14);
     QCOMPARE(format_phone(field + QLatin1Char('8')), field);
@@ -81,9 +98,8 @@ void TstCustomerRules::balance_lines_data() {
                                  << QStringList{"2,950.00 TL (Borç)"};
     QTest::newRow("coins leave TL alone")
         << QVector{tx(CUSTOMER_DEBT, 2, "CEYREK_YENI")} << QStringList{"2.00 CEYREK_YENI (Borç)"};
-    QTest::newRow("debt paid back") << QVector{tx(CUSTOMER_PAYMENT, 100, "TL"),
-                                               tx(CUSTOMER_DEBT, 100, "TL")}
-                                    << QStringList{};
+    QTest::newRow("debt paid back")
+        << QVector{tx(CUSTOMER_PAYMENT, 100, "TL"), tx(CUSTOMER_DEBT, 100, "TL")} << QStringList{};
     QTest::newRow("TL above USD credit")
         << QVector{tx(CUSTOMER_PAYMENT, 100, "USD"), tx(CUSTOMER_DEBT, 500, "TL")}
         << QStringList{"500.00 TL (Borç)", "100.00 USD (Alacak)"};
@@ -92,13 +108,13 @@ void TstCustomerRules::balance_lines_data() {
     QTest::newRow("TL 0.005 hidden, HAS 0.005 shown")
         << QVector{tx(CUSTOMER_DEBT, 0.005, "TL"), tx(CUSTOMER_DEBT, 0.005, "HAS")}
         << QStringList{"0.01 HAS (Borç)"};
-    QTest::newRow("TL 0.011 shown") << QVector{tx(CUSTOMER_DEBT, 0.011, "TL")}
-                                    << QStringList{"0.01 TL (Borç)"};
-    QTest::newRow("HAS below 0.001 hidden") << QVector{tx(CUSTOMER_DEBT, 0.0009, "HAS")}
-                                            << QStringList{};
-    QTest::newRow("empty currency is TL") << QVector{tx(CUSTOMER_DEBT, 10, ""),
-                                                     tx(CUSTOMER_DEBT, 5, "TL")}
-                                          << QStringList{"15.00 TL (Borç)"};
+    QTest::newRow("TL 0.011 shown")
+        << QVector{tx(CUSTOMER_DEBT, 0.011, "TL")} << QStringList{"0.01 TL (Borç)"};
+    QTest::newRow("HAS below 0.001 hidden")
+        << QVector{tx(CUSTOMER_DEBT, 0.0009, "HAS")} << QStringList{};
+    QTest::newRow("empty currency is TL")
+        << QVector{tx(CUSTOMER_DEBT, 10, ""), tx(CUSTOMER_DEBT, 5, "TL")}
+        << QStringList{"15.00 TL (Borç)"};
     QTest::newRow("units in order of first appearance, newest first")
         << QVector{tx(CUSTOMER_DEBT, 1, "USD"), tx(CUSTOMER_DEBT, 3, "HAS"),
                    tx(CUSTOMER_DEBT, 2, "TL"), tx(CUSTOMER_DEBT, 4, "USD"),
@@ -145,10 +161,14 @@ void TstCustomerRules::list_balance_data() {
     QTest::addColumn<double>("balance");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("color");
-    QTest::newRow("debt") << 2950.0 << "▼ (Borç) 2,950.00 TL" << "#dc3545";
-    QTest::newRow("credit") << -1500.5 << "▲ (Alacak) 1,500.50 TL" << "#28a745";
-    QTest::newRow("zero") << 0.0 << "0.00 TL" << "";
-    QTest::newRow("negative zero") << -0.0 << "0.00 TL" << "";
+    QTest::newRow("debt") << 2950.0 << "▼ (Borç) 2,950.00 TL"
+                          << "#dc3545";
+    QTest::newRow("credit") << -1500.5 << "▲ (Alacak) 1,500.50 TL"
+                            << "#28a745";
+    QTest::newRow("zero") << 0.0 << "0.00 TL"
+                          << "";
+    QTest::newRow("negative zero") << -0.0 << "0.00 TL"
+                                   << "";
 }
 
 void TstCustomerRules::list_balance() {
@@ -176,19 +196,31 @@ void TstCustomerRules::history_cells() {
 void TstCustomerRules::fold_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("folded");
-    QTest::newRow("Ayşe Kaya") << "Ayşe Kaya" << "ayse kaya";
-    QTest::newRow("AYŞE") << "AYŞE" << "ayse";
-    QTest::newRow("ILGIN") << "ILGIN" << "ilgin";
-    QTest::newRow("ılgın") << "ılgın" << "ilgin";
-    QTest::newRow("İLGİN") << "İLGİN" << "ilgin";
-    QTest::newRow("ÇİÇEK") << "ÇİÇEK" << "cicek";
-    QTest::newRow("every Turkish letter") << "ÇĞİÖŞÜçğıöşü" << "cgiosucgiosu";
-    QTest::newRow("circumflex") << "Hâlâ Kâmil Îlhan Ûmit" << "hala kamil ilhan umit";
+    QTest::newRow("Ayşe Kaya") << "Ayşe Kaya"
+                               << "ayse kaya";
+    QTest::newRow("AYŞE") << "AYŞE"
+                          << "ayse";
+    QTest::newRow("ILGIN") << "ILGIN"
+                           << "ilgin";
+    QTest::newRow("ılgın") << "ılgın"
+                           << "ilgin";
+    QTest::newRow("İLGİN") << "İLGİN"
+                           << "ilgin";
+    QTest::newRow("ÇİÇEK") << "ÇİÇEK"
+                           << "cicek";
+    QTest::newRow("every Turkish letter") << "ÇĞİÖŞÜçğıöşü"
+                                          << "cgiosucgiosu";
+    QTest::newRow("circumflex") << "Hâlâ Kâmil Îlhan Ûmit"
+                                << "hala kamil ilhan umit";
     QTest::newRow("decomposed input") << QString::fromUtf8("S\u0327eker") << "seker";
-    QTest::newRow("other accents") << "Élodie Müller" << "elodie muller";
-    QTest::newRow("signs kept") << "Yüzde %50_İndirim \\ !" << "yuzde %50_indirim \\ !";
-    QTest::newRow("emoji kept") << "Gül 🌹" << "gul 🌹";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("other accents") << "Élodie Müller"
+                                   << "elodie muller";
+    QTest::newRow("signs kept") << "Yüzde %50_İndirim \\ !"
+                                << "yuzde %50_indirim \\ !";
+    QTest::newRow("emoji kept") << "Gül 🌹"
+                                << "gul 🌹";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TstCustomerRules::fold() {

@@ -194,7 +194,8 @@ void TstCustomerWindow::empty_page() {
 
 void TstCustomerWindow::list_texts_and_colours() {
     OPEN_BACKEND(fx);
-    const qint64 debtor = add_customer(QStringLiteral("Ayşe Kaya"), QStringLiteral("0532 111 22 33"));
+    const qint64 debtor =
+        add_customer(QStringLiteral("Ayşe Kaya"), QStringLiteral("0532 111 22 33"));
     record(debtor, CUSTOMER_DEBT, 2950, QStringLiteral("TL"));
     const qint64 coins = add_customer(QStringLiteral("Burak Çelik"));
     record(coins, CUSTOMER_DEBT, 2, QStringLiteral("CEYREK_YENI"));
@@ -231,10 +232,10 @@ void TstCustomerWindow::list_texts_and_colours() {
     QCOMPARE(p.window.phone_label()->text(), QStringLiteral("-"));
     QCOMPARE(p.window.balance_label()->text(), QStringLiteral("2.00 CEYREK_YENI (Borç)"));
     QVERIFY(p.balance_style().contains(QLatin1String("color: #dc3545")));
-    QCOMPARE(fx.scalar(QStringLiteral("SELECT current_balance FROM customers WHERE id = ?"),
-                       {coins})
-                 .toDouble(),
-             0.0);
+    QCOMPARE(
+        fx.scalar(QStringLiteral("SELECT current_balance FROM customers WHERE id = ?"), {coins})
+            .toDouble(),
+        0.0);
 }
 
 void TstCustomerWindow::balance_box_data() {
@@ -356,7 +357,8 @@ void TstCustomerWindow::history_table() {
     QVERIFY(!m->index(1, 1).data(Qt::ForegroundRole).isValid());
     QVERIFY(!(m->flags(m->index(0, 0)) & Qt::ItemIsEditable));
     QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectRows);
-    QCOMPARE(p.window.balance_label()->text(), QStringLiteral("1,234.50 TL (Borç)\n3.00 HAS (Alacak)"));
+    QCOMPARE(p.window.balance_label()->text(),
+             QStringLiteral("1,234.50 TL (Borç)\n3.00 HAS (Alacak)"));
 }
 
 void TstCustomerWindow::new_customer() {
@@ -403,7 +405,8 @@ void TstCustomerWindow::edit_customer() {
     QCOMPARE(p.window.name_label()->text(), QStringLiteral("Ali Velioğlu"));
     QCOMPARE(p.window.phone_label()->text(), QStringLiteral("0544 111 22 33"));
     QVERIFY(p.entry(QStringLiteral("Ali Velioğlu")).isValid());
-    const QVariantList row = fx.rows(QStringLiteral("SELECT full_name, phone FROM customers")).value(0);
+    const QVariantList row =
+        fx.rows(QStringLiteral("SELECT full_name, phone FROM customers")).value(0);
     QCOMPARE(row.value(0).toString(), QStringLiteral("Ali Velioğlu"));
     QCOMPARE(row.value(1).toString(), QStringLiteral("0544 111 22 33"));
 }

@@ -62,8 +62,8 @@ void create_and_refresh(Session& s) {
 void refresh(Session& s) {
     // Names compare as bytes: a customers table of an older server may carry another
     // collation than the key table.
-    const QString bytes = s.is_mysql() ? QStringLiteral("CAST(%1 AS BINARY)")
-                                       : QStringLiteral("CAST(%1 AS BLOB)");
+    const QString bytes =
+        s.is_mysql() ? QStringLiteral("CAST(%1 AS BINARY)") : QStringLiteral("CAST(%1 AS BLOB)");
     QSqlQuery q = s.exec(
         QStringLiteral("SELECT c.id, c.shop_id, COALESCE(c.full_name, '') FROM customers c "
                        "LEFT JOIN %1 k ON k.customer_id = c.id WHERE k.customer_id IS NULL OR "

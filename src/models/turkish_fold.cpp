@@ -4,8 +4,7 @@ QString fold_for_search(const QString& text) {
     QString mapped = text;
     // Neither Unicode lower-casing nor decomposition joins these two with the plain i.
     for (QChar& c : mapped)
-        if (c == QChar(0x0130) || c == QChar(0x0131) || c == QLatin1Char('I'))
-            c = QLatin1Char('i');
+        if (c == QChar(0x0130) || c == QChar(0x0131) || c == QLatin1Char('I')) c = QLatin1Char('i');
     const QString decomposed = mapped.normalized(QString::NormalizationForm_D);
     QString bare;
     bare.reserve(decomposed.size());

@@ -45,7 +45,8 @@ CardDialog::CardDialog(QWidget* parent, const QString& title, QSize window, int 
 
     logo_label_ = new QLabel(card);
     logo_label_->setAlignment(Qt::AlignCenter);
-    const QString logo = QDir::current().filePath(QStringLiteral("web_portal/velmora_logo_final.png"));
+    const QString logo =
+        QDir::current().filePath(QStringLiteral("web_portal/velmora_logo_final.png"));
     const QPixmap pixmap(logo);
     if (QFile::exists(logo) && !pixmap.isNull()) {
         logo_label_->setPixmap(
@@ -86,10 +87,10 @@ void CardDialog::add_buttons(const QString& save_color, const QString& save_hove
     btn_cancel_ = new QPushButton(QStringLiteral("İptal"), card);
     btn_cancel_->setFixedHeight(40);
     btn_cancel_->setCursor(Qt::PointingHandCursor);
-    btn_cancel_->setStyleSheet(QStringLiteral(
-        "QPushButton { background-color: #f0f0f0; color: #555; border: none; "
-        "border-radius: 6px; font-size: 14px; }"
-        "QPushButton:hover { background-color: #e0e0e0; }"));
+    btn_cancel_->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: #f0f0f0; color: #555; border: none; "
+                       "border-radius: 6px; font-size: 14px; }"
+                       "QPushButton:hover { background-color: #e0e0e0; }"));
     btn_save_ = new QPushButton(QStringLiteral("Kaydet"), card);
     btn_save_->setFixedHeight(40);
     btn_save_->setCursor(Qt::PointingHandCursor);

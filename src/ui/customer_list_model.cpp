@@ -99,8 +99,7 @@ void CustomerListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->restore();
 }
 
-QSize CustomerListDelegate::sizeHint(const QStyleOptionViewItem& option,
-                                     const QModelIndex&) const {
+QSize CustomerListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     // Every entry has two lines, so all entries are equally high and the view may lay out
     // a hundred thousand of them without asking each one.
     const QFontMetrics fm(option.font);

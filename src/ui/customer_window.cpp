@@ -83,14 +83,14 @@ QFrame* CustomerWindow::_build_left_panel() {
 
     search_input_ = new QLineEdit(panel);
     search_input_->setPlaceholderText(QStringLiteral("Ara (Ad veya Telefon)..."));
-    search_input_->setStyleSheet(QStringLiteral(
-        "QLineEdit { padding: 8px; border: 1px solid #ddd; border-radius: 6px; }"));
+    search_input_->setStyleSheet(
+        QStringLiteral("QLineEdit { padding: 8px; border: 1px solid #ddd; border-radius: 6px; }"));
     layout->addWidget(search_input_);
 
     btn_new_ = new QPushButton(QStringLiteral("+ Yeni Müşteri"), panel);
     btn_new_->setCursor(Qt::PointingHandCursor);
-    btn_new_->setStyleSheet(
-        button_style(QStringLiteral("#28a745"), QStringLiteral("#218838"), QStringLiteral("white")));
+    btn_new_->setStyleSheet(button_style(QStringLiteral("#28a745"), QStringLiteral("#218838"),
+                                         QStringLiteral("white")));
     layout->addWidget(btn_new_);
 
     customer_list_ = new QListView(panel);
@@ -168,12 +168,12 @@ QWidget* CustomerWindow::_build_details() {
     auto* actions = new QHBoxLayout;
     btn_debt_ = new QPushButton(icon_file(QStringLiteral("assets/minus.png")),
                                 QStringLiteral("BORÇ EKLE (Satış)"), details);
-    btn_debt_->setStyleSheet(
-        button_style(QStringLiteral("#dc3545"), QStringLiteral("#c82333"), QStringLiteral("white")));
+    btn_debt_->setStyleSheet(button_style(QStringLiteral("#dc3545"), QStringLiteral("#c82333"),
+                                          QStringLiteral("white")));
     btn_payment_ = new QPushButton(icon_file(QStringLiteral("assets/plus.png")),
                                    QStringLiteral("TAHSİLAT EKLE (Ödeme)"), details);
-    btn_payment_->setStyleSheet(
-        button_style(QStringLiteral("#28a745"), QStringLiteral("#218838"), QStringLiteral("white")));
+    btn_payment_->setStyleSheet(button_style(QStringLiteral("#28a745"), QStringLiteral("#218838"),
+                                             QStringLiteral("white")));
     btn_edit_ = new QPushButton(QStringLiteral("Düzenle"), details);
     btn_edit_->setStyleSheet(
         button_style(QStringLiteral("#ffc107"), QStringLiteral("#e0a800"), QStringLiteral("#333")));
@@ -248,8 +248,7 @@ void CustomerWindow::load_customers() {
     worker->start();
 }
 
-void CustomerWindow::on_customers_loaded(const QVector<Customer>& data,
-                                         const QString& error) {
+void CustomerWindow::on_customers_loaded(const QVector<Customer>& data, const QString& error) {
     // A failed load leaves the list empty and says nothing.
     list_model_->set_customers(error.isEmpty() ? data : QVector<Customer>{});
     customer_list_->setEnabled(true);

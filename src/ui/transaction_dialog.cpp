@@ -16,10 +16,10 @@ const QString AMOUNT_EXTRA = QStringLiteral("font-weight: bold; font-size: 16px;
 
 const QStringList& TransactionDialog::UNITS() {
     static const QStringList units = {
-        QStringLiteral("TL"),         QStringLiteral("HAS"),        QStringLiteral("CEYREK_YENI"),
+        QStringLiteral("TL"),          QStringLiteral("HAS"),        QStringLiteral("CEYREK_YENI"),
         QStringLiteral("CEYREK_ESKI"), QStringLiteral("YARIM_YENI"), QStringLiteral("YARIM_ESKI"),
-        QStringLiteral("TAM_YENI"),   QStringLiteral("TAM_ESKI"),   QStringLiteral("22_AYAR"),
-        QStringLiteral("14_AYAR"),    QStringLiteral("USD"),        QStringLiteral("EUR")};
+        QStringLiteral("TAM_YENI"),    QStringLiteral("TAM_ESKI"),   QStringLiteral("22_AYAR"),
+        QStringLiteral("14_AYAR"),     QStringLiteral("USD"),        QStringLiteral("EUR")};
     return units;
 }
 
@@ -39,9 +39,9 @@ TransactionDialog::TransactionDialog(const QString& title, QWidget* parent)
     currency_combo_ = new QComboBox(card);
     currency_combo_->addItems(UNITS());
     currency_combo_->setFixedSize(130, 40);
-    currency_combo_->setStyleSheet(QStringLiteral(
-        "QComboBox { background-color: #f8f9fa; font-weight: bold; color: #333; "
-        "border: 1px solid #ccc; border-radius: 6px; padding: 0 8px; }"));
+    currency_combo_->setStyleSheet(
+        QStringLiteral("QComboBox { background-color: #f8f9fa; font-weight: bold; color: #333; "
+                       "border: 1px solid #ccc; border-radius: 6px; padding: 0 8px; }"));
     row->addWidget(amount_input_);
     row->addWidget(currency_combo_);
     fields()->addLayout(row);
@@ -50,9 +50,8 @@ TransactionDialog::TransactionDialog(const QString& title, QWidget* parent)
     desc_input_ = new QLineEdit(card);
     desc_input_->setPlaceholderText(QStringLiteral("Örn: Bilezik bakiyesi..."));
     desc_input_->setFixedHeight(40);
-    desc_input_->setMaxLength(rows::table_of<CustomerTransaction>()
-                                  .column(QLatin1StringView("description"))
-                                  ->max_length);
+    desc_input_->setMaxLength(
+        rows::table_of<CustomerTransaction>().column(QLatin1StringView("description"))->max_length);
     desc_input_->setStyleSheet(input_style(QStringLiteral("QLineEdit"), false));
     fields()->addWidget(desc_input_);
 
