@@ -2,7 +2,7 @@
 // its keys for rows that older programs wrote, debts and payments stored whole or not at
 // all, two desks at once, and deletion. Rows are checked with plain SQL.
 #include "database/customer_queries.h"
-#include "tst_database_fixture.h"
+#include "support/database_fixture.h"
 
 #include <QSet>
 

@@ -2,7 +2,7 @@
 // offscreen platform; its dialogs are filled and confirmed through the page's dialog seam
 // and its boxes answered through the message box seam. Rows are checked with plain SQL.
 #include "database/customer_queries.h"
-#include "tst_database_fixture.h"
+#include "support/database_fixture.h"
 #include "ui/custom_message_box.h"
 #include "ui/customer_dialog.h"
 #include "ui/customer_history_model.h"
@@ -476,9 +476,7 @@ void TstCustomerWindow::search_field() {
 }
 
 void TstCustomerWindow::late_result_of_older_search_is_ignored() {
-    VELMORA_REQUIRE_MYSQL();
-    DbFixture fx(QStringLiteral("mariadb"));
-    QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
+    OPEN_MARIADB(fx);
     add_customer(QStringLiteral("Ayşe Kaya"));
     add_customer(QStringLiteral("Burak Çelik"));
     Page p;
@@ -505,9 +503,7 @@ void TstCustomerWindow::late_result_of_older_search_is_ignored() {
 }
 
 void TstCustomerWindow::killed_connection_during_debt_stores_nothing() {
-    VELMORA_REQUIRE_MYSQL();
-    DbFixture fx(QStringLiteral("mariadb"));
-    QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
+    OPEN_MARIADB(fx);
     const qint64 id = add_customer(QStringLiteral("Ayşe Kaya"));
     Page p;
     p.load();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/customer_queries.h"
+#include "models/customer.h"
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
