@@ -34,7 +34,13 @@ StartupSequence::Settings quick_settings() {
     return settings;
 }
 
-const QStringList TABLES{"customer_transactions", "customers", "products", "sale_items", "sales"};
+// The five shop tables and the search keys of the customer names.
+const QStringList TABLES{"customer_search_keys",
+                         "customer_transactions",
+                         "customers",
+                         "products",
+                         "sale_items",
+                         "sales"};
 
 // Fills the dialog in, presses "Giriş Yap" (or "Kapat") and waits until it closes, as the
 // modal run would.
