@@ -171,6 +171,8 @@ private slots:
     void search_field_data() { VELMORA_BACKEND_ROWS(); }
     void search_field();
     void late_result_of_older_search_is_ignored();
+    void loader_does_not_outlive_the_page_data() { VELMORA_BACKEND_ROWS(); }
+    void loader_does_not_outlive_the_page();
     void killed_connection_during_debt_stores_nothing();
 };
 
@@ -500,6 +502,22 @@ void TstCustomerWindow::late_result_of_older_search_is_ignored() {
     QTRY_VERIFY(!older);
     QCOMPARE(shown.size(), 1);
     QCOMPARE(p.window.list_model()->rowCount(), 2);
+}
+
+void TstCustomerWindow::loader_does_not_outlive_the_page() {
+    OPEN_BACKEND(fx);
+    for (int i = 0; i < 200; ++i)
+        add_customer(QStringLiteral("Müşteri %1").arg(i));
+    QPointer<CustomerLoaderWorker> loader;
+    {
+        Page p;
+        p.window.search_input()->setText(QStringLiteral("mus"));
+        loader = p.window.worker();
+        QVERIFY(loader);
+    }
+    // The page waited for its loader; the thread object goes with the next event round.
+    QVERIFY(!loader || loader->isFinished());
+    QTRY_VERIFY(!loader);
 }
 
 void TstCustomerWindow::killed_connection_during_debt_stores_nothing() {
