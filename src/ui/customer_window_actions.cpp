@@ -53,10 +53,13 @@ void CustomerWindow::load_customer_details() {
     phone_label_->setText(customer->phone.isEmpty() ? QStringLiteral("-") : customer->phone);
     using namespace customer_balances;
     const Look box = balance_box(balance_lines(unit_balances(history)));
-    balance_label_->setText(box.text);
     balance_label_->setStyleSheet(QStringLiteral("font-weight: bold; font-size: %1px; color: %2;")
                                       .arg(box.font_px)
                                       .arg(box.color));
+    // The label measures its text with the font it has; the new rule must be in it first,
+    // or a longer line is clipped in the box.
+    balance_label_->ensurePolished();
+    balance_label_->setText(box.text);
     history_model_->set_transactions(std::move(history));
     empty_label_->hide();
     details_->show();
