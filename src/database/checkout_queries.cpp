@@ -1,12 +1,12 @@
 // Stock changes, coin products and the checkout: the writes that move stock.
 #include "database/queries.h"
 
+#include "database/code_draw.h"
 #include "database/shop_scope.h"
+#include "database/stock_queries.h"
 #include "models/sarrafiye_catalogue.h"
 
 #include <QHash>
-#include <QRandomGenerator>
-#include <QSet>
 #include <algorithm>
 
 namespace queries {
@@ -67,10 +67,6 @@ void apply_stock_batch(Session& s, bool purchase, const QStringList& cases,
            case_binds + in_binds);
 }
 
-QString random_sar_code() {
-    return QStringLiteral("SAR-%1").arg(QRandomGenerator::global()->bounded(1000, 10000));
-}
-
 } // namespace
 
 int take_stock(Session& s, qint64 product_id, int quantity) {
@@ -89,36 +85,9 @@ void add_purchased_stock(Session& s, qint64 product_id, int quantity) {
 Product create_coin_product(Session& s, const QString& coin_name, int shop_id) {
     Transaction t(s);
     const SarrafiyeCoin* coin = find_sarrafiye(coin_name);
-    QString code = coin ? coin->fixed_code : random_sar_code();
-    // Random draws find a free code quickly while few are taken; past that, one read of the
-    // codes in use tells a free code from none at all instead of drawing for ever.
-    for (int draws = 0; barcode_in_use(s, code); ++draws) {
-        if (draws < 200) {
-            code = random_sar_code();
-            continue;
-        }
-        QSet<QString> taken;
-        QSqlQuery q = shop_scope::select(s, QStringLiteral("products"), QStringLiteral("barcode"),
-                                         QStringLiteral("barcode LIKE 'SAR-%'"));
-        while (q.next())
-            taken.insert(q.value(0).toString());
-        QStringList free;
-        for (int n = 1000; n <= 9999; ++n)
-            if (!taken.contains(QStringLiteral("SAR-%1").arg(n)))
-                free << QStringLiteral("SAR-%1").arg(n);
-        if (free.isEmpty())
-            throw DatabaseError(QStringLiteral("Bu dükkanda boş \"SAR-\" kodu kalmadı."));
-        code = free.at(QRandomGenerator::global()->bounded(int(free.size())));
-        break;
-    }
-    Product p;
+    Product p = coin_product_row(coin_name, draw_unused_code(s, QStringLiteral("SAR-"), 1000, 9999,
+                                                             coin ? coin->fixed_code : QString()));
     p.shop_id = shop_id;
-    p.barcode = code;
-    p.name = coin_name;
-    p.category = QString::fromUtf8(SARRAFIYE_CATEGORY);
-    p.weight_gr = 1.0;
-    p.base_purity = 0.916;
-    p.stock_quantity = 0;
     insert_product(s, p);
     t.commit();
     return p;

@@ -48,6 +48,32 @@ std::optional<QString> InputDialogs::get_text(QWidget* parent, const QString& ti
     return typed;
 }
 
+std::optional<int> InputDialogs::get_int(QWidget* parent, const QString& title,
+                                         const QString& label, int value, int minimum,
+                                         int maximum, int step) {
+    if (answerer()) {
+        Request r;
+        r.kind = Kind::Int;
+        r.title = title;
+        r.label = label;
+        r.value = value;
+        r.minimum = minimum;
+        r.maximum = maximum;
+        r.step = step;
+        const std::optional<QString> answer = answerer()(r);
+        if (!answer) return std::nullopt;
+        bool ok = false;
+        const int n = answer->toInt(&ok);
+        // What the real dialog could not return is not returned here either.
+        if (!ok || n < minimum || n > maximum) return std::nullopt;
+        return n;
+    }
+    bool ok = false;
+    const int n = QInputDialog::getInt(parent, title, label, value, minimum, maximum, step, &ok);
+    if (!ok) return std::nullopt;
+    return n;
+}
+
 void InputDialogs::set_answerer(Answerer a) {
     answerer() = std::move(a);
 }

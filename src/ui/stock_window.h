@@ -2,25 +2,115 @@
 
 #include "models/rates_record.h"
 
+#include <QString>
 #include <QWidget>
 
 class Session;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTableView;
+class SarrafiyeStockModel;
+class StockButtonDelegate;
+class StockPiecesModel;
 
-// The stock page. It stands empty for now with the interface the main window relies on.
+// The stock page: the entry of new pieces with a price estimate and a barcode label (first
+// tab), and the stock list with the coin counts (second tab).
 class StockWindow : public QWidget {
     Q_OBJECT
 public:
+    // Label preview file, in the working directory.
+    static constexpr const char* PREVIEW_FILE = "preview_barcode.png";
+
     StockWindow(Session& db_session, int current_shop_id, QWidget* parent = nullptr);
 
-    void load_stock_data();
+    // ---- stock list ----
+    void on_tab_changed(int index);
     void refresh_stock_list();
+    void load_stock_data();
+    void delete_product(const QString& barcode);
+    void update_sarrafiye_qty(const QString& name, int current_qty);
+    void _add_sarrafiye_row(const QString& name, int qty);
+
+    // ---- new stock entry ----
+    void init_new_stock_tab();
+    void generate_next_barcode();
     void set_current_rates(const RatesRecord& rates);
+    void on_calc_fields_changed();
+    void calculate_preview();
+    void save_product();
+
+    // ---- labels ----
+    void update_barcode_preview();
+    void print_current_barcode();
 
     const RatesRecord& current_rates() const { return current_rates_; }
     int current_shop_id() const { return current_shop_id_; }
 
+    QTabWidget* tabs() const { return tabs_; }
+    QTabWidget* stock_sub_tabs() const { return stock_sub_tabs_; }
+    QLineEdit* txt_search_std() const { return txt_search_std_; }
+    QTableView* table_stock() const { return table_stock_; }
+    QTableView* table_sarrafiye() const { return table_sarrafiye_; }
+    StockPiecesModel* pieces_model() const { return pieces_model_; }
+    SarrafiyeStockModel* sarrafiye_model() const { return sarrafiye_model_; }
+    StockButtonDelegate* pieces_delegate() const { return pieces_delegate_; }
+    StockButtonDelegate* sarrafiye_delegate() const { return sarrafiye_delegate_; }
+    QPushButton* btn_refresh() const { return btn_refresh_; }
+
+    QLineEdit* txt_barcode() const { return txt_barcode_; }
+    QComboBox* cmb_category() const { return cmb_category_; }
+    QLineEdit* txt_name() const { return txt_name_; }
+    QDoubleSpinBox* spin_weight() const { return spin_weight_; }
+    QComboBox* cmb_purity() const { return cmb_purity_; }
+    QDoubleSpinBox* spin_labor() const { return spin_labor_; }
+    QSpinBox* spin_stock() const { return spin_stock_; }
+    QLabel* lbl_calc_detail() const { return lbl_calc_detail_; }
+    QDoubleSpinBox* spin_final_price() const { return spin_final_price_; }
+    QLabel* lbl_barcode_preview() const { return lbl_barcode_preview_; }
+    QPushButton* btn_save() const { return btn_save_; }
+    QPushButton* btn_print() const { return btn_print_; }
+
 private:
+    QWidget* build_list_tab();
+    QWidget* build_pieces_sub_tab();
+    QWidget* build_sarrafiye_sub_tab();
+    QWidget* build_form_frame();
+    QWidget* build_preview_frame();
+    // The texts both label operations take from the form.
+    QString label_name() const;
+    QString label_weight() const;
+    double selected_purity() const;
+
     Session& db_session_;
     int current_shop_id_;
     RatesRecord current_rates_;
+
+    QTabWidget* tabs_ = nullptr;
+    QTabWidget* stock_sub_tabs_ = nullptr;
+    QLineEdit* txt_search_std_ = nullptr;
+    QTableView* table_stock_ = nullptr;
+    QTableView* table_sarrafiye_ = nullptr;
+    StockPiecesModel* pieces_model_ = nullptr;
+    SarrafiyeStockModel* sarrafiye_model_ = nullptr;
+    StockButtonDelegate* pieces_delegate_ = nullptr;
+    StockButtonDelegate* sarrafiye_delegate_ = nullptr;
+    QPushButton* btn_refresh_ = nullptr;
+
+    QLineEdit* txt_barcode_ = nullptr;
+    QComboBox* cmb_category_ = nullptr;
+    QLineEdit* txt_name_ = nullptr;
+    QDoubleSpinBox* spin_weight_ = nullptr;
+    QComboBox* cmb_purity_ = nullptr;
+    QDoubleSpinBox* spin_labor_ = nullptr;
+    QSpinBox* spin_stock_ = nullptr;
+    QLabel* lbl_calc_detail_ = nullptr;
+    QDoubleSpinBox* spin_final_price_ = nullptr;
+    QLabel* lbl_barcode_preview_ = nullptr;
+    QPushButton* btn_save_ = nullptr;
+    QPushButton* btn_print_ = nullptr;
 };

@@ -1,0 +1,79 @@
+#include "database/stock_queries.h"
+
+#include "database/code_draw.h"
+#include "database/queries.h"
+#include "database/shop_scope.h"
+#include "models/sarrafiye_catalogue.h"
+
+namespace queries {
+
+bool delete_product_by_barcode(Session& s, const QString& barcode) {
+    Transaction t(s);
+    const std::optional<Product> product = find_product_by_barcode(s, barcode);
+    if (!product) return false;
+    delete_product(s, product->id);
+    t.commit();
+    return true;
+}
+
+Product coin_product_row(const QString& coin_name, const QString& barcode) {
+    Product p;
+    p.barcode = barcode;
+    p.name = coin_name;
+    p.category = QString::fromUtf8(SARRAFIYE_CATEGORY);
+    p.weight_gr = 1.0;
+    p.base_purity = 0.916;
+    p.stock_quantity = 0;
+    return p;
+}
+
+CoinCorrection correct_coin_stock(Session& s, const QString& coin_name, int new_total) {
+    CoinCorrection out;
+    Transaction t(s);
+    // MySQL locks the rows; SQLite's write transaction (BEGIN IMMEDIATE) holds the database.
+    shop_scope::Query q;
+    q.where = QStringLiteral("name = ? AND category = ?");
+    q.binds = {coin_name, QString::fromUtf8(SARRAFIYE_CATEGORY)};
+    q.tail = QStringLiteral("ORDER BY id") + (s.is_mysql() ? QStringLiteral(" FOR UPDATE") : QString());
+    const QVector<Product> coins = shop_scope::select_rows<Product>(s, q);
+    for (const Product& p : coins)
+        out.stored_total += p.stock_quantity;
+    const int difference = new_total - out.stored_total;
+    if (difference == 0) return out;
+
+    if (coins.isEmpty()) {
+        Product p = coin_product_row(coin_name, draw_unused_code(s, QStringLiteral("SAR-"), 1000, 9999));
+        insert_product(s, p);
+        out.product_id = p.id;
+        out.barcode = p.barcode;
+        out.created = true;
+    } else {
+        out.product_id = coins.first().id;
+        out.barcode = coins.first().barcode;
+    }
+    // The row was read within the shop above; the change itself stays relative.
+    s.exec(QStringLiteral("UPDATE products SET stock_quantity = COALESCE(stock_quantity, 0) + ? "
+                          "WHERE id = ?"),
+           {difference, out.product_id});
+    t.commit();
+    out.changed = true;
+    return out;
+}
+
+QString draw_stock_barcode(Session& s, const QString& prefix) {
+    return draw_unused_code(s, prefix + QLatin1Char('-'), 10000, 99999);
+}
+
+qint64 insert_stock_product(Session& s, Product& product) {
+    Transaction t(s);
+    if (barcode_in_use(s, product.barcode))
+        throw DatabaseError(
+            QStringLiteral("%1 barkodu bu dükkanda zaten kullanımda; yeni barkod çekildi.")
+                .arg(product.barcode),
+            QString::fromLatin1(BARCODE_IN_USE));
+    insert_product(s, product);
+    t.commit();
+    return product.id;
+}
+
+} // namespace queries

@@ -1,0 +1,146 @@
+#include "ui/stock_models.h"
+
+#include <QColor>
+
+namespace {
+
+const QColor STOCK_RED(QStringLiteral("red"));
+const QColor STOCK_GREEN(QStringLiteral("green"));
+const QColor COIN_NAME(QStringLiteral("#333"));
+const QColor COIN_POSITIVE(QStringLiteral("#2E7D32"));
+const QColor COIN_EMPTY(QStringLiteral("#D32F2F"));
+
+QFont bold_font(const QString& family, int point_size) {
+    QFont f(family, point_size);
+    f.setBold(true);
+    return f;
+}
+
+constexpr Qt::Alignment LEFT = Qt::AlignLeft | Qt::AlignVCenter;
+constexpr Qt::Alignment CENTRE = Qt::AlignCenter;
+
+} // namespace
+
+// ---- pieces ----
+
+StockPiecesModel::StockPiecesModel(QObject* parent)
+    : QAbstractTableModel(parent), stock_font_(bold_font(QStringLiteral("Arial"), 10)) {}
+
+void StockPiecesModel::set_rows(QVector<Product> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+int StockPiecesModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int StockPiecesModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : COLUMN_COUNT;
+}
+
+QVariant StockPiecesModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows_.size()) return {};
+    const Product& p = rows_.at(index.row());
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (column) {
+        case COL_BARCODE: return p.barcode;
+        case COL_NAME: return p.name;
+        case COL_CATEGORY: return p.category;
+        case COL_WEIGHT: return QString::number(p.weight_gr, 'f', 2);
+        case COL_PURITY: return QString::number(p.base_purity, 'f', 3);
+        case COL_STOCK: return QString::number(p.stock_quantity);
+        default: return {};
+        }
+    case STOCK_BUTTON_TEXT_ROLE:
+        return column == COL_ACTION ? QVariant(QStringLiteral("Sil")) : QVariant();
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(column <= COL_CATEGORY ? LEFT : CENTRE);
+    case Qt::FontRole:
+        return column == COL_STOCK ? QVariant(stock_font_) : QVariant();
+    case Qt::ForegroundRole:
+        if (column == COL_STOCK) return p.stock_quantity <= 0 ? STOCK_RED : STOCK_GREEN;
+        return {};
+    default: return {};
+    }
+}
+
+QVariant StockPiecesModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    static const QStringList headers = {QStringLiteral("Barkod"), QStringLiteral("Ürün"),
+                                        QStringLiteral("Kat."),   QStringLiteral("Gr"),
+                                        QStringLiteral("Ayar"),   QStringLiteral("Stok"),
+                                        QStringLiteral("İşlem")};
+    return headers.value(section);
+}
+
+Qt::ItemFlags StockPiecesModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+// ---- coins ----
+
+SarrafiyeStockModel::SarrafiyeStockModel(QObject* parent)
+    : QAbstractTableModel(parent), name_font_(bold_font(QStringLiteral("Segoe UI"), 11)),
+      qty_font_(bold_font(QStringLiteral("Segoe UI"), 14)) {}
+
+void SarrafiyeStockModel::set_rows(QVector<stock_rules::CoinCount> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+void SarrafiyeStockModel::append_row(const QString& name, int quantity) {
+    const int row = int(rows_.size());
+    beginInsertRows({}, row, row);
+    rows_.push_back({name, quantity});
+    endInsertRows();
+}
+
+int SarrafiyeStockModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int SarrafiyeStockModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : COLUMN_COUNT;
+}
+
+QVariant SarrafiyeStockModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows_.size()) return {};
+    const stock_rules::CoinCount& c = rows_.at(index.row());
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        if (column == COL_NAME) return c.name;
+        if (column == COL_QTY) return QString::number(c.quantity);
+        return {};
+    case STOCK_BUTTON_TEXT_ROLE:
+        return column == COL_ACTION ? QVariant(QStringLiteral("Düzelt")) : QVariant();
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(column == COL_NAME ? LEFT : CENTRE);
+    case Qt::FontRole:
+        if (column == COL_NAME) return name_font_;
+        if (column == COL_QTY) return qty_font_;
+        return {};
+    case Qt::ForegroundRole:
+        if (column == COL_NAME) return COIN_NAME;
+        if (column == COL_QTY) return c.quantity > 0 ? COIN_POSITIVE : COIN_EMPTY;
+        return {};
+    default: return {};
+    }
+}
+
+QVariant SarrafiyeStockModel::headerData(int section, Qt::Orientation orientation,
+                                         int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    static const QStringList headers = {QStringLiteral("Ürün Tipi"), QStringLiteral("Mevcut Stok"),
+                                        QStringLiteral("İşlem")};
+    return headers.value(section);
+}
+
+Qt::ItemFlags SarrafiyeStockModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}

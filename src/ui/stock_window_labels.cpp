@@ -1,0 +1,69 @@
+// Barcode labels of the entry form: the live preview and printing.
+#include "ui/stock_window.h"
+
+#include "domain/stock_rules.h"
+#include "models/console.h"
+#include "services/barcode_manager.h"
+#include "ui/custom_message_box.h"
+#include "ui/print_dialogs.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPrinter>
+#include <stdexcept>
+
+QString StockWindow::label_name() const {
+    return stock_rules::product_name_or_category(txt_name_->text(), cmb_category_->currentText());
+}
+
+QString StockWindow::label_weight() const {
+    return stock_rules::label_weight(spin_weight_->value());
+}
+
+void StockWindow::update_barcode_preview() {
+    try {
+        const QString path = BarcodeManager::generate_barcode_image(
+            txt_barcode_->text(), label_name(), label_weight(), QString::fromLatin1(PREVIEW_FILE));
+        if (path.isEmpty() || !QFile::exists(path)) return;
+        QPixmap pixmap;
+        if (!pixmap.load(path)) return;
+        lbl_barcode_preview_->setPixmap(
+            pixmap.scaled(210, 90, Qt::KeepAspectRatio, Qt::FastTransformation));
+    } catch (const std::exception& e) {
+        console_print(QStringLiteral("Preview error: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void StockWindow::print_current_barcode() {
+    try {
+        const QString path =
+            BarcodeManager::generate_barcode_image(txt_barcode_->text(), label_name(), label_weight());
+        if (path.isEmpty() || !QFile::exists(path))
+            throw std::runtime_error("Barkod görseli oluşturulamadı.");
+
+        QPrinter printer(QPrinter::HighResolution);
+        if (!PrintDialogs::exec(printer, this, QStringLiteral("Barkod Yazdır"))) return;
+
+        const QImage image(path);
+        if (image.isNull()) throw std::runtime_error("Barkod görseli oluşturulamadı.");
+        QPainter painter;
+        if (!painter.begin(&printer)) throw std::runtime_error("Yazıcı açılamadı.");
+        // The painter's origin is the printable rectangle's top-left corner.
+        const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
+        const QImage scaled =
+            image.scaled(area.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        painter.drawImage(QPoint((area.width() - scaled.width()) / 2,
+                                 (area.height() - scaled.height()) / 2),
+                          scaled);
+        painter.end();
+    } catch (const std::exception& e) {
+        CustomMessageBox::show_error(this, QStringLiteral("Hata"),
+                                     QStringLiteral("Barkod yazdırma hatası: ") +
+                                         QString::fromUtf8(e.what()));
+    }
+}
