@@ -1,0 +1,4 @@
+# The stock page: its pure rules, the labels (read back by zbarimg and pdftoppm), the list and
+# the entry tab on SQLite and MariaDB.
+velmora_add_test(NAME tst_stock_rules SOURCES tst_stock_rules.cpp)
+velmora_add_test(NAME tst_stock_labels SOURCES tst_stock_labels.cpp tst_stock_oracles.h)
