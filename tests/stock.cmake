@@ -2,3 +2,5 @@
 # the entry tab on SQLite and MariaDB.
 velmora_add_test(NAME tst_stock_rules SOURCES tst_stock_rules.cpp)
 velmora_add_test(NAME tst_stock_labels SOURCES tst_stock_labels.cpp tst_stock_oracles.h)
+velmora_add_test(NAME tst_stock SOURCES tst_stock.cpp tst_stock_fixture.h tst_database_fixture.h
+  LABELS mariadb)
