@@ -4,3 +4,5 @@ velmora_add_test(NAME tst_stock_rules SOURCES tst_stock_rules.cpp)
 velmora_add_test(NAME tst_stock_labels SOURCES tst_stock_labels.cpp tst_stock_oracles.h)
 velmora_add_test(NAME tst_stock SOURCES tst_stock.cpp tst_stock_fixture.h tst_database_fixture.h
   LABELS mariadb)
+velmora_add_test(NAME tst_stock_entry SOURCES tst_stock_entry.cpp tst_stock_fixture.h
+  tst_stock_oracles.h tst_database_fixture.h LABELS mariadb)

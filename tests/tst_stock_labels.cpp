@@ -120,6 +120,12 @@ void TstStockLabels::name_cut_to_25_characters() {
 }
 
 void TstStockLabels::default_path_in_temp_folder() {
+    // A temporary folder of this test's own, so that no other test writes the same file.
+    QTemporaryDir tmp;
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    const auto restore = qScopeGuard([&] { qputenv("TMPDIR", saved); });
+    QCOMPARE(QDir::tempPath(), QDir(tmp.path()).canonicalPath());
     const QString expected = QDir(QDir::tempPath()).filePath(QStringLiteral("velmora_barcode.png"));
     QFile::remove(expected);
     QCOMPARE(BarcodeManager::generate_barcode_image(QStringLiteral("KLY-55555"), QStringLiteral("Kolye"),
