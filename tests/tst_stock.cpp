@@ -372,12 +372,12 @@ void TstStock::delete_first_of_same_barcode() {
     const qint64 a = add_product(fx, QStringLiteral("DUP-1"), QStringLiteral("A"), QStringLiteral("Set"), 1);
     const qint64 b = add_product(fx, QStringLiteral("DUP-1"), QStringLiteral("B"), QStringLiteral("Set"), 1);
     Session& s = db_manager.get_session();
-    QVERIFY(queries::delete_product_by_barcode(s, QStringLiteral("DUP-1"), 1));
+    QVERIFY(queries::delete_product_by_barcode(s, QStringLiteral("DUP-1")));
     QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE id = ?"), {a}).toInt(), 0);
     QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE id = ?"), {b}).toInt(), 1);
     // None left in this shop: nothing happens.
     add_product(fx, QStringLiteral("OTHER-1"), QStringLiteral("C"), QStringLiteral("Set"), 1, 2);
-    QVERIFY(!queries::delete_product_by_barcode(s, QStringLiteral("OTHER-1"), 1));
+    QVERIFY(!queries::delete_product_by_barcode(s, QStringLiteral("OTHER-1")));
     QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM products")).toInt(), 2);
 }
 
@@ -431,16 +431,16 @@ void TstStock::drawn_code_avoids_codes_in_use() {
     add_product(fx, QStringLiteral("T-3"), QStringLiteral("B"), QStringLiteral("Set"), 1);
     add_product(fx, QStringLiteral("T-2"), QStringLiteral("other shop"), QStringLiteral("Set"), 1, 2);
     for (int i = 0; i < 20; ++i)
-        QCOMPARE(queries::draw_unused_code(s, 1, QStringLiteral("T-"), 1, 3), QStringLiteral("T-2"));
+        QCOMPARE(queries::draw_unused_code(s, QStringLiteral("T-"), 1, 3), QStringLiteral("T-2"));
     add_product(fx, QStringLiteral("T-2"), QStringLiteral("C"), QStringLiteral("Set"), 1);
     try {
-        queries::draw_unused_code(s, 1, QStringLiteral("T-"), 1, 3);
+        queries::draw_unused_code(s, QStringLiteral("T-"), 1, 3);
         QFAIL("no error with every code taken");
     } catch (const DatabaseError& e) {
         QCOMPARE(e.text(), QStringLiteral("Bu dükkanda boş \"T-\" kodu kalmadı."));
     }
     const QRegularExpression five(QStringLiteral("^KLY-\\d{5}$"));
-    const QString code = queries::draw_stock_barcode(s, QStringLiteral("KLY"), 1);
+    const QString code = queries::draw_stock_barcode(s, QStringLiteral("KLY"));
     QVERIFY2(five.match(code).hasMatch(), qPrintable(code));
 }
 
