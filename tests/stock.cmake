@@ -6,3 +6,4 @@ velmora_add_test(NAME tst_stock SOURCES tst_stock.cpp tst_stock_fixture.h tst_da
   LABELS mariadb)
 velmora_add_test(NAME tst_stock_entry SOURCES tst_stock_entry.cpp tst_stock_fixture.h
   tst_stock_oracles.h tst_database_fixture.h LABELS mariadb)
+velmora_add_test(NAME tst_stock_dates SOURCES tst_stock_dates.cpp)

@@ -1,5 +1,9 @@
 #include "database/sql_values.h"
 
+#include <QHash>
+#include <QTimeZone>
+#include <climits>
+
 namespace sql_values {
 
 QVariant from_datetime(const QDateTime& value, bool mysql) {
@@ -27,6 +31,33 @@ int digits(const QString& text, qsizetype pos, int n) {
     return v;
 }
 
+// The stored wall-clock time in the computer's zone. A QDateTime in Qt::LocalTime asks the C
+// library, which looks at /etc/localtime again for every value, and that cost more than the
+// rest of reading a product list. So the zone is kept for the process, and a day's offset is
+// worked out once per thread when the zone does not change it around that day; the values
+// are the same moments and wall-clock times either way.
+QDateTime local_datetime(const QDate& date, const QTime& time) {
+    static const QTimeZone zone = QTimeZone::systemTimeZone();
+    if (!zone.isValid()) return QDateTime(date, time);
+    constexpr int NO_STEADY_OFFSET = INT_MIN;
+    thread_local QHash<qint64, int> offsets;
+    const qint64 day = date.toJulianDay();
+    auto known = offsets.constFind(day);
+    if (known == offsets.constEnd()) {
+        if (offsets.size() > 4096) offsets.clear();
+        const QDateTime from(date.addDays(-1), QTime(0, 0), Qt::UTC);
+        const QDateTime until(date.addDays(2), QTime(0, 0), Qt::UTC);
+        const QTimeZone::OffsetData next = zone.nextTransition(from);
+        const bool steady = !next.atUtc.isValid() || next.atUtc >= until;
+        known = offsets.insert(
+            day, steady ? zone.offsetFromUtc(QDateTime(date, QTime(12, 0), Qt::UTC))
+                        : NO_STEADY_OFFSET);
+    }
+    // Around a change of the offset the C library settles the ambiguous hour, as it always did.
+    if (*known == NO_STEADY_OFFSET) return QDateTime(date, time);
+    return QDateTime(date, time, Qt::OffsetFromUTC, *known);
+}
+
 } // namespace
 
 QDateTime to_datetime(const QVariant& value) {
@@ -51,7 +82,7 @@ QDateTime to_datetime(const QVariant& value) {
     const QDate date(y, mo, d);
     const QTime time(h, mi, sec, ms);
     if (!date.isValid() || !time.isValid()) return {};
-    return QDateTime(date, time);
+    return local_datetime(date, time);
 }
 
 QDateTime now() {

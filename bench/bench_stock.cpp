@@ -1,0 +1,149 @@
+// The stock page with 10,000 pieces and the eleven coins in one shop:
+//
+// stock_search_keystroke_10k_{sqlite,mariadb}_ms: one change of the search text, from the
+//   change until both tables' models hold their rows (the whole re-read included), as the
+//   median of repeated runs alternating "" and "k". Baseline *_bare_read_ms: the same rows
+//   read as bare prepared SQL on the same connection, all mapped columns of each row.
+// stock_page_10k_rss_mb: resident memory of the process with the page holding the 10,000
+//   rows, and the peak (getrusage) so far, *_peak_rss_mb.
+// label_render_ms: one generate_barcode_image call with its PNG written. Baseline
+//   label_png_write_ms: writing an image of the label's size as PNG, nothing else.
+
+#include "bench_registry.h"
+#include "bench_support.h"
+#include "database/row_io.h"
+#include "database/queries.h"
+#include "domain/stock_rules.h"
+#include "services/barcode_manager.h"
+#include "ui/stock_models.h"
+#include "ui/stock_window.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTextStream>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int PIECES = 10000;
+
+double resident_mb() {
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
+}
+
+double peak_mb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+void run_search_bench(BenchContext& ctx, const QString& backend) {
+    const QString url = bench_support::create_scratch_database(backend, ctx.work_dir, ctx.mysql_url,
+                                                               QStringLiteral("bench_stock"));
+    if (url.isEmpty()) return;
+    bench_support::GenOptions o;
+    o.shops = 1;
+    o.products_per_shop = PIECES;
+    o.coins = 11;
+    try {
+        bench_support::generate_data(url, o);
+        db_manager.set_shop_id(1);
+        Session& s = db_manager.get_session();
+        const QString preview_dir = QDir::currentPath();
+        QDir::setCurrent(ctx.work_dir); // the page writes its label preview there
+        {
+            StockWindow page(s, 1);
+            QLineEdit* search = page.txt_search_std();
+            page.load_stock_data();
+            if (page.pieces_model()->rowCount() != PIECES ||
+                page.sarrafiye_model()->rowCount() != 11)
+                std::fprintf(stderr, "bench_stock: %d pieces, %d coin rows\n",
+                             page.pieces_model()->rowCount(), page.sarrafiye_model()->rowCount());
+            if (backend == QLatin1String("sqlite")) {
+                ctx.report(QStringLiteral("stock_page_10k_rss_mb"), resident_mb(), QStringLiteral("MB"));
+                ctx.report(QStringLiteral("stock_page_10k_peak_rss_mb"), peak_mb(), QStringLiteral("MB"));
+            }
+            bool typed = false;
+            const double keystroke = bench_support::median_ms([&] {
+                typed = !typed;
+                search->setText(typed ? QStringLiteral("k") : QString());
+            });
+
+            const double layer_read = bench_support::median_ms([&] { queries::products_of_shop(s); });
+            ctx.report(QStringLiteral("TMP_layer_read_ms"), layer_read, QStringLiteral("ms"));
+            QVector<Product> all = queries::products_of_shop(s);
+            const double fold = bench_support::median_ms([&] {
+                const QString f = stock_rules::search_fold(QStringLiteral("k"));
+                int n = 0;
+                for (const Product& p : all) n += stock_rules::piece_matches(p, f);
+                (void)n;
+            });
+            ctx.report(QStringLiteral("TMP_fold_ms"), fold, QStringLiteral("ms"));
+            const double model = bench_support::median_ms([&] { page.pieces_model()->set_rows(all); });
+            ctx.report(QStringLiteral("TMP_model_ms"), model, QStringLiteral("ms"));
+            QSqlDatabase db = QSqlDatabase::database(s.connection_name(), false);
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            q.prepare(QStringLiteral("SELECT %1 FROM products WHERE shop_id = ? ORDER BY id")
+                          .arg(rows::select_list<Product>()));
+            const double bare = bench_support::median_ms([&] {
+                q.bindValue(0, 1);
+                q.exec();
+                const int columns = q.record().count();
+                QVariantList keep;
+                keep.reserve(columns * (PIECES + 11));
+                while (q.next())
+                    for (int i = 0; i < columns; ++i)
+                        keep << q.value(i);
+                q.finish();
+            });
+            q = QSqlQuery();
+            db = QSqlDatabase();
+            const QString name = QStringLiteral("stock_search_keystroke_10k_%1").arg(backend);
+            ctx.report(name + QStringLiteral("_ms"), keystroke, QStringLiteral("ms"));
+            ctx.report(name + QStringLiteral("_bare_read_ms"), bare, QStringLiteral("ms"));
+            ctx.report(name + QStringLiteral("_ratio"), bare > 0 ? keystroke / bare : 0,
+                       QStringLiteral("x"));
+        }
+        QDir::setCurrent(preview_dir);
+        s.close();
+    } catch (const DatabaseError& e) {
+        std::fprintf(stderr, "bench_stock: %s\n", qPrintable(e.text()));
+        db_manager.get_session().close();
+    }
+    bench_support::drop_scratch_database(url);
+}
+
+BenchRegistration search_sqlite(QStringLiteral("stock_search_keystroke_10k_sqlite_ms"),
+                                [](BenchContext& ctx) { run_search_bench(ctx, QStringLiteral("sqlite")); });
+
+BenchRegistration search_mariadb(QStringLiteral("stock_search_keystroke_10k_mariadb_ms"),
+                                 [](BenchContext& ctx) {
+                                     if (ctx.mysql_url.isEmpty()) return;
+                                     run_search_bench(ctx, QStringLiteral("mariadb"));
+                                 });
+
+BenchRegistration label_render(QStringLiteral("label_render_ms"), [](BenchContext& ctx) {
+    const QString path = QDir(ctx.work_dir).filePath(QStringLiteral("bench_label.png"));
+    int n = 0;
+    const double render = bench_support::median_ms(
+        [&] {
+            BarcodeManager::generate_barcode_image(QStringLiteral("BLZ-%1").arg(10000 + (n++ % 90000)),
+                                                   QStringLiteral("22 Ayar Burma Bilezik"),
+                                                   QStringLiteral("12.50gr"), path);
+        },
+        200);
+    const QImage label(path);
+    const QString plain = QDir(ctx.work_dir).filePath(QStringLiteral("bench_plain.png"));
+    const double write = bench_support::median_ms([&] { label.save(plain, "PNG"); }, 200);
+    ctx.report(QStringLiteral("label_render_ms"), render, QStringLiteral("ms"));
+    ctx.report(QStringLiteral("label_png_write_ms"), write, QStringLiteral("ms"));
+});
+
+} // namespace
