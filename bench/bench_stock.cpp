@@ -3,7 +3,8 @@
 // stock_search_keystroke_10k_{sqlite,mariadb}_ms: one change of the search text, from the
 //   change until both tables' models hold their rows (the whole re-read included), as the
 //   median of repeated runs alternating "" and "k". Baseline *_bare_read_ms: the same rows
-//   read as bare prepared SQL on the same connection, all mapped columns of each row.
+//   and columns read as bare prepared SQL on a connection of its own, in runs alternating
+//   with the page's.
 // stock_page_10k_rss_mb: resident memory of the process with the page holding the 10,000
 //   rows, and the peak (getrusage) so far, *_peak_rss_mb.
 // label_render_ms: one generate_barcode_image call with its PNG written. Baseline
@@ -11,24 +12,39 @@
 
 #include "bench_registry.h"
 #include "bench_support.h"
-#include "database/row_io.h"
-#include "database/queries.h"
-#include "domain/stock_rules.h"
+#include "database/stock_queries.h"
 #include "services/barcode_manager.h"
 #include "ui/stock_models.h"
 #include "ui/stock_window.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <sys/resource.h>
 
 namespace {
 
 constexpr int PIECES = 10000;
+constexpr int ROUNDS = 31;
+
+template <typename F> double elapsed_ms(F&& f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 double resident_mb() {
     QFile f(QStringLiteral("/proc/self/statm"));
@@ -69,42 +85,46 @@ void run_search_bench(BenchContext& ctx, const QString& backend) {
                 ctx.report(QStringLiteral("stock_page_10k_rss_mb"), resident_mb(), QStringLiteral("MB"));
                 ctx.report(QStringLiteral("stock_page_10k_peak_rss_mb"), peak_mb(), QStringLiteral("MB"));
             }
-            bool typed = false;
-            const double keystroke = bench_support::median_ms([&] {
-                typed = !typed;
-                search->setText(typed ? QStringLiteral("k") : QString());
-            });
-
-            const double layer_read = bench_support::median_ms([&] { queries::products_of_shop(s); });
-            ctx.report(QStringLiteral("TMP_layer_read_ms"), layer_read, QStringLiteral("ms"));
-            QVector<Product> all = queries::products_of_shop(s);
-            const double fold = bench_support::median_ms([&] {
-                const QString f = stock_rules::search_fold(QStringLiteral("k"));
-                int n = 0;
-                for (const Product& p : all) n += stock_rules::piece_matches(p, f);
-                (void)n;
-            });
-            ctx.report(QStringLiteral("TMP_fold_ms"), fold, QStringLiteral("ms"));
-            const double model = bench_support::median_ms([&] { page.pieces_model()->set_rows(all); });
-            ctx.report(QStringLiteral("TMP_model_ms"), model, QStringLiteral("ms"));
-            QSqlDatabase db = QSqlDatabase::database(s.connection_name(), false);
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            q.prepare(QStringLiteral("SELECT %1 FROM products WHERE shop_id = ? ORDER BY id")
-                          .arg(rows::select_list<Product>()));
-            const double bare = bench_support::median_ms([&] {
-                q.bindValue(0, 1);
-                q.exec();
-                const int columns = q.record().count();
-                QVariantList keep;
-                keep.reserve(columns * (PIECES + 11));
-                while (q.next())
-                    for (int i = 0; i < columns; ++i)
-                        keep << q.value(i);
-                q.finish();
-            });
-            q = QSqlQuery();
-            db = QSqlDatabase();
+            // The bare read on a connection of its own, cloned from the session's, so the two
+            // never share a statement; the runs alternate so that both see the same noise.
+            const QString raw_name = QStringLiteral("bench_stock_raw");
+            double keystroke = 0, bare = 0;
+            {
+                QSqlDatabase raw = QSqlDatabase::cloneDatabase(s.connection_name(), raw_name);
+                raw.open();
+                QSqlQuery q(raw);
+                q.setForwardOnly(true);
+                q.prepare(QStringLiteral("SELECT %1 FROM products WHERE shop_id = ? ORDER BY id")
+                              .arg(queries::stock_list_columns().join(QStringLiteral(", "))));
+                bool typed = false;
+                const auto type_key = [&] {
+                    typed = !typed;
+                    search->setText(typed ? QStringLiteral("k") : QString());
+                };
+                const auto read_bare = [&] {
+                    q.bindValue(0, 1);
+                    q.exec();
+                    const int columns = q.record().count();
+                    QVariantList keep;
+                    keep.reserve(columns * (PIECES + 11));
+                    while (q.next())
+                        for (int i = 0; i < columns; ++i)
+                            keep << q.value(i);
+                    q.finish();
+                };
+                std::vector<double> page_ms, bare_ms;
+                type_key();
+                read_bare();
+                for (int round = 0; round < ROUNDS; ++round) {
+                    page_ms.push_back(elapsed_ms(type_key));
+                    bare_ms.push_back(elapsed_ms(read_bare));
+                }
+                keystroke = median(page_ms);
+                bare = median(bare_ms);
+                q = QSqlQuery();
+                raw.close();
+            }
+            QSqlDatabase::removeDatabase(raw_name);
             const QString name = QStringLiteral("stock_search_keystroke_10k_%1").arg(backend);
             ctx.report(name + QStringLiteral("_ms"), keystroke, QStringLiteral("ms"));
             ctx.report(name + QStringLiteral("_bare_read_ms"), bare, QStringLiteral("ms"));

@@ -7,6 +7,19 @@
 
 namespace queries {
 
+QStringList stock_list_columns() {
+    return {QStringLiteral("id"),          QStringLiteral("shop_id"),  QStringLiteral("barcode"),
+            QStringLiteral("name"),        QStringLiteral("category"), QStringLiteral("weight_gr"),
+            QStringLiteral("base_purity"), QStringLiteral("stock_quantity")};
+}
+
+QVector<Product> stock_list_of_shop(Session& s) {
+    // Only what the list shows: the search re-reads the whole list at every keystroke.
+    return rows::read_all<Product>(shop_scope::select(s, QStringLiteral("products"),
+                                                      stock_list_columns().join(QStringLiteral(", ")),
+                                                      {}, {}, QStringLiteral("ORDER BY id")));
+}
+
 bool delete_product_by_barcode(Session& s, const QString& barcode) {
     Transaction t(s);
     const std::optional<Product> product = find_product_by_barcode(s, barcode);

@@ -7,11 +7,17 @@
 #include "models/product.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 namespace queries {
 
 // native_code() of the error insert_stock_product throws for a code already in use.
 inline constexpr char BARCODE_IN_USE[] = "barcode-in-use";
+
+// The columns the stock list shows, of every product of the shop, in id order.
+QStringList stock_list_columns();
+QVector<Product> stock_list_of_shop(Session& s);
 
 // Deletes the first product of the shop with this barcode and commits. False when there is
 // none. A product that a sale item refers to is refused by the foreign key: DatabaseError,

@@ -9,6 +9,7 @@
 namespace stock_rules {
 
 QString search_fold(const QString& text) {
+    if (!text.contains(QChar(0x0130))) return text.toLower();
     // QString::toLower uses the simple mapping, which turns "İ" into a bare "i"; the full
     // mapping keeps the dot as U+0307. It is the one full lower-case mapping without a
     // language condition.

@@ -1,7 +1,6 @@
 // The stock list tab: pieces with a search and a delete button, coin counts with a correction.
 #include "ui/stock_window.h"
 
-#include "database/queries.h"
 #include "database/stock_queries.h"
 #include "domain/stock_rules.h"
 #include "models/console.h"
@@ -131,7 +130,7 @@ void StockWindow::load_stock_data() {
         QStringLiteral("Connection lost in load_stock_data (attempt {attempt}), retrying..."),
         [&] {
             const QString search = stock_rules::search_fold(txt_search_std_->text());
-            const QVector<Product> products = queries::products_of_shop(db_session_);
+            const QVector<Product> products = queries::stock_list_of_shop(db_session_);
             QVector<Product> pieces;
             pieces.reserve(products.size());
             for (const Product& p : products)
