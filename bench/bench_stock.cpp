@@ -26,8 +26,8 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -82,8 +82,10 @@ void run_search_bench(BenchContext& ctx, const QString& backend) {
                 std::fprintf(stderr, "bench_stock: %d pieces, %d coin rows\n",
                              page.pieces_model()->rowCount(), page.sarrafiye_model()->rowCount());
             if (backend == QLatin1String("sqlite")) {
-                ctx.report(QStringLiteral("stock_page_10k_rss_mb"), resident_mb(), QStringLiteral("MB"));
-                ctx.report(QStringLiteral("stock_page_10k_peak_rss_mb"), peak_mb(), QStringLiteral("MB"));
+                ctx.report(QStringLiteral("stock_page_10k_rss_mb"), resident_mb(),
+                           QStringLiteral("MB"));
+                ctx.report(QStringLiteral("stock_page_10k_peak_rss_mb"), peak_mb(),
+                           QStringLiteral("MB"));
             }
             // The bare read on a connection of its own, cloned from the session's, so the two
             // never share a statement; the runs alternate so that both see the same noise.
@@ -141,7 +143,9 @@ void run_search_bench(BenchContext& ctx, const QString& backend) {
 }
 
 BenchRegistration search_sqlite(QStringLiteral("stock_search_keystroke_10k_sqlite_ms"),
-                                [](BenchContext& ctx) { run_search_bench(ctx, QStringLiteral("sqlite")); });
+                                [](BenchContext& ctx) {
+                                    run_search_bench(ctx, QStringLiteral("sqlite"));
+                                });
 
 BenchRegistration search_mariadb(QStringLiteral("stock_search_keystroke_10k_mariadb_ms"),
                                  [](BenchContext& ctx) {
@@ -154,9 +158,9 @@ BenchRegistration label_render(QStringLiteral("label_render_ms"), [](BenchContex
     int n = 0;
     const double render = bench_support::median_ms(
         [&] {
-            BarcodeManager::generate_barcode_image(QStringLiteral("BLZ-%1").arg(10000 + (n++ % 90000)),
-                                                   QStringLiteral("22 Ayar Burma Bilezik"),
-                                                   QStringLiteral("12.50gr"), path);
+            BarcodeManager::generate_barcode_image(
+                QStringLiteral("BLZ-%1").arg(10000 + (n++ % 90000)),
+                QStringLiteral("22 Ayar Burma Bilezik"), QStringLiteral("12.50gr"), path);
         },
         200);
     const QImage label(path);

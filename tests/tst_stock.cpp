@@ -22,8 +22,8 @@ void fill_shop(const DbFixture& fx) {
     add_product(fx, QStringLiteral("YZK-10001"), QStringLiteral("Tektaş Yüzük"),
                 QStringLiteral("Yüzük"), 0);
     add_coin(fx, QStringLiteral("SAR-1234"), QStringLiteral("Yeni Çeyrek"), 5);
-    add_product(fx, QStringLiteral("KLY-20002"), QStringLiteral("İnci Kolye"), QStringLiteral("Kolye"),
-                -1);
+    add_product(fx, QStringLiteral("KLY-20002"), QStringLiteral("İnci Kolye"),
+                QStringLiteral("Kolye"), -1);
     add_product(fx, QStringLiteral("BLZ-99999"), QStringLiteral("Başka Dükkan Bileziği"),
                 QStringLiteral("Bilezik"), 4, 2);
 }
@@ -69,8 +69,7 @@ void TstStock::search_filters_pieces_data() {
     QTest::addColumn<QStringList>("barcodes");
     const QStringList all = {"BLZ-48213", "YZK-10001", "KLY-20002"};
     const auto row = [](const char* name, const QString& typed, const QStringList& barcodes) {
-        add_backend_rows(QString::fromUtf8(name),
-                         [&](QTestData& r) { r << typed << barcodes; });
+        add_backend_rows(QString::fromUtf8(name), [&](QTestData& r) { r << typed << barcodes; });
     };
     row("empty", QString(), all);
     row("barcode prefix lower case", "blz", {"BLZ-48213"});
@@ -117,8 +116,8 @@ void TstStock::piece_cells() {
     QStringList first;
     for (int c = 0; c < 6; ++c)
         first << m->index(0, c).data().toString();
-    QCOMPARE(first, QStringList({"BLZ-48213", "22 Ayar Burma Bilezik", "Bilezik", "12.50", "0.916",
-                                 "2"}));
+    QCOMPARE(first,
+             QStringList({"BLZ-48213", "22 Ayar Burma Bilezik", "Bilezik", "12.50", "0.916", "2"}));
     QCOMPARE(m->index(0, StockPiecesModel::COL_ACTION).data(STOCK_BUTTON_TEXT_ROLE).toString(),
              QStringLiteral("Sil"));
     // Stock colours: green above 0, red at 0 and below.
@@ -131,7 +130,9 @@ void TstStock::piece_cells() {
     QVERIFY(m->index(0, StockPiecesModel::COL_STOCK).data(Qt::FontRole).value<QFont>().bold());
     QCOMPARE(m->index(0, 0).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
              Qt::AlignLeft | Qt::AlignVCenter);
-    QCOMPARE(m->index(0, StockPiecesModel::COL_WEIGHT).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
+    QCOMPARE(m->index(0, StockPiecesModel::COL_WEIGHT)
+                 .data(Qt::TextAlignmentRole)
+                 .value<Qt::Alignment>(),
              Qt::Alignment(Qt::AlignCenter));
     QVERIFY(!(m->flags(m->index(0, 1)) & Qt::ItemIsEditable));
     QCOMPARE(page->table_stock()->rowHeight(0), 45);
@@ -142,7 +143,8 @@ void TstStock::piece_cells() {
 
 void TstStock::catalogue_rows_without_coins() {
     OPEN_BACKEND(fx);
-    add_product(fx, QStringLiteral("BLZ-1"), QStringLiteral("Bilezik"), QStringLiteral("Bilezik"), 1);
+    add_product(fx, QStringLiteral("BLZ-1"), QStringLiteral("Bilezik"), QStringLiteral("Bilezik"),
+                1);
     Answers answers;
     auto page = open_page();
     page->load_stock_data();
@@ -193,10 +195,11 @@ void TstStock::other_coin_after_catalogue() {
 void TstStock::correction_goes_to_first_product() {
     OPEN_BACKEND(fx);
     const qint64 first = add_coin(fx, QStringLiteral("CY-1"), QStringLiteral("Yeni Çeyrek"), 3);
-    const qint64 second = add_coin(fx, QStringLiteral("SAR-1234"), QStringLiteral("Yeni Çeyrek"), 5);
+    const qint64 second =
+        add_coin(fx, QStringLiteral("SAR-1234"), QStringLiteral("Yeni Çeyrek"), 5);
     // Same name, other category: neither counted nor corrected.
-    const qint64 piece =
-        add_product(fx, QStringLiteral("BLZ-1"), QStringLiteral("Yeni Çeyrek"), QStringLiteral("Bilezik"), 9);
+    const qint64 piece = add_product(fx, QStringLiteral("BLZ-1"), QStringLiteral("Yeni Çeyrek"),
+                                     QStringLiteral("Bilezik"), 9);
     Answers answers;
     auto page = open_page();
     show_list(*page, 1);
@@ -234,7 +237,9 @@ void TstStock::correction_creates_missing_coin() {
         "SELECT barcode, name, category, weight_gr, base_purity, stock_quantity, shop_id "
         "FROM products"));
     QCOMPARE(rows.size(), 1);
-    QVERIFY2(QRegularExpression(QStringLiteral("^SAR-[1-9]\\d{3}$")).match(rows[0][0].toString()).hasMatch(),
+    QVERIFY2(QRegularExpression(QStringLiteral("^SAR-[1-9]\\d{3}$"))
+                 .match(rows[0][0].toString())
+                 .hasMatch(),
              qPrintable(rows[0][0].toString()));
     QCOMPARE(rows[0][1].toString(), QStringLiteral("Ata Lira"));
     QCOMPARE(rows[0][2].toString(), QStringLiteral("Sarrafiye"));
@@ -298,8 +303,9 @@ void TstStock::delete_answers_data() {
     QTest::addColumn<QString>("backend");
     QTest::addColumn<std::optional<QString>>("answer");
     QTest::addColumn<bool>("deleted");
-    add_backend_rows(QStringLiteral("Evet"),
-                     [](QTestData& r) { r << std::optional<QString>(QStringLiteral("Evet")) << true; });
+    add_backend_rows(QStringLiteral("Evet"), [](QTestData& r) {
+        r << std::optional<QString>(QStringLiteral("Evet")) << true;
+    });
     add_backend_rows(QStringLiteral("Hayır"), [](QTestData& r) {
         r << std::optional<QString>(QStringLiteral("Hayır")) << false;
     });
@@ -320,7 +326,8 @@ void TstStock::delete_answers() {
     click_row_button(page->table_stock(), page->pieces_delegate(), 1, StockPiecesModel::COL_ACTION);
     QVERIFY(!answers.boxes.isEmpty());
     QCOMPARE(answers.boxes[0].title, QStringLiteral("Onay"));
-    QCOMPARE(answers.boxes[0].message, QStringLiteral("YZK-10001 barkodlu ürünü silmek istiyor musunuz?"));
+    QCOMPARE(answers.boxes[0].message,
+             QStringLiteral("YZK-10001 barkodlu ürünü silmek istiyor musunuz?"));
     QCOMPARE(answers.boxes[0].buttons, QStringList({"Evet", "Hayır"}));
     const int left = fx.scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE barcode = ?"),
                                {QStringLiteral("YZK-10001")})
@@ -341,8 +348,9 @@ void TstStock::delete_answers() {
 void TstStock::delete_sold_piece_refused() {
     OPEN_BACKEND(fx);
     fill_shop(fx);
-    const qint64 sold = fx.scalar(QStringLiteral("SELECT id FROM products WHERE barcode = 'BLZ-48213'"))
-                            .toLongLong();
+    const qint64 sold =
+        fx.scalar(QStringLiteral("SELECT id FROM products WHERE barcode = 'BLZ-48213'"))
+            .toLongLong();
     QSqlQuery sale = fx.raw_exec(QStringLiteral(
         "INSERT INTO sales (shop_id, transaction_type, total_amount_tl) VALUES (1, 'SALE', 100)"));
     fx.raw_exec(QStringLiteral("INSERT INTO sale_items (shop_id, sale_id, product_id, quantity) "
@@ -360,7 +368,8 @@ void TstStock::delete_sold_piece_refused() {
              qPrintable(answers.boxes[1].message));
     QVERIFY2(answers.boxes[1].message.contains(QLatin1String("FOREIGN KEY"), Qt::CaseInsensitive),
              qPrintable(answers.boxes[1].message));
-    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE id = ?"), {sold}).toInt(), 1);
+    QCOMPARE(
+        fx.scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE id = ?"), {sold}).toInt(), 1);
     QVERIFY(!db_manager.get_session().in_transaction());
     // The session works on after the refusal.
     page->load_stock_data();
@@ -369,12 +378,16 @@ void TstStock::delete_sold_piece_refused() {
 
 void TstStock::delete_first_of_same_barcode() {
     OPEN_BACKEND(fx);
-    const qint64 a = add_product(fx, QStringLiteral("DUP-1"), QStringLiteral("A"), QStringLiteral("Set"), 1);
-    const qint64 b = add_product(fx, QStringLiteral("DUP-1"), QStringLiteral("B"), QStringLiteral("Set"), 1);
+    const qint64 a =
+        add_product(fx, QStringLiteral("DUP-1"), QStringLiteral("A"), QStringLiteral("Set"), 1);
+    const qint64 b =
+        add_product(fx, QStringLiteral("DUP-1"), QStringLiteral("B"), QStringLiteral("Set"), 1);
     Session& s = db_manager.get_session();
     QVERIFY(queries::delete_product_by_barcode(s, QStringLiteral("DUP-1")));
-    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE id = ?"), {a}).toInt(), 0);
-    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE id = ?"), {b}).toInt(), 1);
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE id = ?"), {a}).toInt(),
+             0);
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE id = ?"), {b}).toInt(),
+             1);
     // None left in this shop: nothing happens.
     add_product(fx, QStringLiteral("OTHER-1"), QStringLiteral("C"), QStringLiteral("Set"), 1, 2);
     QVERIFY(!queries::delete_product_by_barcode(s, QStringLiteral("OTHER-1")));
@@ -390,7 +403,8 @@ void TstStock::tab_and_refresh_reload() {
     QCOMPARE(page->tabs()->tabText(1), QStringLiteral("Mevcut Stok Listesi"));
     QCOMPARE(page->stock_sub_tabs()->tabText(0), QStringLiteral("İşçilikli Ürünler"));
     QCOMPARE(page->stock_sub_tabs()->tabText(1), QStringLiteral("Sarrafiye / Ziynet Stokları"));
-    QCOMPARE(page->txt_search_std()->placeholderText(), QStringLiteral("🔍 Barkod veya İsim Ara..."));
+    QCOMPARE(page->txt_search_std()->placeholderText(),
+             QStringLiteral("🔍 Barkod veya İsim Ara..."));
     // Not loaded at construction.
     QCOMPARE(page->sarrafiye_model()->rowCount(), 0);
     add_product(fx, QStringLiteral("BLZ-1"), QStringLiteral("X"), QStringLiteral("Bilezik"), 1);
@@ -429,7 +443,8 @@ void TstStock::drawn_code_avoids_codes_in_use() {
     Session& s = db_manager.get_session();
     add_product(fx, QStringLiteral("T-1"), QStringLiteral("A"), QStringLiteral("Set"), 1);
     add_product(fx, QStringLiteral("T-3"), QStringLiteral("B"), QStringLiteral("Set"), 1);
-    add_product(fx, QStringLiteral("T-2"), QStringLiteral("other shop"), QStringLiteral("Set"), 1, 2);
+    add_product(fx, QStringLiteral("T-2"), QStringLiteral("other shop"), QStringLiteral("Set"), 1,
+                2);
     for (int i = 0; i < 20; ++i)
         QCOMPARE(queries::draw_unused_code(s, QStringLiteral("T-"), 1, 3), QStringLiteral("T-2"));
     add_product(fx, QStringLiteral("T-2"), QStringLiteral("C"), QStringLiteral("Set"), 1);

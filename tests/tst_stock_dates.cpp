@@ -37,9 +37,8 @@ void TstStockDates::same_as_local_time() {
     QFETCH(QString, stored);
     const QDateTime read = sql_values::to_datetime(stored);
     QVERIFY(read.isValid());
-    const QDateTime local = QDateTime::fromString(stored.left(23), stored.size() > 19
-                                                                       ? "yyyy-MM-dd HH:mm:ss.zzz"
-                                                                       : "yyyy-MM-dd HH:mm:ss");
+    const QDateTime local = QDateTime::fromString(
+        stored.left(23), stored.size() > 19 ? "yyyy-MM-dd HH:mm:ss.zzz" : "yyyy-MM-dd HH:mm:ss");
     QCOMPARE(local.timeSpec(), Qt::LocalTime);
     QCOMPARE(read.toMSecsSinceEpoch(), local.toMSecsSinceEpoch());
     QCOMPARE(read, local);

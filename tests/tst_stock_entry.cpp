@@ -98,7 +98,9 @@ void TstStockEntry::new_page_uses_fallback_rate() {
     QCOMPARE(page->spin_stock()->value(), 1);
     QCOMPARE(page->lbl_calc_detail()->text(), QStringLiteral("0.0gr x (0.916+0.12) x 2950.0"));
     QCOMPARE(page->spin_final_price()->text(), QStringLiteral("0.00 TL"));
-    QVERIFY(QRegularExpression(QStringLiteral("^BLZ-\\d{5}$")).match(page->txt_barcode()->text()).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("^BLZ-\\d{5}$"))
+                .match(page->txt_barcode()->text())
+                .hasMatch());
     QVERIFY(page->txt_barcode()->isReadOnly());
     QVERIFY(!page->lbl_barcode_preview()->pixmap().isNull());
     QCOMPARE(page->lbl_barcode_preview()->size(), QSize(220, 100));
@@ -262,7 +264,8 @@ void TstStockEntry::preview_reads_back() {
     InTempDir here;
     Answers answers;
     auto page = open_page();
-    const QString preview = QDir(here.dir.path()).filePath(QString::fromLatin1(StockWindow::PREVIEW_FILE));
+    const QString preview =
+        QDir(here.dir.path()).filePath(QString::fromLatin1(StockWindow::PREVIEW_FILE));
     QCOMPARE(stocktest::zbar_decode(preview), QStringList{page->txt_barcode()->text()});
     const QImage shown = page->lbl_barcode_preview()->pixmap().toImage();
     QVERIFY(shown.width() <= 210 && shown.height() <= 90);
@@ -295,7 +298,8 @@ void TstStockEntry::printed_label_reads_back() {
     QCOMPARE(BarcodeManager::default_output_path(),
              QDir(here.dir.path()).filePath(QStringLiteral("velmora_barcode.png")));
     QCOMPARE(stocktest::zbar_decode(BarcodeManager::default_output_path()), QStringList{code});
-    const QString page_png = stocktest::pdf_page_png(pdf, here.dir.filePath(QStringLiteral("page")), 150);
+    const QString page_png =
+        stocktest::pdf_page_png(pdf, here.dir.filePath(QStringLiteral("page")), 150);
     QVERIFY2(!page_png.isEmpty(), "pdftoppm failed");
     QCOMPARE(stocktest::zbar_decode(page_png), QStringList{code});
     QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM products")).toInt(), 0);

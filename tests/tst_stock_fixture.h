@@ -58,11 +58,12 @@ struct Answers {
 };
 
 inline qint64 add_product(const DbFixture& fx, const QString& barcode, const QString& name,
-                          const QString& category, int stock, int shop_id = 1,
-                          double weight = 12.5, double purity = 0.916) {
+                          const QString& category, int stock, int shop_id = 1, double weight = 12.5,
+                          double purity = 0.916) {
     QSqlQuery q = fx.raw_exec(
-        QStringLiteral("INSERT INTO products (shop_id, barcode, name, category, weight_gr, "
-                       "base_purity, labor_milyem, stock_quantity) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        QStringLiteral(
+            "INSERT INTO products (shop_id, barcode, name, category, weight_gr, "
+            "base_purity, labor_milyem, stock_quantity) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
         {shop_id, barcode, name, category, weight, purity, 0.12, stock});
     return q.lastInsertId().toLongLong();
 }

@@ -67,7 +67,8 @@ void TstStockLabels::label_layout_places_symbol_under_text() {
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("label.png"));
-    QVERIFY(!BarcodeManager::generate_barcode_image(QStringLiteral("BLZ-12345"), QStringLiteral("Yüzük"),
+    QVERIFY(!BarcodeManager::generate_barcode_image(QStringLiteral("BLZ-12345"),
+                                                    QStringLiteral("Yüzük"),
                                                     QStringLiteral("0.00gr"), path)
                  .isEmpty());
     QImage label(path);
@@ -94,23 +95,22 @@ void TstStockLabels::label_layout_places_symbol_under_text() {
 void TstStockLabels::name_cut_to_25_characters_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("line");
-    QTest::newRow("26 characters")
-        << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ") << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY");
+    QTest::newRow("26 characters") << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")
+                                   << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY");
     QTest::newRow("exactly 25") << QStringLiteral("22 Ayar Burma Bilezik 123")
                                 << QStringLiteral("22 Ayar Burma Bilezik 123");
-    QTest::newRow("Turkish letters")
-        << QStringLiteral("Şık Çiçekli Üçlü Gümüş İğne Ş") << QStringLiteral("Şık Çiçekli Üçlü Gümüş İğ");
-    QTest::newRow("surrogate pair kept whole")
-        << QStringLiteral("💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍")
-        << QStringLiteral("💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍");
+    QTest::newRow("Turkish letters") << QStringLiteral("Şık Çiçekli Üçlü Gümüş İğne Ş")
+                                     << QStringLiteral("Şık Çiçekli Üçlü Gümüş İğ");
+    QTest::newRow("surrogate pair kept whole") << QStringLiteral("💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍")
+                                               << QStringLiteral("💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍💍");
     QTest::newRow("empty") << QString() << QString();
 }
 
 void TstStockLabels::name_cut_to_25_characters() {
     QFETCH(QString, name);
     QFETCH(QString, line);
-    const LabelLayout l = label_layout(QSize(200, 47), name, QStringLiteral("0.00gr"),
-                                       QStringLiteral("BLZ-10000"));
+    const LabelLayout l =
+        label_layout(QSize(200, 47), name, QStringLiteral("0.00gr"), QStringLiteral("BLZ-10000"));
     QCOMPARE(l.name_line, line);
     QCOMPARE(l.detail_line, QStringLiteral("0.00gr - BLZ-10000"));
     QCOMPARE(l.size, QSize(200, 72));
@@ -128,8 +128,8 @@ void TstStockLabels::default_path_in_temp_folder() {
     QCOMPARE(QDir::tempPath(), QDir(tmp.path()).canonicalPath());
     const QString expected = QDir(QDir::tempPath()).filePath(QStringLiteral("velmora_barcode.png"));
     QFile::remove(expected);
-    QCOMPARE(BarcodeManager::generate_barcode_image(QStringLiteral("KLY-55555"), QStringLiteral("Kolye"),
-                                                    QStringLiteral("3.20gr")),
+    QCOMPARE(BarcodeManager::generate_barcode_image(
+                 QStringLiteral("KLY-55555"), QStringLiteral("Kolye"), QStringLiteral("3.20gr")),
              expected);
     QCOMPARE(stocktest::zbar_decode(expected), QStringList{QStringLiteral("KLY-55555")});
 }
@@ -140,8 +140,8 @@ void TstStockLabels::unencodable_code_writes_nothing_data() {
     QTest::newRow("outside Latin-1") << QStringLiteral("BLZ-İ1") << QStringLiteral("label.png");
     QTest::newRow("emoji") << QStringLiteral("💍") << QStringLiteral("label.png");
     QTest::newRow("empty code") << QString() << QStringLiteral("label.png");
-    QTest::newRow("unwritable path") << QStringLiteral("BLZ-10000")
-                                     << QStringLiteral("no/such/folder/label.png");
+    QTest::newRow("unwritable path")
+        << QStringLiteral("BLZ-10000") << QStringLiteral("no/such/folder/label.png");
 }
 
 void TstStockLabels::unencodable_code_writes_nothing() {
@@ -150,8 +150,8 @@ void TstStockLabels::unencodable_code_writes_nothing() {
     QTemporaryDir dir;
     const QString full = dir.filePath(path);
     testsupport::StdoutCapture capture;
-    const QString written =
-        BarcodeManager::generate_barcode_image(code, QStringLiteral("Yüzük"), QStringLiteral("1.00gr"), full);
+    const QString written = BarcodeManager::generate_barcode_image(code, QStringLiteral("Yüzük"),
+                                                                   QStringLiteral("1.00gr"), full);
     const QString out = testsupport::program_output(capture);
     QCOMPARE(written, QString());
     QVERIFY(!QFile::exists(full));
@@ -162,11 +162,11 @@ void TstStockLabels::unencodable_code_writes_nothing() {
 void TstStockLabels::file_replaced_whole() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("label.png"));
-    QVERIFY(!BarcodeManager::generate_barcode_image(QStringLiteral("BLZ-11111"), QStringLiteral("A"),
-                                                    QStringLiteral("1.00gr"), path)
+    QVERIFY(!BarcodeManager::generate_barcode_image(
+                 QStringLiteral("BLZ-11111"), QStringLiteral("A"), QStringLiteral("1.00gr"), path)
                  .isEmpty());
-    QVERIFY(!BarcodeManager::generate_barcode_image(QStringLiteral("ZNC-22222"), QStringLiteral("B"),
-                                                    QStringLiteral("2.00gr"), path)
+    QVERIFY(!BarcodeManager::generate_barcode_image(
+                 QStringLiteral("ZNC-22222"), QStringLiteral("B"), QStringLiteral("2.00gr"), path)
                  .isEmpty());
     QCOMPARE(stocktest::zbar_decode(path), QStringList{QStringLiteral("ZNC-22222")});
     // A failed call keeps the last good file.
@@ -182,15 +182,17 @@ void TstStockLabels::arial_found_by_file_name() {
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("sub"));
     const QString dejavu = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    const QString dejavu_bold = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    const QString dejavu_bold =
+        QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
     if (!QFile::exists(dejavu) || !QFile::exists(dejavu_bold)) QSKIP("DejaVu fonts not installed");
     QVERIFY(QFile::copy(dejavu, dir.filePath(QStringLiteral("sub/ARIAL.TTF"))));
     QVERIFY(QFile::copy(dejavu_bold, dir.filePath(QStringLiteral("arialbd.ttf"))));
     BarcodeManager::set_font_dirs({dir.path()});
     QVERIFY(BarcodeManager::arial_available());
     const QString path = dir.filePath(QStringLiteral("label.png"));
-    QCOMPARE(BarcodeManager::generate_barcode_image(QStringLiteral("SET-70000"), QStringLiteral("Set"),
-                                                    QStringLiteral("7.00gr"), path),
+    QCOMPARE(BarcodeManager::generate_barcode_image(QStringLiteral("SET-70000"),
+                                                    QStringLiteral("Set"), QStringLiteral("7.00gr"),
+                                                    path),
              path);
     QCOMPARE(stocktest::zbar_decode(path), QStringList{QStringLiteral("SET-70000")});
 }
@@ -203,7 +205,8 @@ void TstStockLabels::missing_arial_falls_back() {
     BarcodeManager::set_font_dirs({dir.path()});
     QVERIFY(!BarcodeManager::arial_available());
     const QString path = dir.filePath(QStringLiteral("label.png"));
-    QCOMPARE(BarcodeManager::generate_barcode_image(QStringLiteral("SAT-30303"), QStringLiteral("Saat"),
+    QCOMPARE(BarcodeManager::generate_barcode_image(QStringLiteral("SAT-30303"),
+                                                    QStringLiteral("Saat"),
                                                     QStringLiteral("30.00gr"), path),
              path);
     QImage label(path);

@@ -24,10 +24,10 @@ inline QStringList zbar_decode(const QString& image_path) {
 // Renders the first page of the PDF at `dpi` to a PNG; returns its path, or empty.
 inline QString pdf_page_png(const QString& pdf, const QString& out_prefix, int dpi = 300) {
     QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
-                                         QString::number(dpi), QStringLiteral("-f"),
-                                         QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
-                                         out_prefix});
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+             QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
+             out_prefix});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
     return out_prefix + QStringLiteral(".png");
 }

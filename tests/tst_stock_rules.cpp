@@ -51,8 +51,8 @@ void TstStockRules::search_fold_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("folded");
     QTest::newRow("ascii") << QStringLiteral("BLZ-123") << QStringLiteral("blz-123");
-    QTest::newRow("dotless capital I") << QStringLiteral("BİLEZİK I")
-                                       << QStringLiteral("bi\u0307lezi\u0307k i");
+    QTest::newRow("dotless capital I")
+        << QStringLiteral("BİLEZİK I") << QStringLiteral("bi\u0307lezi\u0307k i");
     QTest::newRow("Turkish letters") << QStringLiteral("ÇÖŞÜĞ") << QStringLiteral("çöşüğ");
     QTest::newRow("empty") << QString() << QString();
 }
@@ -71,18 +71,33 @@ void TstStockRules::piece_matches_data() {
     QTest::addColumn<bool>("listed");
     const QString bilezik = QStringLiteral("Bilezik");
     const QString coin = QString::fromUtf8(SARRAFIYE_CATEGORY);
-    QTest::newRow("empty search lists a piece") << "" << "BLZ-1" << "X" << bilezik << true;
-    QTest::newRow("empty search never a coin") << "" << "CY-1" << "Yeni Çeyrek" << coin << false;
-    QTest::newRow("coin name searched") << "çeyrek" << "CY-1" << "Yeni Çeyrek" << coin << false;
-    QTest::newRow("barcode prefix, lower case") << "blz" << "BLZ-48213" << "X" << bilezik << true;
-    QTest::newRow("name part") << "bilezik" << "OTH-1" << "22 Ayar Burma Bilezik" << bilezik
-                               << true;
-    QTest::newRow("upper case search") << "BURMA" << "OTH-1" << "22 Ayar Burma Bilezik" << bilezik
-                                       << true;
-    QTest::newRow("middle of barcode") << "-482" << "BLZ-48213" << "X" << bilezik << true;
-    QTest::newRow("no match") << "kolye" << "BLZ-48213" << "Burma" << bilezik << false;
-    QTest::newRow("dotted capital in name") << "i̇zmir" << "OTH-2" << "İzmir Yüzüğü" << bilezik
-                                            << true;
+    QTest::newRow("empty search lists a piece") << ""
+                                                << "BLZ-1"
+                                                << "X" << bilezik << true;
+    QTest::newRow("empty search never a coin") << ""
+                                               << "CY-1"
+                                               << "Yeni Çeyrek" << coin << false;
+    QTest::newRow("coin name searched") << "çeyrek"
+                                        << "CY-1"
+                                        << "Yeni Çeyrek" << coin << false;
+    QTest::newRow("barcode prefix, lower case") << "blz"
+                                                << "BLZ-48213"
+                                                << "X" << bilezik << true;
+    QTest::newRow("name part") << "bilezik"
+                               << "OTH-1"
+                               << "22 Ayar Burma Bilezik" << bilezik << true;
+    QTest::newRow("upper case search") << "BURMA"
+                                       << "OTH-1"
+                                       << "22 Ayar Burma Bilezik" << bilezik << true;
+    QTest::newRow("middle of barcode") << "-482"
+                                       << "BLZ-48213"
+                                       << "X" << bilezik << true;
+    QTest::newRow("no match") << "kolye"
+                              << "BLZ-48213"
+                              << "Burma" << bilezik << false;
+    QTest::newRow("dotted capital in name") << "i̇zmir"
+                                            << "OTH-2"
+                                            << "İzmir Yüzüğü" << bilezik << true;
 }
 
 void TstStockRules::piece_matches() {
@@ -91,14 +106,15 @@ void TstStockRules::piece_matches() {
     QFETCH(QString, name);
     QFETCH(QString, category);
     QFETCH(bool, listed);
-    QCOMPARE(stock_rules::piece_matches(piece(barcode, name, category), stock_rules::search_fold(search)),
+    QCOMPARE(stock_rules::piece_matches(piece(barcode, name, category),
+                                        stock_rules::search_fold(search)),
              listed);
 }
 
 void TstStockRules::coin_rows_order_and_sums() {
     const QString coin = QString::fromUtf8(SARRAFIYE_CATEGORY);
     const QVector<Product> products = {
-        piece("X-1", "Beşli Altın", coin, 2),  piece("CY-1", "Yeni Çeyrek", coin, 3),
+        piece("X-1", "Beşli Altın", coin, 2),      piece("CY-1", "Yeni Çeyrek", coin, 3),
         piece("BLZ-1", "Yeni Tam", "Bilezik", 9), // not a coin: not counted
         piece("SAR-1000", "Yeni Çeyrek", coin, 5), piece("X-2", "Ziynet", coin, -1),
         piece("X-3", "Beşli Altın", coin, 1),
@@ -129,8 +145,10 @@ void TstStockRules::barcode_prefix_data() {
                                   "ALY", "BLK", "SAT", "OTH", "OTH", "OTH"};
     for (int i = 0; i < STOCK_CATEGORIES().size(); ++i)
         QTest::newRow(qPrintable(STOCK_CATEGORIES()[i])) << STOCK_CATEGORIES()[i] << prefixes[i];
-    QTest::newRow("word inside a longer text") << "Altın Bilezik Seti" << "BLZ";
-    QTest::newRow("Set inside Seti only") << "Seti" << "SET";
+    QTest::newRow("word inside a longer text") << "Altın Bilezik Seti"
+                                               << "BLZ";
+    QTest::newRow("Set inside Seti only") << "Seti"
+                                          << "SET";
 }
 
 void TstStockRules::barcode_prefix() {
@@ -144,13 +162,18 @@ void TstStockRules::default_labor_data() {
     QTest::addColumn<QString>("purity");
     QTest::addColumn<double>("current");
     QTest::addColumn<double>("labor");
-    QTest::newRow("Has purity, any category") << "Bilezik" << "Has (0.995)" << 0.3 << 0.0;
-    QTest::newRow("Has purity, Has Altın") << "Has Altın" << "Has (0.995)" << 0.3 << 0.0;
-    QTest::newRow("Hurda Altın") << "Hurda Altın" << "22 Ayar (0.916)" << 0.3 << 0.0;
-    QTest::newRow("worked piece") << "Yüzük" << "14 Ayar (0.585)" << 0.0 << 0.12;
-    QTest::newRow("Diğer") << "Diğer" << "22 Ayar (0.916)" << 0.5 << 0.12;
-    QTest::newRow("Has Altın keeps the value") << "Has Altın" << "22 Ayar (0.916)" << 0.045
-                                               << 0.045;
+    QTest::newRow("Has purity, any category") << "Bilezik"
+                                              << "Has (0.995)" << 0.3 << 0.0;
+    QTest::newRow("Has purity, Has Altın") << "Has Altın"
+                                           << "Has (0.995)" << 0.3 << 0.0;
+    QTest::newRow("Hurda Altın") << "Hurda Altın"
+                                 << "22 Ayar (0.916)" << 0.3 << 0.0;
+    QTest::newRow("worked piece") << "Yüzük"
+                                  << "14 Ayar (0.585)" << 0.0 << 0.12;
+    QTest::newRow("Diğer") << "Diğer"
+                           << "22 Ayar (0.916)" << 0.5 << 0.12;
+    QTest::newRow("Has Altın keeps the value") << "Has Altın"
+                                               << "22 Ayar (0.916)" << 0.045 << 0.045;
 }
 
 void TstStockRules::default_labor() {

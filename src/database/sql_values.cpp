@@ -49,9 +49,9 @@ QDateTime local_datetime(const QDate& date, const QTime& time) {
         const QDateTime until(date.addDays(2), QTime(0, 0), Qt::UTC);
         const QTimeZone::OffsetData next = zone.nextTransition(from);
         const bool steady = !next.atUtc.isValid() || next.atUtc >= until;
-        known = offsets.insert(
-            day, steady ? zone.offsetFromUtc(QDateTime(date, QTime(12, 0), Qt::UTC))
-                        : NO_STEADY_OFFSET);
+        known =
+            offsets.insert(day, steady ? zone.offsetFromUtc(QDateTime(date, QTime(12, 0), Qt::UTC))
+                                       : NO_STEADY_OFFSET);
     }
     // Around a change of the offset the C library settles the ambiguous hour, as it always did.
     if (*known == NO_STEADY_OFFSET) return QDateTime(date, time);

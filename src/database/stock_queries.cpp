@@ -8,16 +8,17 @@
 namespace queries {
 
 QStringList stock_list_columns() {
-    return {QStringLiteral("id"),          QStringLiteral("shop_id"),  QStringLiteral("barcode"),
-            QStringLiteral("name"),        QStringLiteral("category"), QStringLiteral("weight_gr"),
+    return {QStringLiteral("id"),          QStringLiteral("shop_id"),
+            QStringLiteral("barcode"),     QStringLiteral("name"),
+            QStringLiteral("category"),    QStringLiteral("weight_gr"),
             QStringLiteral("base_purity"), QStringLiteral("stock_quantity")};
 }
 
 QVector<Product> stock_list_of_shop(Session& s) {
     // Only what the list shows: the search re-reads the whole list at every keystroke.
-    return rows::read_all<Product>(shop_scope::select(s, QStringLiteral("products"),
-                                                      stock_list_columns().join(QStringLiteral(", ")),
-                                                      {}, {}, QStringLiteral("ORDER BY id")));
+    return rows::read_all<Product>(shop_scope::select(
+        s, QStringLiteral("products"), stock_list_columns().join(QStringLiteral(", ")), {}, {},
+        QStringLiteral("ORDER BY id")));
 }
 
 bool delete_product_by_barcode(Session& s, const QString& barcode) {
@@ -47,7 +48,8 @@ CoinCorrection correct_coin_stock(Session& s, const QString& coin_name, int new_
     shop_scope::Query q;
     q.where = QStringLiteral("name = ? AND category = ?");
     q.binds = {coin_name, QString::fromUtf8(SARRAFIYE_CATEGORY)};
-    q.tail = QStringLiteral("ORDER BY id") + (s.is_mysql() ? QStringLiteral(" FOR UPDATE") : QString());
+    q.tail =
+        QStringLiteral("ORDER BY id") + (s.is_mysql() ? QStringLiteral(" FOR UPDATE") : QString());
     const QVector<Product> coins = shop_scope::select_rows<Product>(s, q);
     for (const Product& p : coins)
         out.stored_total += p.stock_quantity;
@@ -55,7 +57,8 @@ CoinCorrection correct_coin_stock(Session& s, const QString& coin_name, int new_
     if (difference == 0) return out;
 
     if (coins.isEmpty()) {
-        Product p = coin_product_row(coin_name, draw_unused_code(s, QStringLiteral("SAR-"), 1000, 9999));
+        Product p =
+            coin_product_row(coin_name, draw_unused_code(s, QStringLiteral("SAR-"), 1000, 9999));
         insert_product(s, p);
         out.product_id = p.id;
         out.barcode = p.barcode;

@@ -22,7 +22,8 @@ namespace {
 // The raster's module is a whole number of pixels (2 at 300 dpi, 0.169 mm): fractional
 // modules come out as bars of uneven width, which scanners misread.
 int module_px() {
-    return std::max(1, int(std::lround(BarcodeManager::MODULE_WIDTH_MM * BarcodeManager::DPI / 25.4)));
+    return std::max(1,
+                    int(std::lround(BarcodeManager::MODULE_WIDTH_MM * BarcodeManager::DPI / 25.4)));
 }
 
 int mm_to_px(double mm) {
@@ -129,10 +130,10 @@ QImage BarcodeManager::render_code128(const QString& code, QString* error) {
     symbol->border_width = 0;
     const QByteArray data = code.toUtf8();
     const int rc = ZBarcode_Encode_and_Buffer(
-        symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()), 0);
+        symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()),
+        0);
     if (rc >= ZINT_ERROR || !symbol->bitmap) {
-        if (error)
-            *error = QString::fromUtf8(symbol->errtxt).trimmed();
+        if (error) *error = QString::fromUtf8(symbol->errtxt).trimmed();
         if (error && error->isEmpty()) *error = QStringLiteral("Code 128 error %1").arg(rc);
         return {};
     }

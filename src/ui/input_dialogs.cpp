@@ -49,8 +49,8 @@ std::optional<QString> InputDialogs::get_text(QWidget* parent, const QString& ti
 }
 
 std::optional<int> InputDialogs::get_int(QWidget* parent, const QString& title,
-                                         const QString& label, int value, int minimum,
-                                         int maximum, int step) {
+                                         const QString& label, int value, int minimum, int maximum,
+                                         int step) {
     if (answerer()) {
         Request r;
         r.kind = Kind::Int;

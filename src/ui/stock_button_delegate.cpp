@@ -28,9 +28,9 @@ void StockButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     QStyledItemDelegate::paint(painter, cell, QModelIndex());
 
     const QRect r = button_rect(option.rect);
-    const bool hover = (option.state & QStyle::State_MouseOver) &&
-                       r.contains(option.widget ? option.widget->mapFromGlobal(QCursor::pos())
-                                                : QPoint(-1, -1));
+    const bool hover =
+        (option.state & QStyle::State_MouseOver) &&
+        r.contains(option.widget ? option.widget->mapFromGlobal(QCursor::pos()) : QPoint(-1, -1));
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(QPen(look_.border, 1));
@@ -49,9 +49,9 @@ bool StockButtonDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
                                       const QModelIndex& index) {
     auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
     const bool on_button =
-        index.column() == action_column_ && (event->type() == QEvent::MouseMove ||
-                                             event->type() == QEvent::MouseButtonRelease ||
-                                             event->type() == QEvent::MouseButtonPress) &&
+        index.column() == action_column_ &&
+        (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease ||
+         event->type() == QEvent::MouseButtonPress) &&
         button_rect(option.rect).contains(static_cast<QMouseEvent*>(event)->position().toPoint());
     if (view && event->type() == QEvent::MouseMove) {
         if (on_button)

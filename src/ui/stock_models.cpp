@@ -47,13 +47,20 @@ QVariant StockPiecesModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         switch (column) {
-        case COL_BARCODE: return p.barcode;
-        case COL_NAME: return p.name;
-        case COL_CATEGORY: return p.category;
-        case COL_WEIGHT: return QString::number(p.weight_gr, 'f', 2);
-        case COL_PURITY: return QString::number(p.base_purity, 'f', 3);
-        case COL_STOCK: return QString::number(p.stock_quantity);
-        default: return {};
+        case COL_BARCODE:
+            return p.barcode;
+        case COL_NAME:
+            return p.name;
+        case COL_CATEGORY:
+            return p.category;
+        case COL_WEIGHT:
+            return QString::number(p.weight_gr, 'f', 2);
+        case COL_PURITY:
+            return QString::number(p.base_purity, 'f', 3);
+        case COL_STOCK:
+            return QString::number(p.stock_quantity);
+        default:
+            return {};
         }
     case STOCK_BUTTON_TEXT_ROLE:
         return column == COL_ACTION ? QVariant(QStringLiteral("Sil")) : QVariant();
@@ -64,7 +71,8 @@ QVariant StockPiecesModel::data(const QModelIndex& index, int role) const {
     case Qt::ForegroundRole:
         if (column == COL_STOCK) return p.stock_quantity <= 0 ? STOCK_RED : STOCK_GREEN;
         return {};
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -129,12 +137,12 @@ QVariant SarrafiyeStockModel::data(const QModelIndex& index, int role) const {
         if (column == COL_NAME) return COIN_NAME;
         if (column == COL_QTY) return c.quantity > 0 ? COIN_POSITIVE : COIN_EMPTY;
         return {};
-    default: return {};
+    default:
+        return {};
     }
 }
 
-QVariant SarrafiyeStockModel::headerData(int section, Qt::Orientation orientation,
-                                         int role) const {
+QVariant SarrafiyeStockModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     static const QStringList headers = {QStringLiteral("Ürün Tipi"), QStringLiteral("Mevcut Stok"),
                                         QStringLiteral("İşlem")};

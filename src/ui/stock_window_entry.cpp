@@ -212,8 +212,7 @@ void StockWindow::generate_next_barcode() {
         console_print(QStringLiteral("Barkod kontrolü yapılamadı: ") + e.text());
     };
     run_db(
-        this, db_session_, {},
-        [&] { code = queries::draw_stock_barcode(db_session_, prefix); },
+        this, db_session_, {}, [&] { code = queries::draw_stock_barcode(db_session_, prefix); },
         failure);
     if (code.isEmpty())
         code = QStringLiteral("%1-%2").arg(prefix).arg(
@@ -224,9 +223,8 @@ void StockWindow::generate_next_barcode() {
 }
 
 void StockWindow::on_calc_fields_changed() {
-    spin_labor_->setValue(stock_rules::default_labor(cmb_category_->currentText(),
-                                                     cmb_purity_->currentText(),
-                                                     spin_labor_->value()));
+    spin_labor_->setValue(stock_rules::default_labor(
+        cmb_category_->currentText(), cmb_purity_->currentText(), spin_labor_->value()));
     calculate_preview();
     update_barcode_preview();
 }
@@ -269,7 +267,8 @@ void StockWindow::save_product() {
         },
         failure);
     if (!saved) return;
-    CustomMessageBox::show_info(this, QStringLiteral("Başarılı"), QStringLiteral("Ürün Kaydedildi"));
+    CustomMessageBox::show_info(this, QStringLiteral("Başarılı"),
+                                QStringLiteral("Ürün Kaydedildi"));
     generate_next_barcode();
     refresh_stock_list();
 }

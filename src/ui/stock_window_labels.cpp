@@ -41,8 +41,8 @@ void StockWindow::update_barcode_preview() {
 
 void StockWindow::print_current_barcode() {
     try {
-        const QString path =
-            BarcodeManager::generate_barcode_image(txt_barcode_->text(), label_name(), label_weight());
+        const QString path = BarcodeManager::generate_barcode_image(txt_barcode_->text(),
+                                                                    label_name(), label_weight());
         if (path.isEmpty() || !QFile::exists(path))
             throw std::runtime_error("Barkod görseli oluşturulamadı.");
 
@@ -57,9 +57,9 @@ void StockWindow::print_current_barcode() {
         const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
         const QImage scaled =
             image.scaled(area.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        painter.drawImage(QPoint((area.width() - scaled.width()) / 2,
-                                 (area.height() - scaled.height()) / 2),
-                          scaled);
+        painter.drawImage(
+            QPoint((area.width() - scaled.width()) / 2, (area.height() - scaled.height()) / 2),
+            scaled);
         painter.end();
     } catch (const std::exception& e) {
         CustomMessageBox::show_error(this, QStringLiteral("Hata"),

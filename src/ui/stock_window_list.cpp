@@ -58,7 +58,8 @@ QWidget* StockWindow::build_list_tab() {
     stock_sub_tabs_ = new QTabWidget(tab);
     stock_sub_tabs_->setStyleSheet(QString::fromLatin1(SUB_TABS_STYLE));
     stock_sub_tabs_->addTab(build_pieces_sub_tab(), QStringLiteral("İşçilikli Ürünler"));
-    stock_sub_tabs_->addTab(build_sarrafiye_sub_tab(), QStringLiteral("Sarrafiye / Ziynet Stokları"));
+    stock_sub_tabs_->addTab(build_sarrafiye_sub_tab(),
+                            QStringLiteral("Sarrafiye / Ziynet Stokları"));
     layout->addWidget(stock_sub_tabs_);
 
     btn_refresh_ = new QPushButton(QStringLiteral("Listeyi Yenile"), tab);
@@ -158,10 +159,7 @@ void StockWindow::delete_product(const QString& barcode) {
     failure.warning = true;
     if (!run_db(
             this, db_session_, {},
-            [&] {
-                deleted = queries::delete_product_by_barcode(db_session_, barcode);
-            },
-            failure))
+            [&] { deleted = queries::delete_product_by_barcode(db_session_, barcode); }, failure))
         return;
     if (!deleted) return;
     CustomMessageBox::show_info(this, QStringLiteral("Başarılı"), QStringLiteral("Ürün silindi."));
@@ -179,11 +177,7 @@ void StockWindow::update_sarrafiye_qty(const QString& name, int current_qty) {
     failure.warning = true;
     if (!run_db(
             this, db_session_, {},
-            [&] {
-                correction =
-                    queries::correct_coin_stock(db_session_, name, *value);
-            },
-            failure))
+            [&] { correction = queries::correct_coin_stock(db_session_, name, *value); }, failure))
         return;
     if (correction.changed) load_stock_data();
 }
