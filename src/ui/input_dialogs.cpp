@@ -8,16 +8,21 @@ InputDialogs::Answerer& answerer() {
     static InputDialogs::Answerer a;
     return a;
 }
+
+InputDialogs::Request request(InputDialogs::Kind kind, const QString& title, const QString& label) {
+    InputDialogs::Request r;
+    r.kind = kind;
+    r.title = title;
+    r.label = label;
+    return r;
+}
 } // namespace
 
 std::optional<QString> InputDialogs::get_item(QWidget* parent, const QString& title,
                                               const QString& label, const QStringList& items,
                                               int current, bool editable) {
     if (answerer()) {
-        Request r;
-        r.kind = Kind::Item;
-        r.title = title;
-        r.label = label;
+        Request r = request(Kind::Item, title, label);
         r.items = items;
         r.current = current;
         return answerer()(r);
@@ -33,10 +38,7 @@ std::optional<QString> InputDialogs::get_text(QWidget* parent, const QString& ti
                                               const QString& label, const QString& text,
                                               bool password) {
     if (answerer()) {
-        Request r;
-        r.kind = Kind::Text;
-        r.title = title;
-        r.label = label;
+        Request r = request(Kind::Text, title, label);
         r.text = text;
         r.password = password;
         return answerer()(r);
@@ -52,10 +54,7 @@ std::optional<int> InputDialogs::get_int(QWidget* parent, const QString& title,
                                          const QString& label, int value, int minimum, int maximum,
                                          int step) {
     if (answerer()) {
-        Request r;
-        r.kind = Kind::Int;
-        r.title = title;
-        r.label = label;
+        Request r = request(Kind::Int, title, label);
         r.value = value;
         r.minimum = minimum;
         r.maximum = maximum;

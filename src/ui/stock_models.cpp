@@ -24,21 +24,11 @@ constexpr Qt::Alignment CENTRE = Qt::AlignCenter;
 // ---- pieces ----
 
 StockPiecesModel::StockPiecesModel(QObject* parent)
-    : QAbstractTableModel(parent), stock_font_(bold_font(QStringLiteral("Arial"), 10)) {}
-
-void StockPiecesModel::set_rows(QVector<Product> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
-int StockPiecesModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(rows_.size());
-}
-
-int StockPiecesModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : COLUMN_COUNT;
-}
+    : StockTableModel({QStringLiteral("Barkod"), QStringLiteral("Ürün"), QStringLiteral("Kat."),
+                       QStringLiteral("Gr"), QStringLiteral("Ayar"), QStringLiteral("Stok"),
+                       QStringLiteral("İşlem")},
+                      parent),
+      stock_font_(bold_font(QStringLiteral("Arial"), 10)) {}
 
 QVariant StockPiecesModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows_.size()) return {};
@@ -76,44 +66,20 @@ QVariant StockPiecesModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant StockPiecesModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const QStringList headers = {QStringLiteral("Barkod"), QStringLiteral("Ürün"),
-                                        QStringLiteral("Kat."),   QStringLiteral("Gr"),
-                                        QStringLiteral("Ayar"),   QStringLiteral("Stok"),
-                                        QStringLiteral("İşlem")};
-    return headers.value(section);
-}
-
-Qt::ItemFlags StockPiecesModel::flags(const QModelIndex& index) const {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
-}
-
 // ---- coins ----
 
 SarrafiyeStockModel::SarrafiyeStockModel(QObject* parent)
-    : QAbstractTableModel(parent), name_font_(bold_font(QStringLiteral("Segoe UI"), 11)),
+    : StockTableModel(
+          {QStringLiteral("Ürün Tipi"), QStringLiteral("Mevcut Stok"), QStringLiteral("İşlem")},
+          parent),
+      name_font_(bold_font(QStringLiteral("Segoe UI"), 11)),
       qty_font_(bold_font(QStringLiteral("Segoe UI"), 14)) {}
-
-void SarrafiyeStockModel::set_rows(QVector<stock_rules::CoinCount> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
 
 void SarrafiyeStockModel::append_row(const QString& name, int quantity) {
     const int row = int(rows_.size());
     beginInsertRows({}, row, row);
     rows_.push_back({name, quantity});
     endInsertRows();
-}
-
-int SarrafiyeStockModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(rows_.size());
-}
-
-int SarrafiyeStockModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : COLUMN_COUNT;
 }
 
 QVariant SarrafiyeStockModel::data(const QModelIndex& index, int role) const {
@@ -140,15 +106,4 @@ QVariant SarrafiyeStockModel::data(const QModelIndex& index, int role) const {
     default:
         return {};
     }
-}
-
-QVariant SarrafiyeStockModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const QStringList headers = {QStringLiteral("Ürün Tipi"), QStringLiteral("Mevcut Stok"),
-                                        QStringLiteral("İşlem")};
-    return headers.value(section);
-}
-
-Qt::ItemFlags SarrafiyeStockModel::flags(const QModelIndex& index) const {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }

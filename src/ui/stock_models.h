@@ -5,13 +5,50 @@
 
 #include <QAbstractTableModel>
 #include <QFont>
+#include <QStringList>
 #include <QVector>
 
 // Role of the in-row button's text in the "İşlem" column.
 inline constexpr int STOCK_BUTTON_TEXT_ROLE = Qt::UserRole + 1;
 
-// The pieces table of the stock list: one stored product per row, held as a value.
-class StockPiecesModel : public QAbstractTableModel {
+// A read-only table of rows held as values, replaced as a whole at every load.
+template <class Row> class StockTableModel : public QAbstractTableModel {
+public:
+    StockTableModel(QStringList headers, QObject* parent)
+        : QAbstractTableModel(parent), headers_(std::move(headers)) {}
+
+    void set_rows(QVector<Row> rows) {
+        beginResetModel();
+        rows_ = std::move(rows);
+        endResetModel();
+    }
+    void clear() { set_rows({}); }
+    const QVector<Row>& rows() const { return rows_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(rows_.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(headers_.size());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+        return headers_.value(section);
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+protected:
+    QVector<Row> rows_;
+
+private:
+    QStringList headers_;
+};
+
+// The pieces table of the stock list: one stored product per row.
+class StockPiecesModel : public StockTableModel<Product> {
     Q_OBJECT
 public:
     enum Column {
@@ -26,47 +63,25 @@ public:
     };
 
     explicit StockPiecesModel(QObject* parent = nullptr);
-
-    void set_rows(QVector<Product> rows);
-    void clear() { set_rows({}); }
     const Product& product_at(int row) const { return rows_.at(row); }
-    const QVector<Product>& rows() const { return rows_; }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    QVector<Product> rows_;
     QFont stock_font_;
 };
 
 // The coin table: one row per coin name with its summed count.
-class SarrafiyeStockModel : public QAbstractTableModel {
+class SarrafiyeStockModel : public StockTableModel<stock_rules::CoinCount> {
     Q_OBJECT
 public:
     enum Column { COL_NAME = 0, COL_QTY, COL_ACTION, COLUMN_COUNT };
 
     explicit SarrafiyeStockModel(QObject* parent = nullptr);
-
-    void set_rows(QVector<stock_rules::CoinCount> rows);
-    void clear() { set_rows({}); }
     void append_row(const QString& name, int quantity);
     const stock_rules::CoinCount& coin_at(int row) const { return rows_.at(row); }
-    const QVector<stock_rules::CoinCount>& rows() const { return rows_; }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    QVector<stock_rules::CoinCount> rows_;
     QFont name_font_;
     QFont qty_font_;
 };
