@@ -3,7 +3,7 @@
 // The stock page on a fresh database of the row's backend, with the message box and input
 // dialogs answered by the test, and rows read back with plain SQL.
 
-#include "tst_database_fixture.h"
+#include "database_fixture.h"
 #include "ui/custom_message_box.h"
 #include "ui/input_dialogs.h"
 #include "ui/print_dialogs.h"
