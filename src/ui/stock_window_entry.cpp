@@ -146,6 +146,8 @@ QWidget* StockWindow::build_form_frame() {
     spin_stock_->setRange(0, 10000);
     spin_stock_->setValue(1);
     grid->addWidget(spin_stock_, 8, 1);
+    // Spare height goes below the fields, which keep their rows together.
+    grid->setRowStretch(9, 1);
     return frame;
 }
 
