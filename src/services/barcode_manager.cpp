@@ -175,11 +175,13 @@ QString BarcodeManager::generate_barcode_image(const QString& barcode_code,
                              layout.detail_line);
         }
         // Written whole: a reader never sees half a file, and a failed write keeps the old one.
+        // Light compression (PNG stays lossless): the preview rewrites the file at every change
+        // of the weight, and the label is a few kilobytes either way.
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             throw std::runtime_error(
                 QStringLiteral("%1: %2").arg(path, file.errorString()).toStdString());
-        if (!label.save(&file, "PNG") || !file.commit())
+        if (!label.save(&file, "PNG", 90) || !file.commit())
             throw std::runtime_error(
                 QStringLiteral("%1: %2").arg(path, file.errorString()).toStdString());
         return path;
