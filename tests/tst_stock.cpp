@@ -37,6 +37,8 @@ private slots:
     void search_filters_pieces();
     void piece_cells_data() { VELMORA_BACKEND_ROWS(); }
     void piece_cells();
+    void row_button_hover_data() { VELMORA_BACKEND_ROWS(); }
+    void row_button_hover();
     void catalogue_rows_without_coins_data() { VELMORA_BACKEND_ROWS(); }
     void catalogue_rows_without_coins();
     void other_coin_after_catalogue_data() { VELMORA_BACKEND_ROWS(); }
@@ -139,6 +141,41 @@ void TstStock::piece_cells() {
     QCOMPARE(page->table_stock()->focusPolicy(), Qt::NoFocus);
     QVERIFY(page->table_stock()->alternatingRowColors());
     QVERIFY(!page->table_stock()->verticalHeader()->isVisible());
+}
+
+void TstStock::row_button_hover() {
+    OPEN_BACKEND(fx);
+    fill_shop(fx);
+    Answers answers;
+    auto page = open_page();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    show_list(*page, 0);
+    QTableView* view = page->table_stock();
+    StockButtonDelegate* delegate = page->pieces_delegate();
+    const auto button = [&](int row) {
+        return delegate->button_rect(
+            view->visualRect(view->model()->index(row, StockPiecesModel::COL_ACTION)));
+    };
+    // The button's face, left of its text.
+    const auto face = [&](int row) {
+        const QImage shot = view->viewport()->grab().toImage();
+        const QRect r = button(row);
+        return shot.pixelColor(r.left() + 4, r.center().y());
+    };
+    QCOMPARE(delegate->hovered_row(), -1);
+    QCOMPARE(face(0), QColor("#ffebee"));
+    QTest::mouseMove(view->viewport(), button(0).center());
+    QCOMPARE(delegate->hovered_row(), 0);
+    QCOMPARE(view->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(face(0), QColor("#ffcdd2"));
+    QCOMPARE(face(1), QColor("#ffebee"));
+    // Off the button, in the same row: no hover, the plain cursor.
+    const QRect name_cell = view->visualRect(view->model()->index(0, StockPiecesModel::COL_NAME));
+    QTest::mouseMove(view->viewport(), name_cell.center());
+    QCOMPARE(delegate->hovered_row(), -1);
+    QCOMPARE(view->viewport()->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(face(0), QColor("#ffebee"));
+    QVERIFY(answers.boxes.isEmpty());
 }
 
 void TstStock::catalogue_rows_without_coins() {

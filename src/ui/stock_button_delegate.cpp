@@ -6,8 +6,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-StockButtonDelegate::StockButtonDelegate(int action_column, const Look& look, QObject* parent)
-    : QStyledItemDelegate(parent), action_column_(action_column), look_(look) {}
+StockButtonDelegate::StockButtonDelegate(int action_column, const Look& look,
+                                         QAbstractItemView* view)
+    : QStyledItemDelegate(view), action_column_(action_column), look_(look), view_(view) {
+    view_->setMouseTracking(true);
+    view_->viewport()->installEventFilter(this);
+}
 
 QRect StockButtonDelegate::button_rect(const QRect& cell) const {
     const QSize size = look_.size.boundedTo(cell.size());
@@ -28,9 +32,7 @@ void StockButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     QStyledItemDelegate::paint(painter, cell, QModelIndex());
 
     const QRect r = button_rect(option.rect);
-    const bool hover =
-        (option.state & QStyle::State_MouseOver) &&
-        r.contains(option.widget ? option.widget->mapFromGlobal(QCursor::pos()) : QPoint(-1, -1));
+    const bool hover = hovered_.isValid() && QModelIndex(hovered_) == index;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(QPen(look_.border, 1));
@@ -47,24 +49,41 @@ void StockButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 bool StockButtonDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
                                       const QStyleOptionViewItem& option,
                                       const QModelIndex& index) {
-    auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
-    const bool on_button =
-        index.column() == action_column_ &&
-        (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease ||
-         event->type() == QEvent::MouseButtonPress) &&
-        button_rect(option.rect).contains(static_cast<QMouseEvent*>(event)->position().toPoint());
-    if (view && event->type() == QEvent::MouseMove) {
-        if (on_button)
-            view->viewport()->setCursor(Qt::PointingHandCursor);
-        else
-            view->viewport()->unsetCursor();
-        // Hover colours follow the mouse within the cell.
-        if (index.column() == action_column_) view->viewport()->update(option.rect);
-    }
-    if (on_button && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        emit clicked(index.row());
-        return true;
+    if (event->type() == QEvent::MouseButtonRelease && index.column() == action_column_) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton &&
+            button_rect(option.rect).contains(mouse->position().toPoint())) {
+            emit clicked(index.row());
+            return true;
+        }
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+// The view hands its delegate no plain mouse moves, so they are watched on the viewport.
+bool StockButtonDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_->viewport()) {
+        if (event->type() == QEvent::Leave) {
+            set_hovered({});
+        } else if (event->type() == QEvent::MouseMove) {
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            const QModelIndex index = view_->indexAt(at);
+            const bool on_button = index.isValid() && index.column() == action_column_ &&
+                                   button_rect(view_->visualRect(index)).contains(at);
+            set_hovered(on_button ? index : QModelIndex());
+        }
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
+}
+
+void StockButtonDelegate::set_hovered(const QModelIndex& index) {
+    if (QModelIndex(hovered_) == index) return;
+    if (hovered_.isValid()) view_->viewport()->update(view_->visualRect(hovered_));
+    hovered_ = index;
+    if (index.isValid()) {
+        view_->viewport()->update(view_->visualRect(index));
+        view_->viewport()->setCursor(Qt::PointingHandCursor);
+    } else {
+        view_->viewport()->unsetCursor();
+    }
 }

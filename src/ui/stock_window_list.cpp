@@ -46,7 +46,6 @@ QTableView* make_table(QWidget* parent, QAbstractItemModel* model, int row_heigh
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setFocusPolicy(Qt::NoFocus);
     table->setAlternatingRowColors(true);
-    table->setMouseTracking(true); // hover colour and hand cursor of the row buttons
     return table;
 }
 
