@@ -6,15 +6,19 @@
 #include "ui/cart_delete_delegate.h"
 #include "ui/manual_product_dialog.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -49,6 +53,30 @@ POSWindow::POSWindow(Session& db_session, int current_shop_id, QWidget* parent)
     update_mode_styles();
     update_qty_display();
     barcode_input_->setFocus();
+}
+
+void POSWindow::_focus_barcode() {
+    if (!isVisible() || QApplication::activeModalWidget()) return;
+    // When a closed dialog leaves no window of the program active (no window manager hands
+    // the keyboard back), the counter's window takes it again.
+    const QWidget* active = QApplication::activeWindow();
+    if (!active || !active->isVisible()) window()->activateWindow();
+    barcode_input_->setFocus(Qt::OtherFocusReason);
+}
+
+void POSWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    _focus_barcode();
+}
+
+bool POSWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Escape leads back from the cart, reached with Tab, to the barcode field.
+    if (watched == cart_table_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        _focus_barcode();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void POSWindow::update_rates(const RatesRecord& rates) {
@@ -87,6 +115,13 @@ void POSWindow::build_ui() {
     main_layout_->addWidget(btn_manual_);
 
     main_layout_->addWidget(build_bottom_card());
+
+    // No button of the page keeps the focus; each hands it back to the barcode field once its
+    // own work (and any message box it showed) is done.
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QPushButton::clicked, this, &POSWindow::_focus_barcode);
+    }
 }
 
 QFrame* POSWindow::build_mode_bar() {
@@ -222,6 +257,14 @@ void POSWindow::build_cart_table() {
     cart_table_->setItemDelegateForColumn(COL_DELETE, delete_delegate);
     connect(delete_delegate, &CartDeleteDelegate::delete_clicked, this,
             &POSWindow::remove_cart_item);
+    connect(delete_delegate, &CartDeleteDelegate::delete_clicked, this, &POSWindow::_focus_barcode);
+    // Connected after the view's own handler, which puts the focus back on the view.
+    connect(cart_table_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            &POSWindow::_focus_barcode);
+    // Reached by Tab only: a click into the cart must not leave the focus where the next scan
+    // would be typed into a cell.
+    cart_table_->setFocusPolicy(Qt::TabFocus);
+    cart_table_->installEventFilter(this);
     cart_table_->setMinimumHeight(150);
     cart_table_->setStyleSheet(QStringLiteral(
         "QTableView { font-size: 11px; } QHeaderView::section { font-size: 11px; }"));
@@ -260,6 +303,11 @@ QFrame* POSWindow::build_bottom_card() {
 
     btn_checkout_ = new QPushButton(card);
     btn_checkout_->setObjectName(QStringLiteral("ActionBtn"));
+    // The buttons take no focus, so the keyboard reaches the checkout by a key of its own (a
+    // shortcut of the button itself would be replaced by every change of its text).
+    auto* checkout_key = new QShortcut(QKeySequence(Qt::Key_F12), this);
+    checkout_key->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(checkout_key, &QShortcut::activated, btn_checkout_, &QPushButton::click);
     connect(btn_checkout_, &QPushButton::clicked, this, &POSWindow::process_checkout);
     layout->addWidget(btn_checkout_);
     return card;
@@ -272,6 +320,7 @@ void POSWindow::set_mode(const QString& mode) {
     btn_purchase_mode_->setChecked(purchase);
     update_mode_styles();
     clear_cart();
+    _focus_barcode();
 }
 
 void POSWindow::update_mode_styles() {

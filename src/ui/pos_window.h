@@ -94,6 +94,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build_ui();
@@ -103,6 +105,9 @@ private:
     QFrame* build_keypad_panel();
     QFrame* build_bottom_card();
     void build_cart_table();
+    // A scanner types into whatever has the focus: the barcode field gets it back whenever
+    // the page shows and no dialog is open.
+    void _focus_barcode();
 
     Session& db_session_;
     int current_shop_id_;

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 void POSWindow::numpad_click(const QString& key) {
     bool ok = false;
@@ -35,6 +36,8 @@ void POSWindow::update_qty_display() {
 void POSWindow::handle_barcode_scan() {
     const QString barcode = barcode_input_->text().trimmed();
     if (barcode.isEmpty()) return;
+    // Back to the field also after a message box, so the next scan lands there.
+    const auto refocus = qScopeGuard([this] { _focus_barcode(); });
 
     std::optional<Product> product;
     if (!run_db(this, db_session_, QString(),

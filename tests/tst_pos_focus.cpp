@@ -1,0 +1,285 @@
+// The counter as a cashier with a barcode scanner uses it: a scanner types its code and Enter
+// into whatever has the keyboard focus, so every key here goes to QApplication::focusWidget().
+#include "tst_pos_fixture.h"
+#include "ui/main_window.h"
+#include "ui/manual_product_dialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QStackedWidget>
+#include <QTimer>
+#include <memory>
+
+using namespace postest;
+
+namespace {
+
+const QString DEAD_URL = QStringLiteral("http://127.0.0.1:1/api");
+
+QWidget* focused() {
+    return QApplication::focusWidget();
+}
+
+// Types text and Enter into whatever has the focus, as the scanner does.
+bool scan_keys(const QString& code) {
+    QWidget* target = focused();
+    if (!target) return false;
+    QTest::keyClicks(target, code);
+    QTest::keyClick(focused(), Qt::Key_Return);
+    return true;
+}
+
+// Shows a dialog as the modal window it is in the program, waits until it has the keyboard,
+// and closes it with `key` pressed where the focus is.
+bool show_modal_and_close(QDialog& dialog, Qt::Key key) {
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    dialog.activateWindow();
+    // A transient dialog counts as active with its parent; wait until it has the keyboard.
+    if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; })) return false;
+    if (QApplication::activeModalWidget() != &dialog) return false;
+    QWidget* target = focused();
+    if (!target || target->window() != &dialog) return false;
+    QTest::keyClick(target, key);
+    return QTest::qWaitFor([&] { return !dialog.isVisible(); });
+}
+
+UserInfo admin() {
+    return UserInfo{{"role", "admin"}, {"username", "kasa"}, {"shop_id", 1}};
+}
+
+QAbstractButton* nav_button(MainWindow& w, int id) {
+    return w.btn_group()->button(id);
+}
+
+} // namespace
+
+class TstPosFocus : public QObject {
+    Q_OBJECT
+private slots:
+    void cashier_sequence_data();
+    void cashier_sequence();
+    void typed_quantity_in_cart_data();
+    void typed_quantity_in_cart();
+    void dialogs_give_focus_back_data();
+    void dialogs_give_focus_back();
+    void page_buttons_take_no_focus_data() { VELMORA_BACKEND_ROWS(); }
+    void page_buttons_take_no_focus();
+
+private:
+    std::unique_ptr<MainWindow> open_window(PosFixture& fx, const QString& mode);
+};
+
+// The main window as start-up shows it, active, with the counter in the given mode.
+std::unique_ptr<MainWindow> TstPosFocus::open_window(PosFixture& fx, const QString& mode) {
+    auto w = std::make_unique<MainWindow>(admin(), shop_rates(), nullptr, DEAD_URL);
+    w->timer()->stop();
+    w->show();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w.get())) return nullptr;
+    POSWindow* page = w->pos_window();
+    if (mode == QLatin1String("PURCHASE"))
+        QTest::mouseClick(page->purchase_mode_button(), Qt::LeftButton);
+    // Every box is shown for real and closed from the keyboard.
+    fx.boxes.clear();
+    CustomMessageBox::set_answerer([&fx](CustomMessageBox& box) -> std::optional<QString> {
+        fx.boxes.append({box.title(), box.message(), box.icon_type()});
+        if (!show_modal_and_close(box, Qt::Key_Escape)) return std::nullopt;
+        return box.buttons().value(0);
+    });
+    return w;
+}
+
+static void backend_and_mode_rows() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("mode");
+    for (const char* b : {"sqlite", "mariadb"})
+        for (const char* m : {"SALE", "PURCHASE"})
+            QTest::addRow("%s %s", b, m) << b << m;
+}
+
+void TstPosFocus::cashier_sequence_data() {
+    backend_and_mode_rows();
+}
+
+// "2", scan, coin button, scan, remove a row, check out, close the box, scan again: the mouse
+// never goes to the barcode field.
+void TstPosFocus::cashier_sequence() {
+    QFETCH(QString, mode);
+    PosFixture fx;
+    POS_OPEN(fx);
+    fx.add_product("BIL-10001", "Burma Bilezik", "Bilezik", 5.0, 0.916, 0.120, 4);
+    fx.add_product("KOL-1", "Kolye", "Kolye", 10.0, 0.916, 0.120, 1);
+    auto w = open_window(fx, mode);
+    QVERIFY(w);
+    POSWindow* page = w->pos_window();
+    QLineEdit* field = page->barcode_input();
+    QCOMPARE(page->transaction_mode(), mode);
+    QTRY_COMPARE(focused(), field);
+
+    press_keys(*page, {"2"});
+    QCOMPARE(focused(), field);
+    QVERIFY(scan_keys("BIL-10001"));
+    QCOMPARE(cart_rows(*page), 1);
+    QCOMPARE(cell(*page, 0, POSWindow::COL_QTY), QString("2"));
+    QCOMPARE(focused(), field);
+
+    QTest::mouseClick(coin_button(*page, "Yeni Çeyrek"), Qt::LeftButton);
+    QCOMPARE(cart_rows(*page), 2);
+    QCOMPARE(focused(), field);
+    // The coin's product now exists under its fixed code, so the scanner adds a second one.
+    QVERIFY(scan_keys("CY-1"));
+    QCOMPARE(cart_rows(*page), 2);
+    QCOMPARE(cell(*page, 1, POSWindow::COL_QTY), QString("2"));
+    QCOMPARE(focused(), field);
+
+    QVERIFY(scan_keys("KOL-1"));
+    QCOMPARE(cart_rows(*page), 3);
+    click_delete(*page, 2);
+    QCOMPARE(cart_rows(*page), 2);
+    QCOMPARE(focused(), field);
+
+    QTest::keyClick(focused(), Qt::Key_F12);
+    QTRY_COMPARE(fx.count("sales"), 1);
+    QCOMPARE(fx.raw_value("SELECT transaction_type FROM sales").toString(), mode);
+    QCOMPARE(fx.count("sale_items"), 2);
+    QCOMPARE(fx.boxes.size(), 1);
+    QCOMPARE(fx.boxes.first().title, QString("Bilgi"));
+    QCOMPARE(cart_rows(*page), 0);
+    QTRY_COMPARE(focused(), field);
+
+    QVERIFY(scan_keys("KOL-1"));
+    QCOMPARE(cart_rows(*page), 1);
+    QCOMPARE(focused(), field);
+}
+
+void TstPosFocus::typed_quantity_in_cart_data() {
+    backend_and_mode_rows();
+}
+
+// The cart is reached with Tab; a quantity typed into "Adt" counts and the focus goes back to
+// the barcode field once the cell is left, so the next scan is not typed into the cart.
+void TstPosFocus::typed_quantity_in_cart() {
+    QFETCH(QString, mode);
+    PosFixture fx;
+    POS_OPEN(fx);
+    fx.add_product("BIL-10001", "Burma Bilezik", "Bilezik", 5.0, 0.916, 0.120, 4);
+    auto w = open_window(fx, mode);
+    QVERIFY(w);
+    POSWindow* page = w->pos_window();
+    QLineEdit* field = page->barcode_input();
+    QTRY_COMPARE(focused(), field);
+    QVERIFY(scan_keys("BIL-10001"));
+    QCOMPARE(cart_rows(*page), 1);
+
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QCOMPARE(focused(), page->cart_table());
+    QCOMPARE(page->cart_table()->currentIndex().row(), 0);
+    while (page->cart_table()->currentIndex().column() < POSWindow::COL_QTY)
+        QTest::keyClick(focused(), Qt::Key_Right);
+    QCOMPARE(page->cart_table()->currentIndex().column(), int(POSWindow::COL_QTY));
+    QTest::keyClicks(focused(), "3");
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QTRY_COMPARE(cell(*page, 0, POSWindow::COL_QTY), QString("3"));
+    QTRY_COMPARE(focused(), field);
+
+    QVERIFY(scan_keys("BIL-10001"));
+    QCOMPARE(cart_rows(*page), 1);
+    QCOMPARE(cell(*page, 0, POSWindow::COL_QTY), QString("4"));
+
+    // Escape leads back from the cart without an edit.
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QCOMPARE(focused(), page->cart_table());
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    QCOMPARE(focused(), field);
+
+    // A click into the cart leaves the focus in the field.
+    const QRect name_cell =
+        page->cart_table()->visualRect(page->cart_model()->index(0, POSWindow::COL_NAME));
+    QTest::mouseClick(page->cart_table()->viewport(), Qt::LeftButton, {}, name_cell.center());
+    QCOMPARE(focused(), field);
+    QVERIFY(scan_keys("BIL-10001"));
+    QCOMPARE(cell(*page, 0, POSWindow::COL_QTY), QString("5"));
+    QCOMPARE(cell(*page, 0, POSWindow::COL_NAME), QString("Burma Bilezik"));
+}
+
+void TstPosFocus::dialogs_give_focus_back_data() {
+    backend_and_mode_rows();
+}
+
+// After a message box, the unlabelled-piece dialog, a mode switch and a page change the next
+// keys reach the barcode field again.
+void TstPosFocus::dialogs_give_focus_back() {
+    QFETCH(QString, mode);
+    PosFixture fx;
+    POS_OPEN(fx);
+    fx.add_product("BIL-10001", "Burma Bilezik", "Bilezik", 5.0, 0.916, 0.120, 4);
+    auto w = open_window(fx, mode);
+    QVERIFY(w);
+    POSWindow* page = w->pos_window();
+    QLineEdit* field = page->barcode_input();
+    QTRY_COMPARE(focused(), field);
+
+    QVERIFY(scan_keys("YOK-1"));
+    QCOMPARE(fx.boxes.size(), 1);
+    QCOMPARE(fx.boxes.first().title, QString("Bulunamadı"));
+    QTRY_COMPARE(focused(), field);
+    QCOMPARE(field->selectedText(), QString("YOK-1"));
+    // The selected text is replaced by the next scan.
+    QVERIFY(scan_keys("BIL-10001"));
+    QCOMPARE(cart_rows(*page), 1);
+    QVERIFY(field->text().isEmpty());
+
+    bool dialog_ran = false;
+    page->set_manual_product_runner(
+        [&](QWidget* parent, const RatesRecord& rates,
+            const QString& dialog_mode) -> std::optional<ManualProductRecord> {
+            ManualProductDialog dialog(parent, rates, dialog_mode);
+            dialog_ran = show_modal_and_close(dialog, Qt::Key_Escape);
+            return manual_record(1500.0);
+        });
+    QTest::mouseClick(page->manual_button(), Qt::LeftButton);
+    QVERIFY(dialog_ran);
+    QCOMPARE(cart_rows(*page), 2);
+    QTRY_COMPARE(focused(), field);
+
+    const bool purchase = mode == QLatin1String("PURCHASE");
+    QTest::mouseClick(purchase ? page->sale_mode_button() : page->purchase_mode_button(),
+                      Qt::LeftButton);
+    QCOMPARE(cart_rows(*page), 0);
+    QCOMPARE(focused(), field);
+
+    QTest::mouseClick(nav_button(*w, 1), Qt::LeftButton);
+    QCOMPARE(w->stack()->currentIndex(), 1);
+    QTest::mouseClick(nav_button(*w, 0), Qt::LeftButton);
+    QCOMPARE(w->stack()->currentIndex(), 0);
+    QTRY_COMPARE(focused(), field);
+    // The button of the page already shown, too.
+    QTest::mouseClick(nav_button(*w, 0), Qt::LeftButton);
+    QCOMPARE(focused(), field);
+    QVERIFY(scan_keys("BIL-10001"));
+    QCOMPARE(cart_rows(*page), 1);
+}
+
+// Whatever button of the counter or the navigation is pressed, none keeps the focus.
+void TstPosFocus::page_buttons_take_no_focus() {
+    PosFixture fx;
+    POS_OPEN(fx);
+    auto w = open_window(fx, "SALE");
+    QVERIFY(w);
+    POSWindow* page = w->pos_window();
+    QTRY_COMPARE(focused(), page->barcode_input());
+    for (QPushButton* b : page->findChildren<QPushButton*>())
+        QVERIFY2(b->focusPolicy() == Qt::NoFocus, qPrintable(b->text()));
+    for (QAbstractButton* b : w->btn_group()->buttons())
+        QVERIFY2(b->focusPolicy() == Qt::NoFocus, qPrintable(b->text()));
+    const QStringList keys = {"5", "+1", "C", "0"};
+    for (const QString& k : keys) {
+        press_keys(*page, {k});
+        QCOMPARE(focused(), page->barcode_input());
+    }
+}
+
+QTEST_MAIN(TstPosFocus)
+#include "tst_pos_focus.moc"
