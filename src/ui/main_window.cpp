@@ -92,6 +92,8 @@ QPushButton* MainWindow::_add_nav_button(const QString& text, int id) {
     b->setCheckable(true);
     b->setFixedHeight(50);
     b->setCursor(Qt::PointingHandCursor);
+    // A page button must not take the keyboard from the page's fields (the counter's scanner).
+    b->setFocusPolicy(Qt::NoFocus);
     b->setStyleSheet(QString::fromLatin1(NAV_BUTTON_STYLE));
     nav_layout_->addWidget(b);
     btn_group_->addButton(b, id);
