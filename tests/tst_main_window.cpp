@@ -82,6 +82,8 @@ private slots:
     void empty_record_warns_and_keeps_prices();
     void next_record_hides_warning();
     void board_on_its_own_passes_on_records_with_rates();
+    void tile_titles_follow_every_record_data();
+    void tile_titles_follow_every_record();
     void tile_fonts_follow_height_data();
     void tile_fonts_follow_height();
 
@@ -477,6 +479,55 @@ void TestMainWindow::board_on_its_own_passes_on_records_with_rates() {
     QVERIFY(board.lbl_loading()->isHidden());
 }
 
+void TestMainWindow::tile_titles_follow_every_record_data() {
+    QTest::addColumn<QString>("first_name");
+    QTest::addColumn<QString>("first_title");
+    QTest::addColumn<QString>("next_name");
+    QTest::addColumn<QString>("next_title");
+    QTest::newRow("names arrive later") << ""
+                                        << "CEYREK_YENI"
+                                        << "Yeni Çeyrek"
+                                        << "Yeni Çeyrek";
+    QTest::newRow("named from the start") << "Yeni Çeyrek"
+                                          << "Yeni Çeyrek"
+                                          << "Yeni Çeyrek"
+                                          << "Yeni Çeyrek";
+    QTest::newRow("renamed") << "Çeyrek"
+                             << "Çeyrek"
+                             << "Yeni Çeyrek"
+                             << "Yeni Çeyrek";
+    QTest::newRow("name dropped") << "Yeni Çeyrek"
+                                  << "Yeni Çeyrek"
+                                  << ""
+                                  << "CEYREK_YENI";
+    QTest::newRow("blank name") << "  "
+                                << "CEYREK_YENI"
+                                << ""
+                                << "CEYREK_YENI";
+}
+
+// A tile's title is the entry's name, or the key without one, at every record.
+void TestMainWindow::tile_titles_follow_every_record() {
+    QFETCH(QString, first_name);
+    QFETCH(QString, first_title);
+    QFETCH(QString, next_name);
+    QFETCH(QString, next_title);
+    auto w = make_window({}, {});
+    RatesRecord first = sample_rates();
+    first.insert("CEYREK_YENI", RateEntry{first_name, QString(), 4840, 4850});
+    w->on_rates_updated(first);
+    QCOMPARE(w->rate_widget("CEYREK_YENI")->lbl_name()->text(), first_title);
+    RatesRecord next = sample_rates();
+    next.insert("CEYREK_YENI", RateEntry{next_name, QString(), 4841, 4851});
+    w->on_rates_updated(next);
+    QCOMPARE(w->rate_widget("CEYREK_YENI")->lbl_name()->text(), next_title);
+    QCOMPARE(w->rate_widget("CEYREK_YENI")->lbl_sell()->text(), QStringLiteral("4,851.00"));
+    // A record without the key leaves the tile's title and prices as they were.
+    w->on_rates_updated(sample_rates({"CEYREK_YENI"}));
+    QCOMPARE(w->rate_widget("CEYREK_YENI")->lbl_name()->text(), next_title);
+    QCOMPARE(w->rate_widget("CEYREK_YENI")->lbl_sell()->text(), QStringLiteral("4,851.00"));
+}
+
 void TestMainWindow::tile_fonts_follow_height_data() {
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("title");
@@ -545,6 +596,10 @@ void TestMainWindow::first_fetch_at_construction_only_without_initial_data() {
     QCOMPARE(rates_requests(vendor), 1);
     QVERIFY(w->pos_window()->current_rates().contains("HAS"));
     QVERIFY(w->lbl_loading()->isHidden());
+    // The feed's entries carry names, and the tiles show them.
+    QCOMPARE(w->rate_widget("HAS")->lbl_name()->text(), QStringLiteral("Has Altın"));
+    QCOMPARE(w->rate_widget("CEYREK_YENI")->lbl_name()->text(), QStringLiteral("Yeni Çeyrek"));
+    QCOMPARE(w->rate_widget("22_AYAR")->lbl_name()->text(), QStringLiteral("22 Ayar Bilezik"));
 }
 
 void TestMainWindow::slow_fetch_drops_next_tick() {

@@ -61,6 +61,10 @@ TileFontSizes tile_font_sizes(int tile_height) {
     return s;
 }
 
+QString tile_title(const QString& key, const QString& name) {
+    return name.trimmed().isEmpty() ? key : name;
+}
+
 const QStringList& rate_display_order() {
     static const QStringList order = {
         QStringLiteral("HAS"),         QStringLiteral("ONS"),         QStringLiteral("22_AYAR"),

@@ -51,6 +51,9 @@ struct TileFontSizes {
 };
 TileFontSizes tile_font_sizes(int tile_height);
 
+// A rate tile's title: the entry's name, or the rate key when the entry has none.
+QString tile_title(const QString& key, const QString& name);
+
 // The rate board's tiles, in display order (USD and EUR have none).
 const QStringList& rate_display_order();
 

@@ -21,6 +21,12 @@ QString label_sheet(const char* color, int point_size, bool bold) {
         .arg(point_size)
         .arg(bold ? QStringLiteral("bold") : QStringLiteral("normal"));
 }
+QString longest_word(const QString& text) {
+    QString longest;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (word.size() > longest.size()) longest = word;
+    return longest;
+}
 } // namespace
 
 RateWidget::RateWidget(const QString& key, const RateEntry& data, QWidget* parent)
@@ -35,7 +41,7 @@ RateWidget::RateWidget(const QString& key, const RateEntry& data, QWidget* paren
     layout->setContentsMargins(5, 5, 5, 5);
     layout->setSpacing(0);
 
-    lbl_name_ = new QLabel(data.name.isEmpty() ? key : data.name, this);
+    lbl_name_ = new QLabel(this);
     lbl_name_->setAlignment(Qt::AlignCenter);
     lbl_name_->setWordWrap(true);
     lbl_sell_ = new QLabel(this);
@@ -56,6 +62,13 @@ RateWidget::RateWidget(const QString& key, const RateEntry& data, QWidget* paren
 }
 
 void RateWidget::update_data(const RateEntry& data) {
+    // The board makes its tiles before a record with names may have arrived, so every record
+    // decides the title again.
+    const QString title = window_rules::tile_title(key_, data.name);
+    if (title != lbl_name_->text()) {
+        lbl_name_->setText(title);
+        fit_title_ = Fit{};
+    }
     lbl_sell_->setText(format_grouped(data.sell, 2));
     lbl_buy_->setText(QStringLiteral("Alış: ") + format_grouped(data.buy, 2));
     // A longer price may need a smaller font to stay whole.
@@ -71,8 +84,10 @@ void RateWidget::apply_font_sizes() {
     const window_rules::TileFontSizes sizes = window_rules::tile_font_sizes(height());
     // Width inside the frame's border and the layout's margins.
     const int available = width() - 2 * frameWidth() - 10;
-    // A key like CEYREK_YENI has no place to wrap.
-    const int title = fitted(fit_title_, lbl_name_->text(), sizes.title, available, true);
+    // The title wraps between words, so its longest word must fit; a key like CEYREK_YENI
+    // has no place to wrap at all.
+    const int title =
+        fitted(fit_title_, longest_word(lbl_name_->text()), sizes.title, available, true);
     const int sell = fitted(fit_sell_, lbl_sell_->text(), sizes.sell, available, true);
     const int buy = fitted(fit_buy_, lbl_buy_->text(), sizes.buy, available, false);
     // Re-polishing a sheet is not free; touch only the labels whose size changed.

@@ -13,7 +13,7 @@ class RateWidget : public QFrame {
 public:
     RateWidget(const QString& key, const RateEntry& data, QWidget* parent = nullptr);
 
-    // Shows the entry's prices; the title stays as it was made.
+    // Shows the entry's prices and takes its name as the title (the key when it has none).
     void update_data(const RateEntry& data);
 
     const QString& key() const { return key_; }
