@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -121,6 +123,8 @@ TestMainWindow::make_window(const UserInfo& info, const RatesRecord& rates, cons
     auto w = std::make_unique<MainWindow>(info, rates, nullptr, url);
     // Tests drive the ticks themselves.
     w->timer()->stop();
+    // The window as it opens on a 1366 × 768 screen, whatever the test platform's screen is.
+    w->resize(1366, 768);
     return w;
 }
 
@@ -145,7 +149,13 @@ void TestMainWindow::no_user_info_defaults() {
     QCOMPARE(w->stack()->currentIndex(), 0);
     QVERIFY(w->staff_window()->user_info().isEmpty());
     QVERIFY(w->windowFlags() & Qt::FramelessWindowHint);
-    QCOMPARE(w->size(), QSize(1366, 768));
+    // Unresized, the window takes the size the screen allows, centred on it.
+    MainWindow fresh({}, sample_rates(), nullptr, DEAD_URL);
+    fresh.timer()->stop();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect expected = window_rules::initial_geometry(available);
+    QCOMPARE(fresh.geometry(), expected);
+    QCOMPARE(expected.size(), QSize(1366, 768).boundedTo(available.size()));
 }
 
 void TestMainWindow::roles_data() {
@@ -196,7 +206,8 @@ void TestMainWindow::admin_navigation_reaches_every_page() {
     const QList<QWidget*> pages = {w->pos_window(), w->stock_window(), w->reports_window(),
                                    w->staff_window(), w->customer_window()};
     for (int i = 0; i < pages.size(); ++i)
-        QCOMPARE(w->stack()->widget(i), pages.at(i));
+        QVERIFY(w->stack()->widget(i) == pages.at(i) ||
+                w->stack()->widget(i)->isAncestorOf(pages.at(i)));
     QTest::mouseClick(w->btn_group()->button(0), Qt::LeftButton);
     w->open_staff_manager();
     QCOMPARE(w->stack()->currentIndex(), 3);

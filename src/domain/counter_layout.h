@@ -12,6 +12,24 @@ struct Spacing {
 
 // Spacing and margins of the page layout for a page of this height.
 Spacing page_spacing(int page_height);
+
+// Heights of the page's parts for a page of this height. Below COMPACT_BELOW_HEIGHT the parts
+// shrink so that the whole page fits PAGE_MINIMUM_HEIGHT.
+struct PartSizes {
+    int mode_button_height;
+    int card_margin;      // barcode card
+    int coin_min;         // coin buttons, both ways
+    int keypad_min;       // keypad buttons, both ways
+    int keypad_spacing;   // keypad grid
+    int cart_min_height;
+    int manual_min_height;
+    bool operator==(const PartSizes&) const = default;
+};
+PartSizes part_sizes(int page_height);
+
+// The smallest page the compact parts fit into; what the page asks of the window.
+inline constexpr int PAGE_MINIMUM_WIDTH = 600;
+inline constexpr int PAGE_MINIMUM_HEIGHT = 440;
 // Point sizes of the keypad and coin type for buttons of this height.
 int keypad_font_points(int button_height);
 int coin_font_points(int button_height);

@@ -39,6 +39,21 @@ QRect resized_geometry(const QRect& start, const QString& edge, const QPoint& de
 // Whether a press at this height (window coordinates) may start a move of the window.
 bool is_title_drag_point(const QPoint& pos);
 
+// The window is made for 1366 × 768; on a smaller available screen area it opens at that
+// area's size instead of running off the screen. Centred in the area either way.
+inline constexpr int WINDOW_WIDTH = 1366;
+inline constexpr int WINDOW_HEIGHT = 768;
+QRect initial_geometry(const QRect& available);
+
+// The navigation buttons' type in pixels and their side padding for a window width: narrower
+// windows get smaller type so that five buttons fit beside the sidebar.
+struct NavButtonType {
+    int font_px = 14;
+    int padding_px = 10;
+    bool operator==(const NavButtonType&) const = default;
+};
+NavButtonType nav_button_type(int window_width);
+
 // The sidebar's fixed width for a window width.
 int sidebar_width_for(int window_width);
 

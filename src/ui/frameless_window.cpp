@@ -32,12 +32,8 @@ FramelessWindow::FramelessWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowFlags(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(QStringLiteral("Velmora"));
-    resize(1366, 768);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(0, 0), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    setGeometry(window_rules::initial_geometry(screen ? screen->availableGeometry() : QRect()));
 
     container_ = new QFrame(this);
     container_->setObjectName(QStringLiteral("mainContainer"));

@@ -18,7 +18,7 @@ class FramelessWindow : public QMainWindow {
 public:
     static constexpr int RESIZE_BORDER = window_rules::RESIZE_BORDER;
 
-    // A centred 1366 × 768 window.
+    // A centred 1366 × 768 window, or one filling a smaller available screen area.
     explicit FramelessWindow(QWidget* parent = nullptr);
 
     // The title bar reads "{shop_name} — VELMORA".

@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -19,9 +20,13 @@ namespace {
 
 const char* const NAV_BUTTON_STYLE =
     "QPushButton { background-color: white; border: 1px solid #ccc; border-radius: 6px; "
-    "font-weight: bold; font-size: 14px; color: #555; padding: 0px 10px; }"
+    "font-weight: bold; font-size: %1px; color: #555; padding: 0px %2px; }"
     "QPushButton:checked { background-color: #D4AF37; color: white; border: 1px solid #D4AF37; }"
     "QPushButton:hover { border: 1px solid #D4AF37; }";
+
+QString nav_button_style(const window_rules::NavButtonType& type) {
+    return QString::fromLatin1(NAV_BUTTON_STYLE).arg(type.font_px).arg(type.padding_px);
+}
 
 } // namespace
 
@@ -75,11 +80,23 @@ QWidget* MainWindow::_build_content() {
     reports_window_ = new ReportsWindow(db_session_, current_shop_id_, stack_);
     staff_window_ = new StaffManagerWindow(user_info_, stack_, api_base_url_);
     customer_window_ = new CustomerWindow(db_session_, current_shop_id_, stack_);
+    // The counter fits a small screen by its compact layout. The other pages scroll there
+    // instead of holding the whole window above the screen's height.
     stack_->addWidget(pos_window_);
-    stack_->addWidget(stock_window_);
-    stack_->addWidget(reports_window_);
-    stack_->addWidget(staff_window_);
-    stack_->addWidget(customer_window_);
+    for (QWidget* page : {static_cast<QWidget*>(stock_window_),
+                          static_cast<QWidget*>(reports_window_),
+                          static_cast<QWidget*>(staff_window_),
+                          static_cast<QWidget*>(customer_window_)}) {
+        auto* scroll = new QScrollArea(stack_);
+        scroll->setObjectName(QStringLiteral("pageScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setStyleSheet(QStringLiteral(
+            "QScrollArea#pageScroll, QScrollArea#pageScroll > QWidget > QWidget "
+            "{ background: transparent; }"));
+        scroll->setWidget(page);
+        stack_->addWidget(scroll);
+    }
     stack_->setCurrentIndex(0);
     layout->addWidget(stack_, 1);
 
@@ -94,7 +111,7 @@ QPushButton* MainWindow::_add_nav_button(const QString& text, int id) {
     b->setCursor(Qt::PointingHandCursor);
     // A page button must not take the keyboard from the page's fields (the counter's scanner).
     b->setFocusPolicy(Qt::NoFocus);
-    b->setStyleSheet(QString::fromLatin1(NAV_BUTTON_STYLE));
+    b->setStyleSheet(nav_button_style(nav_type_));
     nav_layout_->addWidget(b);
     btn_group_->addButton(b, id);
     return b;
@@ -174,4 +191,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::resizeEvent(QResizeEvent* event) {
     FramelessWindow::resizeEvent(event);
     if (rate_board_) rate_board_->setFixedWidth(window_rules::sidebar_width_for(width()));
+    const window_rules::NavButtonType type = window_rules::nav_button_type(width());
+    if (type != nav_type_ && btn_group_) {
+        nav_type_ = type;
+        for (QAbstractButton* b : btn_group_->buttons())
+            b->setStyleSheet(nav_button_style(type));
+    }
 }

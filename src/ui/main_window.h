@@ -76,6 +76,7 @@ private:
     bool admin_ = false; // the role rules' verdict for the record last applied
 
     RateBoard* rate_board_ = nullptr;
+    window_rules::NavButtonType nav_type_;
     QHBoxLayout* nav_layout_ = nullptr;
     QButtonGroup* btn_group_ = nullptr;
     QStackedWidget* stack_ = nullptr;

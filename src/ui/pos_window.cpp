@@ -52,7 +52,27 @@ POSWindow::POSWindow(Session& db_session, int current_shop_id, QWidget* parent)
     build_ui();
     update_mode_styles();
     update_qty_display();
+    _apply_part_sizes(counter_layout::part_sizes(counter_layout::COMPACT_BELOW_HEIGHT));
+    // What the window must leave the page: the compact parts. The page shrinks to it on a
+    // small screen and takes the normal sizes again once it is tall enough.
+    setMinimumSize(counter_layout::PAGE_MINIMUM_WIDTH, counter_layout::PAGE_MINIMUM_HEIGHT);
     barcode_input_->setFocus();
+}
+
+void POSWindow::_apply_part_sizes(const counter_layout::PartSizes& sizes) {
+    if (part_sizes_ == sizes) return;
+    part_sizes_ = sizes;
+    btn_sale_mode_->setFixedHeight(sizes.mode_button_height);
+    btn_purchase_mode_->setFixedHeight(sizes.mode_button_height);
+    const int m = sizes.card_margin;
+    barcode_card_layout_->setContentsMargins(m, m, m, m);
+    for (QPushButton* b : coin_buttons_)
+        b->setMinimumSize(sizes.coin_min, sizes.coin_min);
+    for (QPushButton* b : keypad_buttons_)
+        b->setMinimumSize(sizes.keypad_min, sizes.keypad_min);
+    keypad_grid_->setSpacing(sizes.keypad_spacing);
+    cart_table_->setMinimumHeight(sizes.cart_min_height);
+    btn_manual_->setMinimumHeight(sizes.manual_min_height);
 }
 
 void POSWindow::_focus_barcode() {
@@ -106,7 +126,6 @@ void POSWindow::build_ui() {
     main_layout_->addWidget(cart_table_, 2);
 
     btn_manual_ = new QPushButton(QStringLiteral("➕ BARKODSUZ ÜRÜN SATIŞI"), this);
-    btn_manual_->setMinimumHeight(40);
     btn_manual_->setStyleSheet(
         QStringLiteral("QPushButton { background-color: #00897B; color: white; font-weight: bold; "
                        "font-size: 14px; border-radius: 8px; }"
@@ -135,7 +154,6 @@ QFrame* POSWindow::build_mode_bar() {
     btn_purchase_mode_ = new QPushButton(QStringLiteral("ALIŞ / BOZMA YAP"), frame);
     for (QPushButton* b : {btn_sale_mode_, btn_purchase_mode_}) {
         b->setCheckable(true);
-        b->setFixedHeight(60);
         layout->addWidget(b);
     }
     btn_sale_mode_->setChecked(true);
@@ -150,6 +168,7 @@ QFrame* POSWindow::build_barcode_card() {
     auto* card = new QFrame(this);
     card->setProperty("class", QStringLiteral("Card"));
     auto* layout = new QHBoxLayout(card);
+    barcode_card_layout_ = layout;
     auto* caption = new QLabel(QStringLiteral("Barkod:"), card);
     caption->setStyleSheet(QStringLiteral("background: transparent;"));
     layout->addWidget(caption);
@@ -181,7 +200,6 @@ QFrame* POSWindow::build_coin_panel() {
         label.replace(QLatin1Char(' '), QLatin1Char('\n'));
         auto* b = new QPushButton(label, panel);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        b->setMinimumSize(40, 40);
         b->setCursor(Qt::PointingHandCursor);
         b->setStyleSheet(style);
         connect(b, &QPushButton::clicked, this, [this, name] { add_sarrafiye_to_cart(name); });
@@ -209,6 +227,7 @@ QFrame* POSWindow::build_keypad_panel() {
     auto* grid = new QGridLayout();
     grid->setSpacing(5);
     layout->addLayout(grid);
+    keypad_grid_ = grid;
 
     const QString digit_style = QStringLiteral(
         "QPushButton { background-color: white; border: 1px solid #bbb; font-weight: bold; "
@@ -227,7 +246,6 @@ QFrame* POSWindow::build_keypad_panel() {
         const QString key = keys[i];
         auto* b = new QPushButton(key, panel);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        b->setMinimumSize(30, 30);
         if (key == QLatin1String("C")) {
             b->setStyleSheet(clear_style);
             connect(b, &QPushButton::clicked, this, &POSWindow::reset_qty);
@@ -265,7 +283,6 @@ void POSWindow::build_cart_table() {
     // would be typed into a cell.
     cart_table_->setFocusPolicy(Qt::TabFocus);
     cart_table_->installEventFilter(this);
-    cart_table_->setMinimumHeight(150);
     cart_table_->setStyleSheet(QStringLiteral(
         "QTableView { font-size: 11px; } QHeaderView::section { font-size: 11px; }"));
     QHeaderView* header = cart_table_->horizontalHeader();
@@ -277,12 +294,20 @@ void POSWindow::build_cart_table() {
 QFrame* POSWindow::build_bottom_card() {
     auto* card = new QFrame(this);
     card->setProperty("class", QStringLiteral("Card"));
-    auto* layout = new QHBoxLayout(card);
-    layout->setContentsMargins(5, 5, 5, 5);
+    // Two rows, the second holding the buttons only when one row is too narrow for them.
+    auto* rows = new QVBoxLayout(card);
+    rows->setContentsMargins(5, 5, 5, 5);
+    auto* layout = new QHBoxLayout;
+    total_row_ = layout;
+    button_row_ = new QHBoxLayout;
+    button_row_->addStretch();
+    rows->addLayout(layout);
+    rows->addLayout(button_row_);
 
     // The fonts go into the style sheets too: the theme's size for every widget would
     // otherwise win over a font set in code.
     auto* caption = new QLabel(QStringLiteral("GENEL TOPLAM:"), card);
+    total_caption_ = caption;
     caption->setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
     caption->setStyleSheet(QStringLiteral("font-family: Arial; font-size: 12pt; "
                                           "font-weight: bold; background: transparent;"));
@@ -336,9 +361,31 @@ void POSWindow::update_mode_styles() {
     total_label_->setStyleSheet(QStringLiteral("color: %1; font-family: Arial; font-size: 24pt; "
                                                "font-weight: bold; background: transparent;")
                                     .arg(color));
+    _arrange_bottom_card();
+}
+
+void POSWindow::_arrange_bottom_card() {
+    if (!total_row_) return;
+    // The card's inner width: the page less its margins and the card's own margins.
+    const int margin = main_layout_->contentsMargins().left();
+    const int available = width() - 2 * margin - 10;
+    int needed = 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{total_caption_, total_label_, btn_clear_,
+                                                      btn_checkout_})
+        needed += w->sizeHint().width();
+    // Four gaps: caption, total, stretch, clear, checkout.
+    needed += 4 * std::max(6, total_row_->spacing());
+    const bool two_rows = available < needed;
+    QBoxLayout* target = two_rows ? button_row_ : total_row_;
+    if (target->indexOf(btn_checkout_) >= 0) return;
+    for (QPushButton* b : {btn_clear_, btn_checkout_}) {
+        (two_rows ? total_row_ : button_row_)->removeWidget(b);
+        target->addWidget(b);
+    }
 }
 
 void POSWindow::resizeEvent(QResizeEvent* event) {
+    _apply_part_sizes(counter_layout::part_sizes(height()));
     const counter_layout::Spacing sp = counter_layout::page_spacing(height());
     main_layout_->setSpacing(sp.spacing);
     main_layout_->setContentsMargins(sp.margin, sp.margin, sp.margin, sp.margin);
@@ -358,5 +405,6 @@ void POSWindow::resizeEvent(QResizeEvent* event) {
         for (QPushButton* b : coin_buttons_)
             b->setFont(font);
     }
+    _arrange_bottom_card();
     QWidget::resizeEvent(event);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/counter_layout.h"
 #include "domain/keypad.h"
 #include "domain/manual_product_record.h"
 #include "models/product.h"
@@ -13,6 +14,9 @@
 #include <optional>
 
 class QFrame;
+class QGridLayout;
+class QHBoxLayout;
+class QLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -108,6 +112,11 @@ private:
     // A scanner types into whatever has the focus: the barcode field gets it back whenever
     // the page shows and no dialog is open.
     void _focus_barcode();
+    // The heights of the parts for the normal or the compact layout.
+    void _apply_part_sizes(const counter_layout::PartSizes& sizes);
+    // The bottom card's buttons beside the total, or in a row of their own below it when the
+    // page is too narrow for one row.
+    void _arrange_bottom_card();
 
     Session& db_session_;
     int current_shop_id_;
@@ -118,6 +127,9 @@ private:
     ManualProductRunner manual_runner_;
 
     QVBoxLayout* main_layout_ = nullptr;
+    QLayout* barcode_card_layout_ = nullptr;
+    QGridLayout* keypad_grid_ = nullptr;
+    std::optional<counter_layout::PartSizes> part_sizes_;
     QPushButton* btn_sale_mode_ = nullptr;
     QPushButton* btn_purchase_mode_ = nullptr;
     QLineEdit* barcode_input_ = nullptr;
@@ -127,7 +139,10 @@ private:
     CartModel* cart_model_ = nullptr;
     QTableView* cart_table_ = nullptr;
     QPushButton* btn_manual_ = nullptr;
+    QLabel* total_caption_ = nullptr;
     QLabel* total_label_ = nullptr;
+    QHBoxLayout* total_row_ = nullptr;
+    QHBoxLayout* button_row_ = nullptr;
     QPushButton* btn_clear_ = nullptr;
     QPushButton* btn_checkout_ = nullptr;
 };

@@ -21,6 +21,8 @@ void POSWindow::calculate_row(int row) {
 
 void POSWindow::update_grand_totals() {
     total_label_->setText(format_tl(cart_model_->grand_total()));
+    // A longer total may no longer leave room for the buttons beside it.
+    _arrange_bottom_card();
 }
 
 void POSWindow::clear_cart() {
