@@ -1,5 +1,6 @@
 #include "database/db_connection.h"
 #include "database/init_db.h"
+#include "models/product.h"
 #include "scripted_http_server.h"
 #include "ui/custom_message_box.h"
 #include "ui/customer_window.h"
@@ -19,13 +20,16 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -77,6 +81,8 @@ private slots:
     void right_edge_drag_adds_exactly_100px();
     void resize_below_minimum_is_not_applied();
     void title_drag_moves_window();
+    void fits_small_screens_data();
+    void fits_small_screens();
     void sidebar_width_follows_window_data();
     void sidebar_width_follows_window();
 
@@ -365,6 +371,103 @@ void TestMainWindow::title_drag_moves_window() {
     QApplication::sendEvent(w.get(), &chord);
     QCOMPARE(w->pos(), origin + QPoint(-30, 45));
     QCOMPARE(w->size(), QSize(1366, 768));
+}
+
+void TestMainWindow::fits_small_screens_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<int>("spacing");
+    QTest::addColumn<QString>("total_text");
+    for (const char* mode : {"SALE", "PURCHASE"}) {
+        QTest::addRow("1024x580 %s", mode) << QSize(1024, 580) << mode << 0.0 << 2 << "0.00 TL";
+        QTest::addRow("1024x600 %s, long total", mode)
+            << QSize(1024, 600) << mode << 1234567.89 << 2 << "1,234,567.89 TL";
+        QTest::addRow("1280x720 %s", mode)
+            << QSize(1280, 720) << mode << 52836.0 << 2 << "52,836.00 TL";
+        QTest::addRow("1366x768 %s, long total", mode)
+            << QSize(1366, 768) << mode << 1234567.89 << 10 << "1,234,567.89 TL";
+    }
+}
+
+// The window shrinks to a small laptop screen; the counter then takes its compact layout, and
+// nothing of the counter or the navigation is cut off or drawn over another part.
+void TestMainWindow::fits_small_screens() {
+    QFETCH(QSize, size);
+    QFETCH(QString, mode);
+    QFETCH(double, price);
+    QFETCH(int, spacing);
+    QFETCH(QString, total_text);
+    // Sizes as the program shows them: with the application's theme.
+    qApp->setStyleSheet(WHITE_GOLD_THEME);
+    const auto unthemed = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    auto w = make_window({{"role", "admin"}});
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QTRY_VERIFY2(
+        w->minimumWidth() <= 1024 && w->minimumHeight() <= 600,
+        qPrintable(QStringLiteral("%1x%2").arg(w->minimumWidth()).arg(w->minimumHeight())));
+    POSWindow* page = w->pos_window();
+    page->set_mode(mode);
+    if (price > 0) {
+        Product piece;
+        piece.barcode = QStringLiteral("BIL-1");
+        piece.name = QStringLiteral("Burma Bilezik");
+        piece.category = QStringLiteral("Bilezik");
+        page->add_to_cart(piece, price, 1);
+    }
+    w->resize(size);
+    QTRY_COMPARE(w->size(), size);
+    QTRY_COMPARE(page->layout()->spacing(), spacing);
+    // Settled: the page holds at least what its layout needs.
+    QTRY_VERIFY(page->layout()->minimumSize().height() <= page->height());
+    QTRY_VERIFY(page->layout()->minimumSize().width() <= page->width());
+
+    const QRect page_rect = page->rect();
+    QList<QWidget*> parts;
+    for (QPushButton* b : page->findChildren<QPushButton*>())
+        parts << b;
+    parts << page->barcode_input() << page->grand_total_label() << page->cart_table()
+          << page->qty_display();
+    for (QWidget* part : parts) {
+        QVERIFY2(part->isVisible(), qPrintable(part->objectName()));
+        const QRect r(part->mapTo(page, QPoint(0, 0)), part->size());
+        QVERIFY2(page_rect.contains(r), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5")
+                                                       .arg(part->metaObject()->className())
+                                                       .arg(r.x())
+                                                       .arg(r.y())
+                                                       .arg(r.width())
+                                                       .arg(r.height())));
+        // Never squeezed below what the part needs to show itself.
+        QTRY_VERIFY2(part->height() >= part->minimumSizeHint().height(),
+                     qPrintable(QStringLiteral("%1 %2 high, needs %3")
+                                    .arg(part->metaObject()->className())
+                                    .arg(part->height())
+                                    .arg(part->minimumSizeHint().height())));
+    }
+    // The total shows whole and beside, not under, the buttons.
+    QLabel* total = page->grand_total_label();
+    QTRY_VERIFY2(
+        total->width() >= total->sizeHint().width(),
+        qPrintable(QStringLiteral("%1 < %2").arg(total->width()).arg(total->sizeHint().width())));
+    QCOMPARE(total->text(), total_text);
+    for (QPushButton* b : {page->checkout_button(), page->clear_button()}) {
+        QTRY_VERIFY(b->width() >= b->sizeHint().width());
+        const QRect br(b->mapTo(page, QPoint(0, 0)), b->size());
+        const QRect tr(total->mapTo(page, QPoint(0, 0)), total->size());
+        QVERIFY(!br.intersects(tr));
+    }
+    // Every navigation button shows its whole text inside the window.
+    for (QAbstractButton* b : w->btn_group()->buttons()) {
+        const QRect r(b->mapTo(w.get(), QPoint(0, 0)), b->size());
+        QVERIFY(w->rect().contains(r));
+        QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) <= b->width(),
+                 qPrintable(b->text()));
+    }
+    if (spacing == 10) {
+        QCOMPARE(page->sale_mode_button()->height(), 60);
+        QVERIFY(page->cart_table()->height() >= 150);
+    }
 }
 
 void TestMainWindow::sidebar_width_follows_window_data() {

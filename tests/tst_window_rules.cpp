@@ -16,6 +16,8 @@ private slots:
     void resized_geometry();
     void title_drag_band_data();
     void title_drag_band();
+    void initial_geometry_data();
+    void initial_geometry();
     void sidebar_width_data();
     void sidebar_width();
     void tile_fonts_data();
@@ -251,4 +253,24 @@ void TestWindowRules::staff_role_choice() {
 }
 
 QTEST_APPLESS_MAIN(TestWindowRules)
+void TestWindowRules::initial_geometry_data() {
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("full hd: centred 1366 x 768")
+        << QRect(0, 0, 1920, 1040) << QRect(277, 136, 1366, 768);
+    QTest::newRow("exactly 1366 x 768") << QRect(0, 0, 1366, 768) << QRect(0, 0, 1366, 768);
+    QTest::newRow("laptop with a taskbar") << QRect(0, 0, 1366, 728) << QRect(0, 0, 1366, 728);
+    QTest::newRow("taskbar on the left") << QRect(48, 0, 1318, 768) << QRect(48, 0, 1318, 768);
+    QTest::newRow("small and offset") << QRect(0, 30, 1024, 570) << QRect(0, 30, 1024, 570);
+    QTest::newRow("wide but low") << QRect(0, 0, 2560, 700) << QRect(597, 0, 1366, 700);
+    QTest::newRow("second screen") << QRect(1920, 0, 1280, 1024) << QRect(1920, 128, 1280, 768);
+    QTest::newRow("no screen") << QRect() << QRect(0, 0, 1366, 768);
+}
+
+void TestWindowRules::initial_geometry() {
+    QFETCH(QRect, available);
+    QFETCH(QRect, expected);
+    QCOMPARE(window_rules::initial_geometry(available), expected);
+}
+
 #include "tst_window_rules.moc"

@@ -17,10 +17,10 @@ Spacing page_spacing(int page_height);
 // shrink so that the whole page fits PAGE_MINIMUM_HEIGHT.
 struct PartSizes {
     int mode_button_height;
-    int card_margin;      // barcode card
-    int coin_min;         // coin buttons, both ways
-    int keypad_min;       // keypad buttons, both ways
-    int keypad_spacing;   // keypad grid
+    int card_margin;    // barcode card
+    int coin_min;       // coin buttons, both ways
+    int keypad_min;     // keypad buttons, both ways
+    int keypad_spacing; // keypad grid
     int cart_min_height;
     int manual_min_height;
     bool operator==(const PartSizes&) const = default;
@@ -30,6 +30,8 @@ PartSizes part_sizes(int page_height);
 // The smallest page the compact parts fit into; what the page asks of the window.
 inline constexpr int PAGE_MINIMUM_WIDTH = 600;
 inline constexpr int PAGE_MINIMUM_HEIGHT = 440;
+// (The mode buttons carry a small padding of their own, so their text fits the compact
+// height; the theme's padding would not.)
 // Point sizes of the keypad and coin type for buttons of this height.
 int keypad_font_points(int button_height);
 int coin_font_points(int button_height);

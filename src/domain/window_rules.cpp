@@ -51,14 +51,9 @@ QRect initial_geometry(const QRect& available) {
     frame.setSize(frame.size().boundedTo(available.size()));
     frame.moveCenter(available.center());
     // An odd difference must not push the window a pixel out of the area.
-    frame.moveTopLeft(QPoint(std::max(frame.left(), available.left()),
-                             std::max(frame.top(), available.top())));
+    frame.moveTopLeft(
+        QPoint(std::max(frame.left(), available.left()), std::max(frame.top(), available.top())));
     return frame;
-}
-
-NavButtonType nav_button_type(int window_width) {
-    if (window_width >= 1200) return NavButtonType{14, 10};
-    return NavButtonType{12, 4};
 }
 
 int sidebar_width_for(int window_width) {

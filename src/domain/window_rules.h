@@ -45,15 +45,6 @@ inline constexpr int WINDOW_WIDTH = 1366;
 inline constexpr int WINDOW_HEIGHT = 768;
 QRect initial_geometry(const QRect& available);
 
-// The navigation buttons' type in pixels and their side padding for a window width: narrower
-// windows get smaller type so that five buttons fit beside the sidebar.
-struct NavButtonType {
-    int font_px = 14;
-    int padding_px = 10;
-    bool operator==(const NavButtonType&) const = default;
-};
-NavButtonType nav_button_type(int window_width);
-
 // The sidebar's fixed width for a window width.
 int sidebar_width_for(int window_width);
 

@@ -10,6 +10,7 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
@@ -24,8 +25,16 @@ const char* const NAV_BUTTON_STYLE =
     "QPushButton:checked { background-color: #D4AF37; color: white; border: 1px solid #D4AF37; }"
     "QPushButton:hover { border: 1px solid #D4AF37; }";
 
-QString nav_button_style(const window_rules::NavButtonType& type) {
-    return QString::fromLatin1(NAV_BUTTON_STYLE).arg(type.font_px).arg(type.padding_px);
+constexpr int NAV_FONT_PX = 14;
+constexpr int NAV_MIN_FONT_PX = 9;
+
+// Side padding shrinks with the type; the full size keeps its 10 px.
+int nav_padding_px(int font_px) {
+    return font_px >= NAV_FONT_PX ? 10 : 3;
+}
+
+QString nav_button_style(int font_px) {
+    return QString::fromLatin1(NAV_BUTTON_STYLE).arg(font_px).arg(nav_padding_px(font_px));
 }
 
 } // namespace
@@ -83,17 +92,16 @@ QWidget* MainWindow::_build_content() {
     // The counter fits a small screen by its compact layout. The other pages scroll there
     // instead of holding the whole window above the screen's height.
     stack_->addWidget(pos_window_);
-    for (QWidget* page : {static_cast<QWidget*>(stock_window_),
-                          static_cast<QWidget*>(reports_window_),
-                          static_cast<QWidget*>(staff_window_),
-                          static_cast<QWidget*>(customer_window_)}) {
+    for (QWidget* page :
+         {static_cast<QWidget*>(stock_window_), static_cast<QWidget*>(reports_window_),
+          static_cast<QWidget*>(staff_window_), static_cast<QWidget*>(customer_window_)}) {
         auto* scroll = new QScrollArea(stack_);
         scroll->setObjectName(QStringLiteral("pageScroll"));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
-        scroll->setStyleSheet(QStringLiteral(
-            "QScrollArea#pageScroll, QScrollArea#pageScroll > QWidget > QWidget "
-            "{ background: transparent; }"));
+        scroll->setStyleSheet(
+            QStringLiteral("QScrollArea#pageScroll, QScrollArea#pageScroll > QWidget > QWidget "
+                           "{ background: transparent; }"));
         scroll->setWidget(page);
         stack_->addWidget(scroll);
     }
@@ -108,10 +116,13 @@ QPushButton* MainWindow::_add_nav_button(const QString& text, int id) {
     auto* b = new QPushButton(text, this);
     b->setCheckable(true);
     b->setFixedHeight(50);
+    // The row shares its width evenly; the type follows the window's width (resizeEvent), so
+    // the buttons' text does not hold the window wide.
+    b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     b->setCursor(Qt::PointingHandCursor);
     // A page button must not take the keyboard from the page's fields (the counter's scanner).
     b->setFocusPolicy(Qt::NoFocus);
-    b->setStyleSheet(nav_button_style(nav_type_));
+    b->setStyleSheet(nav_button_style(nav_font_px_ > 0 ? nav_font_px_ : NAV_FONT_PX));
     nav_layout_->addWidget(b);
     btn_group_->addButton(b, id);
     return b;
@@ -133,6 +144,7 @@ void MainWindow::set_user_info(const UserInfo& user_info) {
         btn_staff_->setVisible(admin);
         btn_customers_->setVisible(admin);
     }
+    _fit_nav_type();
 }
 
 void MainWindow::add_admin_buttons() {
@@ -191,10 +203,34 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::resizeEvent(QResizeEvent* event) {
     FramelessWindow::resizeEvent(event);
     if (rate_board_) rate_board_->setFixedWidth(window_rules::sidebar_width_for(width()));
-    const window_rules::NavButtonType type = window_rules::nav_button_type(width());
-    if (type != nav_type_ && btn_group_) {
-        nav_type_ = type;
-        for (QAbstractButton* b : btn_group_->buttons())
-            b->setStyleSheet(nav_button_style(type));
+    _fit_nav_type();
+}
+
+void MainWindow::_fit_nav_type() {
+    if (!btn_group_) return;
+    QList<QAbstractButton*> shown;
+    for (QAbstractButton* b : btn_group_->buttons())
+        if (!b->isHidden()) shown << b;
+    if (shown.isEmpty()) return;
+    // The row's share per button at this window width: the content area's margins (10 px each
+    // side) and the row's spacing (10 px) taken off.
+    const int sidebar = window_rules::sidebar_width_for(width());
+    const int row = width() - sidebar - 2 - 20 - 10 * (int(shown.size()) - 1);
+    const int share = row / int(shown.size());
+    int px = NAV_FONT_PX;
+    for (; px > NAV_MIN_FONT_PX; --px) {
+        QFont font = shown.first()->font();
+        font.setPixelSize(px);
+        font.setBold(true);
+        const QFontMetrics metrics(font);
+        int widest = 0;
+        for (QAbstractButton* b : shown)
+            widest = std::max(widest, metrics.horizontalAdvance(b->text()));
+        // Border and a little air on top of the padding.
+        if (widest + 2 * nav_padding_px(px) + 6 <= share) break;
     }
+    if (px == nav_font_px_) return;
+    nav_font_px_ = px;
+    for (QAbstractButton* b : btn_group_->buttons())
+        b->setStyleSheet(nav_button_style(px));
 }

@@ -76,7 +76,8 @@ private:
     bool admin_ = false; // the role rules' verdict for the record last applied
 
     RateBoard* rate_board_ = nullptr;
-    window_rules::NavButtonType nav_type_;
+    int nav_font_px_ = 0; // the navigation type last applied
+    void _fit_nav_type();
     QHBoxLayout* nav_layout_ = nullptr;
     QButtonGroup* btn_group_ = nullptr;
     QStackedWidget* stack_ = nullptr;

@@ -26,10 +26,10 @@ namespace {
 
 const char MODE_ACTIVE_STYLE[] =
     "QPushButton { background-color: %1; color: white; font-weight: bold; font-size: 18px; "
-    "border-radius: 5px; }";
+    "border-radius: 5px; padding: 4px; }";
 const char MODE_INACTIVE_STYLE[] =
     "QPushButton { background-color: #e0e0e0; color: #555; font-size: 16px; "
-    "border-radius: 5px; }";
+    "border-radius: 5px; padding: 4px; }";
 const char CHECKOUT_STYLE[] =
     "QPushButton { background-color: %1; color: white; font-weight: bold; font-size: 16px; "
     "border-radius: 8px; }";
@@ -370,8 +370,8 @@ void POSWindow::_arrange_bottom_card() {
     const int margin = main_layout_->contentsMargins().left();
     const int available = width() - 2 * margin - 10;
     int needed = 0;
-    for (QWidget* w : std::initializer_list<QWidget*>{total_caption_, total_label_, btn_clear_,
-                                                      btn_checkout_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{total_caption_, total_label_, btn_clear_, btn_checkout_})
         needed += w->sizeHint().width();
     // Four gaps: caption, total, stretch, clear, checkout.
     needed += 4 * std::max(6, total_row_->spacing());
