@@ -1,5 +1,8 @@
 // What every window shares: Qt's standard texts in Turkish, and arrows on the theme's combo
 // boxes and spin boxes.
+#include "database/db_connection.h"
+#include "database/init_db.h"
+#include "ui/main_window.h"
 #include "ui/manual_product_dialog.h"
 #include "ui/startup_sequence.h"
 #include "ui/theme.h"
@@ -14,7 +17,11 @@
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -71,6 +78,7 @@ private slots:
     void missing_translation_is_not_fatal();
     void arrows_on_plain_widgets();
     void arrows_in_manual_product_dialog();
+    void arrows_on_every_page_of_main_window();
 };
 
 void TstLook::standard_buttons_turkish_after_start() {
@@ -119,6 +127,23 @@ void TstLook::arrows_on_plain_widgets() {
 void TstLook::arrows_in_manual_product_dialog() {
     ManualProductDialog dialog(nullptr);
     verify_arrows_in(&dialog);
+}
+
+// Every page of the main window, each shown in turn as its navigation button shows it.
+void TstLook::arrows_on_every_page_of_main_window() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    db_manager.init_db(QStringLiteral("sqlite:///") + dir.filePath(QStringLiteral("look.db")));
+    schema::init_db();
+    const auto close_session = qScopeGuard([] { SessionLocal().close(); });
+    MainWindow w(UserInfo{{"role", "admin"}}, RatesRecord{}, nullptr,
+                 QStringLiteral("http://127.0.0.1:1/api"));
+    w.timer()->stop();
+    for (int page = 0; page < w.stack()->count(); ++page) {
+        w.stack()->setCurrentIndex(page);
+        verify_arrows_in(&w);
+        if (QTest::currentTestFailed()) QFAIL(qPrintable(QStringLiteral("page %1").arg(page)));
+    }
 }
 
 QTEST_MAIN(TstLook)
