@@ -53,31 +53,59 @@ QAbstractButton* nav_button(MainWindow& w, int id) {
     return w.btn_group()->button(id);
 }
 
+void backend_and_mode_rows() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("mode");
+    for (const char* b : {"sqlite", "mariadb"})
+        for (const char* m : {"SALE", "PURCHASE"})
+            QTest::addRow("%s %s", b, m) << b << m;
+}
+
+// The main window open on the counter, with the barcode field holding the keyboard.
+struct Counter {
+    std::unique_ptr<MainWindow> window;
+    POSWindow* page = nullptr;
+    QLineEdit* field = nullptr;
+};
+
 } // namespace
+
+// The fixture of the row's backend and the counter in the row's mode.
+#define OPEN_COUNTER(fx, counter, mode)                                                            \
+    QFETCH(QString, mode);                                                                         \
+    PosFixture fx;                                                                                 \
+    POS_OPEN(fx);                                                                                  \
+    const Counter counter = open_counter(fx, mode);                                                \
+    QVERIFY(counter.window);                                                                       \
+    QCOMPARE(counter.page->transaction_mode(), mode)
 
 class TstPosFocus : public QObject {
     Q_OBJECT
 private slots:
-    void cashier_sequence_data();
+    void cashier_sequence_data() { backend_and_mode_rows(); }
     void cashier_sequence();
-    void typed_quantity_in_cart_data();
+    void typed_quantity_in_cart_data() { backend_and_mode_rows(); }
     void typed_quantity_in_cart();
-    void dialogs_give_focus_back_data();
+    void dialogs_give_focus_back_data() { backend_and_mode_rows(); }
     void dialogs_give_focus_back();
     void page_buttons_take_no_focus_data() { VELMORA_BACKEND_ROWS(); }
     void page_buttons_take_no_focus();
 
 private:
-    std::unique_ptr<MainWindow> open_window(PosFixture& fx, const QString& mode);
+    static Counter open_counter(PosFixture& fx, const QString& mode);
 };
 
-// The main window as start-up shows it, active, with the counter in the given mode.
-std::unique_ptr<MainWindow> TstPosFocus::open_window(PosFixture& fx, const QString& mode) {
+// The main window as start-up shows it, active, with the counter in the given mode and a
+// bracelet "BIL-10001" and a necklace "KOL-1" in stock. Empty when the window never got the
+// keyboard.
+Counter TstPosFocus::open_counter(PosFixture& fx, const QString& mode) {
+    fx.add_product("BIL-10001", "Burma Bilezik", "Bilezik", 5.0, 0.916, 0.120, 4);
+    fx.add_product("KOL-1", "Kolye", "Kolye", 10.0, 0.916, 0.120, 1);
     auto w = std::make_unique<MainWindow>(admin(), shop_rates(), nullptr, DEAD_URL);
     w->timer()->stop();
     w->show();
     w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w.get())) return nullptr;
+    if (!QTest::qWaitForWindowActive(w.get())) return {};
     POSWindow* page = w->pos_window();
     if (mode == QLatin1String("PURCHASE"))
         QTest::mouseClick(page->purchase_mode_button(), Qt::LeftButton);
@@ -88,35 +116,17 @@ std::unique_ptr<MainWindow> TstPosFocus::open_window(PosFixture& fx, const QStri
         if (!show_modal_and_close(box, Qt::Key_Escape)) return std::nullopt;
         return box.buttons().value(0);
     });
-    return w;
-}
-
-static void backend_and_mode_rows() {
-    QTest::addColumn<QString>("backend");
-    QTest::addColumn<QString>("mode");
-    for (const char* b : {"sqlite", "mariadb"})
-        for (const char* m : {"SALE", "PURCHASE"})
-            QTest::addRow("%s %s", b, m) << b << m;
-}
-
-void TstPosFocus::cashier_sequence_data() {
-    backend_and_mode_rows();
+    QLineEdit* field = page->barcode_input();
+    if (!QTest::qWaitFor([&] { return focused() == field; })) return {};
+    return Counter{std::move(w), page, field};
 }
 
 // "2", scan, coin button, scan, remove a row, check out, close the box, scan again: the mouse
 // never goes to the barcode field.
 void TstPosFocus::cashier_sequence() {
-    QFETCH(QString, mode);
-    PosFixture fx;
-    POS_OPEN(fx);
-    fx.add_product("BIL-10001", "Burma Bilezik", "Bilezik", 5.0, 0.916, 0.120, 4);
-    fx.add_product("KOL-1", "Kolye", "Kolye", 10.0, 0.916, 0.120, 1);
-    auto w = open_window(fx, mode);
-    QVERIFY(w);
-    POSWindow* page = w->pos_window();
-    QLineEdit* field = page->barcode_input();
-    QCOMPARE(page->transaction_mode(), mode);
-    QTRY_COMPARE(focused(), field);
+    OPEN_COUNTER(fx, counter, mode);
+    POSWindow* page = counter.page;
+    QLineEdit* field = counter.field;
 
     press_keys(*page, {"2"});
     QCOMPARE(focused(), field);
@@ -154,22 +164,12 @@ void TstPosFocus::cashier_sequence() {
     QCOMPARE(focused(), field);
 }
 
-void TstPosFocus::typed_quantity_in_cart_data() {
-    backend_and_mode_rows();
-}
-
 // The cart is reached with Tab; a quantity typed into "Adt" counts and the focus goes back to
 // the barcode field once the cell is left, so the next scan is not typed into the cart.
 void TstPosFocus::typed_quantity_in_cart() {
-    QFETCH(QString, mode);
-    PosFixture fx;
-    POS_OPEN(fx);
-    fx.add_product("BIL-10001", "Burma Bilezik", "Bilezik", 5.0, 0.916, 0.120, 4);
-    auto w = open_window(fx, mode);
-    QVERIFY(w);
-    POSWindow* page = w->pos_window();
-    QLineEdit* field = page->barcode_input();
-    QTRY_COMPARE(focused(), field);
+    OPEN_COUNTER(fx, counter, mode);
+    POSWindow* page = counter.page;
+    QLineEdit* field = counter.field;
     QVERIFY(scan_keys("BIL-10001"));
     QCOMPARE(cart_rows(*page), 1);
 
@@ -204,22 +204,12 @@ void TstPosFocus::typed_quantity_in_cart() {
     QCOMPARE(cell(*page, 0, POSWindow::COL_NAME), QString("Burma Bilezik"));
 }
 
-void TstPosFocus::dialogs_give_focus_back_data() {
-    backend_and_mode_rows();
-}
-
 // After a message box, the unlabelled-piece dialog, a mode switch and a page change the next
 // keys reach the barcode field again.
 void TstPosFocus::dialogs_give_focus_back() {
-    QFETCH(QString, mode);
-    PosFixture fx;
-    POS_OPEN(fx);
-    fx.add_product("BIL-10001", "Burma Bilezik", "Bilezik", 5.0, 0.916, 0.120, 4);
-    auto w = open_window(fx, mode);
-    QVERIFY(w);
-    POSWindow* page = w->pos_window();
-    QLineEdit* field = page->barcode_input();
-    QTRY_COMPARE(focused(), field);
+    OPEN_COUNTER(fx, counter, mode);
+    POSWindow* page = counter.page;
+    QLineEdit* field = counter.field;
 
     QVERIFY(scan_keys("YOK-1"));
     QCOMPARE(fx.boxes.size(), 1);
@@ -250,13 +240,13 @@ void TstPosFocus::dialogs_give_focus_back() {
     QCOMPARE(cart_rows(*page), 0);
     QCOMPARE(focused(), field);
 
-    QTest::mouseClick(nav_button(*w, 1), Qt::LeftButton);
-    QCOMPARE(w->stack()->currentIndex(), 1);
-    QTest::mouseClick(nav_button(*w, 0), Qt::LeftButton);
-    QCOMPARE(w->stack()->currentIndex(), 0);
+    QTest::mouseClick(nav_button(*counter.window, 1), Qt::LeftButton);
+    QCOMPARE(counter.window->stack()->currentIndex(), 1);
+    QTest::mouseClick(nav_button(*counter.window, 0), Qt::LeftButton);
+    QCOMPARE(counter.window->stack()->currentIndex(), 0);
     QTRY_COMPARE(focused(), field);
     // The button of the page already shown, too.
-    QTest::mouseClick(nav_button(*w, 0), Qt::LeftButton);
+    QTest::mouseClick(nav_button(*counter.window, 0), Qt::LeftButton);
     QCOMPARE(focused(), field);
     QVERIFY(scan_keys("BIL-10001"));
     QCOMPARE(cart_rows(*page), 1);
@@ -266,13 +256,12 @@ void TstPosFocus::dialogs_give_focus_back() {
 void TstPosFocus::page_buttons_take_no_focus() {
     PosFixture fx;
     POS_OPEN(fx);
-    auto w = open_window(fx, "SALE");
-    QVERIFY(w);
-    POSWindow* page = w->pos_window();
-    QTRY_COMPARE(focused(), page->barcode_input());
+    const Counter counter = open_counter(fx, "SALE");
+    QVERIFY(counter.window);
+    POSWindow* page = counter.page;
     for (QPushButton* b : page->findChildren<QPushButton*>())
         QVERIFY2(b->focusPolicy() == Qt::NoFocus, qPrintable(b->text()));
-    for (QAbstractButton* b : w->btn_group()->buttons())
+    for (QAbstractButton* b : counter.window->btn_group()->buttons())
         QVERIFY2(b->focusPolicy() == Qt::NoFocus, qPrintable(b->text()));
     const QStringList keys = {"5", "+1", "C", "0"};
     for (const QString& k : keys) {
