@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QDateTime>
+#include <QMap>
+#include <QMetaType>
+#include <QString>
+#include <QVector>
+#include <utility>
+
+// What a report worker reads and hands to the reports page, as plain values.
+
+inline constexpr const char REPORT_SALES[] = "sales";
+inline constexpr const char REPORT_PURCHASE[] = "purchase";
+inline constexpr const char REPORT_STOCK[] = "stock";
+
+// One sale item of the sales or purchase report. Name, category and weight are the product's
+// present values; only the price is a snapshot of the transaction.
+struct ReportLine {
+    QDateTime date;
+    QString product_name;
+    QString category;
+    double weight_gr = 0.0;   // grams per piece; an empty weight reads as 0
+    int quantity = 0;
+    double price = 0.0;       // TL per piece at the time of the transaction
+    double profit_unit = 0.0; // an empty profit reads as 0
+};
+
+// Coin counts by report group ("Çeyrek", "Yarım", ...); may be negative.
+using CoinCounts = QMap<QString, int>;
+
+// Grams and coins held at one instant.
+struct StockPoint {
+    double gram = 0.0;
+    CoinCounts sarrafiye;
+};
+
+// The keys of the standard stock report, in the order they are computed.
+inline const QStringList& stock_report_keys() {
+    static const QStringList keys = {QStringLiteral("current"), QStringLiteral("daily"),
+                                     QStringLiteral("weekly"), QStringLiteral("monthly"),
+                                     QStringLiteral("yearly")};
+    return keys;
+}
+
+struct StockReport {
+    QString mode; // "standard" or "custom"
+    // Standard form: one point per key of stock_report_keys().
+    QMap<QString, StockPoint> data;
+    // Comparison form.
+    double bal_start = 0.0;
+    double bal_end = 0.0;
+    CoinCounts s_start;
+    CoinCounts s_end;
+    std::pair<QDateTime, QDateTime> dt_range;
+};
+
+// What the data layer reads for the stock report; the arithmetic is the domain's.
+struct CoinQuantity {
+    QString name; // the product's own name ("Yeni Çeyrek")
+    int quantity = 0;
+};
+
+// The shop's stock now: grams of worked pieces and coin counts by product name.
+struct StockHoldings {
+    double grams = 0.0;
+    QVector<CoinQuantity> coins;
+};
+
+// Sale items after one instant (strictly later), split by transaction type.
+struct StockMovements {
+    double purchased_gr = 0.0;
+    double sold_gr = 0.0;
+    QVector<CoinQuantity> coins_purchased;
+    QVector<CoinQuantity> coins_sold;
+};
+
+// One worker's result: the lines of a sales or purchase report, or the stock report.
+struct ReportResult {
+    QString type;
+    QVector<ReportLine> lines; // "sales" and "purchase"
+    StockReport stock;         // "stock" (mode empty otherwise)
+    QString error;             // empty when the run succeeded
+};
+
+Q_DECLARE_METATYPE(ReportResult)

@@ -1,0 +1,90 @@
+#include "ui/reports_worker.h"
+
+#include "database/report_queries.h"
+#include "domain/report_stock.h"
+#include "models/console.h"
+#include "models/sale.h"
+
+ReportsWorker::ReportsWorker(const QString& report_type, const QDateTime& start_dt,
+                             const QDateTime& end_dt, const std::optional<Range>& custom_range,
+                             int current_shop_id, QObject* parent)
+    : QThread(parent), report_type_(report_type), start_dt_(start_dt), end_dt_(end_dt),
+      custom_range_(custom_range), current_shop_id_(current_shop_id) {}
+
+QDateTime ReportsWorker::now() const {
+    return fixed_now_.isValid() ? fixed_now_ : QDateTime::currentDateTime();
+}
+
+void ReportsWorker::run() {
+    ReportResult result;
+    result.type = report_type_;
+    Session* session = nullptr;
+    try {
+        session = &SessionLocal();
+        if (report_type_ == QLatin1String(REPORT_SALES) ||
+            report_type_ == QLatin1String(REPORT_PURCHASE)) {
+            const QString type = QString::fromLatin1(report_type_ == QLatin1String(REPORT_SALES)
+                                                         ? TRANSACTION_SALE
+                                                         : TRANSACTION_PURCHASE);
+            result.lines = report_queries::report_lines(*session, type, start_dt_, end_dt_,
+                                                        current_shop_id_);
+        } else if (report_type_ == QLatin1String(REPORT_STOCK)) {
+            result.stock = calculate_stock(*session);
+        }
+    } catch (const DatabaseError& e) {
+        result.error = e.text();
+    } catch (const std::exception& e) {
+        result.error = QString::fromUtf8(e.what());
+    }
+    if (!result.error.isEmpty()) {
+        result.lines.clear();
+        result.stock = {};
+        console_print(QStringLiteral("ReportsWorker (%1) hata: %2").arg(report_type_, result.error));
+    }
+    // The connection goes back before the page hears of the result, whatever happened.
+    if (session) session->close();
+    emit finished(result);
+}
+
+StockPoint ReportsWorker::point_at(Session& session, const QDateTime& t) const {
+    const StockHoldings holdings = report_queries::stock_holdings(session, current_shop_id_);
+    const QVector<StockMovements> after =
+        report_queries::movements_after(session, {t}, current_shop_id_);
+    return report_stock::stock_point(holdings, after.value(0));
+}
+
+double ReportsWorker::get_gram_balance_at(Session& session, const QDateTime& t) const {
+    return point_at(session, t).gram;
+}
+
+CoinCounts ReportsWorker::get_sarrafiye_counts_at(Session& session, const QDateTime& t) const {
+    return point_at(session, t).sarrafiye;
+}
+
+StockReport ReportsWorker::calculate_stock(Session& session) const {
+    StockReport report;
+    const StockHoldings holdings = report_queries::stock_holdings(session, current_shop_id_);
+    if (custom_range_) {
+        const QVector<StockMovements> after = report_queries::movements_after(
+            session, {custom_range_->first, custom_range_->second}, current_shop_id_);
+        const StockPoint start = report_stock::stock_point(holdings, after[0]);
+        const StockPoint end = report_stock::stock_point(holdings, after[1]);
+        report.mode = QStringLiteral("custom");
+        report.bal_start = start.gram;
+        report.bal_end = end.gram;
+        report.s_start = start.sarrafiye;
+        report.s_end = end.sarrafiye;
+        report.dt_range = *custom_range_;
+        return report;
+    }
+    const auto instants = report_stock::standard_instants(now());
+    QVector<QDateTime> times;
+    for (const auto& [key, t] : instants)
+        times << t;
+    const QVector<StockMovements> after =
+        report_queries::movements_after(session, times, current_shop_id_);
+    report.mode = QStringLiteral("standard");
+    for (qsizetype k = 0; k < instants.size(); ++k)
+        report.data[instants[k].first] = report_stock::stock_point(holdings, after[k]);
+    return report;
+}
