@@ -1,0 +1,3 @@
+# Reports: the report arithmetic and page rules, the report worker on SQLite and MariaDB, and
+# the reports page.
+velmora_add_test(NAME tst_report_rules SOURCES tst_report_rules.cpp)
