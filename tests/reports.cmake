@@ -1,3 +1,5 @@
 # Reports: the report arithmetic and page rules, the report worker on SQLite and MariaDB, and
 # the reports page.
 velmora_add_test(NAME tst_report_rules SOURCES tst_report_rules.cpp)
+velmora_add_test(NAME tst_report_worker SOURCES tst_report_worker.cpp tst_report_fixture.h
+  tst_database_fixture.h LABELS mariadb)
