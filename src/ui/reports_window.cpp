@@ -1,6 +1,191 @@
 #include "ui/reports_window.h"
 
-ReportsWindow::ReportsWindow(Session& db_session, int current_shop_id, QWidget* parent)
-    : QWidget(parent), db_session_(db_session), current_shop_id_(current_shop_id) {}
+#include "domain/amount_format.h"
+#include "domain/report_stock.h"
+#include "domain/report_view.h"
+#include "models/console.h"
+#include "ui/coin_tally_model.h"
+#include "ui/custom_message_box.h"
+#include "ui/report_lines_model.h"
 
-void ReportsWindow::load_data() {}
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QTabWidget>
+
+ReportsWindow::ReportsWindow(Session& db_session, int current_shop_id, QWidget* parent)
+    : QWidget(parent), db_session_(db_session), current_shop_id_(current_shop_id) {
+    Q_UNUSED(db_session_);
+    build_filter_bar(); // also builds the tabs below it
+    layout_cards();
+    apply_filter(QStringLiteral("Bugün"));
+}
+
+ReportsWindow::~ReportsWindow() {
+    for (const QPointer<ReportsWorker>& w : running_)
+        if (w) w->wait();
+}
+
+void ReportsWindow::load_data() {
+    switch (tabs_->currentIndex()) {
+    case 0:
+        load_sales_data();
+        break;
+    case 1:
+        load_purchase_data();
+        break;
+    case 2:
+        load_stock_data();
+        break;
+    default:
+        break;
+    }
+}
+
+void ReportsWindow::apply_filter(const QString& period_text) {
+    const auto [start, end] = report_view::period_dates(period_text, QDate::currentDate(),
+                                                        date_start_->date(), date_end_->date());
+    date_start_->setDate(start);
+    date_end_->setDate(end);
+    load_data();
+}
+
+void ReportsWindow::load_sales_data() {
+    start_worker(new ReportsWorker(QString::fromLatin1(REPORT_SALES),
+                                   report_view::day_start(date_start_->date()),
+                                   report_view::day_end(date_end_->date()), std::nullopt,
+                                   current_shop_id_));
+}
+
+void ReportsWindow::load_purchase_data() {
+    start_worker(new ReportsWorker(QString::fromLatin1(REPORT_PURCHASE),
+                                   report_view::day_start(date_start_->date()),
+                                   report_view::day_end(date_end_->date()), std::nullopt,
+                                   current_shop_id_));
+}
+
+void ReportsWindow::load_stock_data(const std::optional<ReportsWorker::Range>& custom_range) {
+    const QDateTime now = QDateTime::currentDateTime();
+    start_worker(new ReportsWorker(QString::fromLatin1(REPORT_STOCK), now, now, custom_range,
+                                   current_shop_id_));
+}
+
+void ReportsWindow::run_stock_comparison() {
+    load_stock_data(ReportsWorker::Range{report_view::day_end(stock_date_start_->date()),
+                                         report_view::day_end(stock_date_end_->date())});
+}
+
+void ReportsWindow::reset_stock_view() {
+    load_stock_data();
+}
+
+void ReportsWindow::start_worker(ReportsWorker* w) {
+    // A newer request makes every older worker's result stale; they finish on their own.
+    const quint64 request = ++request_;
+    connect(w, &ReportsWorker::finished, this, [this, request](const ReportResult& result) {
+        if (request != request_) return;
+        busy_ = false;
+        unsetCursor();
+        on_worker_finished(result);
+        emit report_applied(result.type);
+    });
+    connect(w, &QThread::finished, w, &QObject::deleteLater);
+    running_.removeAll(nullptr);
+    running_.push_back(w);
+    worker_ = w;
+    busy_ = true;
+    setCursor(Qt::BusyCursor);
+    w->start();
+}
+
+void ReportsWindow::on_worker_finished(const ReportResult& result) {
+    if (!result.error.isEmpty()) {
+        CustomMessageBox::show_error(this, QStringLiteral("Rapor Hatası"),
+                                     QStringLiteral("Veri çekilirken hata oluştu:\n") +
+                                         result.error);
+        return;
+    }
+    try {
+        if (result.type == QLatin1String(REPORT_SALES) ||
+            result.type == QLatin1String(REPORT_PURCHASE))
+            apply_lines(result);
+        else if (result.type == QLatin1String(REPORT_STOCK))
+            apply_stock(result.stock);
+    } catch (const std::exception& e) {
+        console_print(QStringLiteral("UI Güncelleme Hatası: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void ReportsWindow::apply_lines(const ReportResult& result) {
+    const bool sales = result.type == QLatin1String(REPORT_SALES);
+    const report_view::LineTotals t = report_view::line_totals(result.lines);
+    const QString count = QStringLiteral("%1 Adet").arg(t.count);
+    if (sales) {
+        sales_model_->set_lines(result.lines);
+        update_kpi_value(sales_cards_[0], format_tl(t.total));
+        update_kpi_value(sales_cards_[1], format_tl(t.profit));
+        update_kpi_value(sales_cards_[2], format_tl(t.coins));
+        update_kpi_value(sales_cards_[3], count);
+        sales_tally_->set_tally(t.tally);
+    } else {
+        purchase_model_->set_lines(result.lines);
+        update_kpi_value(purchase_cards_[0], format_tl(t.total));
+        update_kpi_value(purchase_cards_[1], format_tl(t.coins));
+        update_kpi_value(purchase_cards_[2], count);
+        purchase_tally_->set_tally(t.tally);
+    }
+}
+
+void ReportsWindow::apply_stock(const StockReport& stock) {
+    auto* first_title = stock_cards_[0]->findChild<QLabel*>(QStringLiteral("stock_title"));
+    if (stock.mode == QLatin1String("custom")) {
+        for (qsizetype i = 1; i < stock_cards_.size(); ++i)
+            stock_cards_[i]->hide();
+        stock_cards_[0]->show();
+        first_title->setText(
+            report_view::comparison_title(stock.dt_range.first, stock.dt_range.second));
+        update_stock_card(stock_cards_[0], format_gr(stock.bal_end),
+                          report_stock::percent_change(stock.bal_end, stock.bal_start),
+                          generate_sarrafiye_lines_ui(stock.s_end, stock.s_start));
+        return;
+    }
+    if (stock.mode != QLatin1String("standard")) return;
+    for (QFrame* card : stock_cards_)
+        card->show();
+    first_title->setText(QStringLiteral("Günlük Değişim"));
+    const StockPoint current = stock.data.value(QStringLiteral("current"));
+    const QStringList keys = {QStringLiteral("daily"), QStringLiteral("weekly"),
+                              QStringLiteral("monthly"), QStringLiteral("yearly")};
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const StockPoint past = stock.data.value(keys[i]);
+        update_stock_card(stock_cards_[i], format_gr(current.gram),
+                          report_stock::percent_change(current.gram, past.gram),
+                          generate_sarrafiye_lines_ui(current.sarrafiye, past.sarrafiye));
+    }
+}
+
+QStringList ReportsWindow::generate_sarrafiye_lines_ui(const CoinCounts& curr_map,
+                                                       const CoinCounts& prev_map) {
+    return report_stock::coin_lines(curr_map, prev_map);
+}
+
+void ReportsWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layout_cards();
+}
+
+void ReportsWindow::layout_cards() {
+    const int figures = report_view::card_columns(width(), report_view::CardGrid::Figures);
+    const int stock = report_view::card_columns(width(), report_view::CardGrid::Stock);
+    if (figures != figure_columns_) {
+        figure_columns_ = figures;
+        place_cards(sales_grid_, sales_cards_, figures);
+        place_cards(purchase_grid_, purchase_cards_, figures);
+    }
+    if (stock != stock_columns_) {
+        stock_columns_ = stock;
+        place_cards(stock_grid_, stock_cards_, stock);
+    }
+}

@@ -1,20 +1,132 @@
 #pragma once
 
-#include <QWidget>
+#include "models/report_records.h"
+#include "ui/reports_worker.h"
 
+#include <QPointer>
+#include <QVector>
+#include <QWidget>
+#include <optional>
+
+class CoinTallyModel;
+class QAbstractItemModel;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class ReportLinesModel;
 class Session;
 
-// The reports page. It stands empty for now with the interface the main window relies on.
+// The reports page: sales, purchase and stock tabs whose figures come from one report worker
+// per request. The page itself never touches the database.
 class ReportsWindow : public QWidget {
     Q_OBJECT
 public:
     ReportsWindow(Session& db_session, int current_shop_id, QWidget* parent = nullptr);
+    // Waits for the workers still running, so none outlives the page's database.
+    ~ReportsWindow() override;
 
     void load_data();
+    void apply_filter(const QString& period_text);
+    void load_sales_data();
+    void load_purchase_data();
+    void load_stock_data(const std::optional<ReportsWorker::Range>& custom_range = std::nullopt);
+    void run_stock_comparison();
+    void reset_stock_view();
+    void on_worker_finished(const ReportResult& result);
+
+    static QFrame* create_kpi_card(const QString& title, const QString& value,
+                                   const QString& icon);
+    static void update_kpi_value(QFrame* card, const QString& new_value);
+    static QFrame* create_stock_card(const QString& title, const QString& value,
+                                     const QString& subtext);
+    static void update_stock_card(QFrame* card, const QString& value, double percent_change,
+                                  const QStringList& sarrafiye_lines);
+    static QStringList generate_sarrafiye_lines_ui(const CoinCounts& curr_map,
+                                                   const CoinCounts& prev_map);
 
     int current_shop_id() const { return current_shop_id_; }
 
+    // The parts a test or a benchmark drives and reads.
+    QComboBox* cmb_period() const { return cmb_period_; }
+    QDateEdit* date_start() const { return date_start_; }
+    QDateEdit* date_end() const { return date_end_; }
+    QDateEdit* stock_date_start() const { return stock_date_start_; }
+    QDateEdit* stock_date_end() const { return stock_date_end_; }
+    QPushButton* btn_fetch() const { return btn_fetch_; }
+    QPushButton* btn_refresh() const { return btn_refresh_; }
+    QPushButton* btn_compare() const { return btn_compare_; }
+    QPushButton* btn_reset() const { return btn_reset_; }
+    QTabWidget* tabs() const { return tabs_; }
+    QTableView* table_sales() const { return table_sales_; }
+    QTableView* table_sales_summary() const { return table_sales_summary_; }
+    QTableView* table_purchases() const { return table_purchases_; }
+    QTableView* table_purchase_summary() const { return table_purchase_summary_; }
+    ReportLinesModel* sales_model() const { return sales_model_; }
+    ReportLinesModel* purchase_model() const { return purchase_model_; }
+    CoinTallyModel* sales_tally_model() const { return sales_tally_; }
+    CoinTallyModel* purchase_tally_model() const { return purchase_tally_; }
+    const QVector<QFrame*>& sales_cards() const { return sales_cards_; }
+    const QVector<QFrame*>& purchase_cards() const { return purchase_cards_; } // 4th: placeholder
+    const QVector<QFrame*>& stock_cards() const { return stock_cards_; }
+    ReportsWorker* worker() const { return worker_; }
+    bool busy() const { return busy_; }
+
+signals:
+    // A result of the latest request has been applied (or its error shown).
+    void report_applied(const QString& type);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
-    Session& db_session_;
+    void build_filter_bar();
+    QWidget* build_lines_tab(bool sales);
+    QWidget* build_stock_tab();
+    QTableView* make_table(QAbstractItemModel* model, bool summary);
+    void start_worker(ReportsWorker* w);
+    void apply_lines(const ReportResult& result);
+    void apply_stock(const StockReport& stock);
+    void layout_cards();
+    static void place_cards(QGridLayout* grid, const QVector<QFrame*>& cards, int columns);
+
+    Session& db_session_; // kept for the main window's sake; the workers take their own
     int current_shop_id_;
+
+    QComboBox* cmb_period_ = nullptr;
+    QDateEdit* date_start_ = nullptr;
+    QDateEdit* date_end_ = nullptr;
+    QDateEdit* stock_date_start_ = nullptr;
+    QDateEdit* stock_date_end_ = nullptr;
+    QPushButton* btn_fetch_ = nullptr;
+    QPushButton* btn_refresh_ = nullptr;
+    QPushButton* btn_compare_ = nullptr;
+    QPushButton* btn_reset_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    QTableView* table_sales_ = nullptr;
+    QTableView* table_sales_summary_ = nullptr;
+    QTableView* table_purchases_ = nullptr;
+    QTableView* table_purchase_summary_ = nullptr;
+    ReportLinesModel* sales_model_ = nullptr;
+    ReportLinesModel* purchase_model_ = nullptr;
+    CoinTallyModel* sales_tally_ = nullptr;
+    CoinTallyModel* purchase_tally_ = nullptr;
+    QVector<QFrame*> sales_cards_;
+    QVector<QFrame*> purchase_cards_;
+    QVector<QFrame*> stock_cards_;
+    QGridLayout* sales_grid_ = nullptr;
+    QGridLayout* purchase_grid_ = nullptr;
+    QGridLayout* stock_grid_ = nullptr;
+    int figure_columns_ = 0;
+    int stock_columns_ = 0;
+
+    // The latest request's worker; results of older ones are ignored by their number.
+    QPointer<ReportsWorker> worker_;
+    quint64 request_ = 0;
+    QVector<QPointer<ReportsWorker>> running_;
+    bool busy_ = false;
 };

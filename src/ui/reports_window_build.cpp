@@ -1,0 +1,324 @@
+// The widgets of the reports page: filter bar, tabs, cards and tables.
+#include "ui/coin_tally_model.h"
+#include "ui/report_lines_model.h"
+#include "ui/reports_window.h"
+
+#include "domain/report_stock.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+const char GOLD_BUTTON[] = "QPushButton { background-color: #D4AF37; color: white; "
+                           "font-weight: bold; padding: 5px 15px; border-radius: 4px; }";
+const char PLAIN_BUTTON[] = "QPushButton { background-color: #f0f0f0; color: #333; "
+                            "font-weight: bold; padding: 5px 15px; border: 1px solid #ccc; "
+                            "border-radius: 4px; }";
+const char TABS_STYLE[] =
+    "QTabWidget::pane { border: 1px solid #ccc; background: white; }"
+    "QTabBar::tab { background: #f0f0f0; padding: 10px 20px; margin-right: 2px; "
+    "border-top-left-radius: 4px; border-top-right-radius: 4px; }"
+    "QTabBar::tab:selected { background: white; font-weight: bold; "
+    "border-bottom: 2px solid #D4AF37; }";
+const char TABLE_STYLE[] =
+    "QTableView { border: 1px solid #ddd; font-size: 11px; background-color: white; }"
+    "QHeaderView::section { background-color: white; color: #D4AF37; font-weight: bold; "
+    "font-size: 12px; border: none; border-bottom: 2px solid #D4AF37; padding: 4px; }"
+    "QTableView::item { border-bottom: 1px solid #f0f0f0; }";
+
+QDateEdit* date_field(const QDate& date) {
+    auto* field = new QDateEdit(date);
+    field->setCalendarPopup(true);
+    field->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    return field;
+}
+
+QPushButton* button(const QString& text, const char* style) {
+    auto* b = new QPushButton(text);
+    b->setStyleSheet(QString::fromLatin1(style));
+    return b;
+}
+
+QLabel* heading(const QString& text) {
+    auto* l = new QLabel(text);
+    l->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px; color: #333;"));
+    return l;
+}
+
+} // namespace
+
+void ReportsWindow::build_filter_bar() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(10);
+
+    auto* header = new QLabel(QStringLiteral("Velmora Raporlar & İstatistikler"));
+    header->setStyleSheet(QStringLiteral(
+        "font-size: 20px; font-weight: bold; color: #D4AF37; margin-bottom: 5px;"));
+    layout->addWidget(header);
+
+    auto* bar = new QFrame;
+    bar->setObjectName(QStringLiteral("filter_frame"));
+    bar->setStyleSheet(QStringLiteral("QFrame#filter_frame { background-color: white; "
+                                      "border-radius: 8px; border: 1px solid #ddd; }"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(15, 15, 15, 15);
+    cmb_period_ = new QComboBox;
+    cmb_period_->addItems({QStringLiteral("Bugün"), QStringLiteral("Bu Hafta"),
+                           QStringLiteral("Bu Ay"), QStringLiteral("Bu Yıl"),
+                           QStringLiteral("Tümü")});
+    const QDate today = QDate::currentDate();
+    date_start_ = date_field(today);
+    date_end_ = date_field(today);
+    btn_fetch_ = button(QStringLiteral("Raporu Getir"), GOLD_BUTTON);
+    btn_refresh_ = button(QStringLiteral("Yenile"), PLAIN_BUTTON);
+    btn_refresh_->setCursor(Qt::PointingHandCursor);
+    row->addWidget(new QLabel(QStringLiteral("Dönem:")));
+    row->addWidget(cmb_period_);
+    row->addWidget(new QLabel(QStringLiteral("Başlangıç:")));
+    row->addWidget(date_start_);
+    row->addWidget(new QLabel(QStringLiteral("Bitiş:")));
+    row->addWidget(date_end_);
+    row->addWidget(btn_fetch_);
+    row->addWidget(btn_refresh_);
+    row->addStretch();
+    layout->addWidget(bar);
+
+    tabs_ = new QTabWidget;
+    tabs_->setStyleSheet(QString::fromLatin1(TABS_STYLE));
+    tabs_->addTab(build_lines_tab(true), QStringLiteral("Satış Raporları (Gelir)"));
+    tabs_->addTab(build_lines_tab(false), QStringLiteral("Alış Raporları (Gider/Stok Giriş)"));
+    tabs_->addTab(build_stock_tab(), QStringLiteral("Stok Raporları (Maden)"));
+    layout->addWidget(tabs_, 1);
+
+    connect(cmb_period_, &QComboBox::currentTextChanged, this, &ReportsWindow::apply_filter);
+    connect(btn_fetch_, &QPushButton::clicked, this, &ReportsWindow::load_data);
+    connect(btn_refresh_, &QPushButton::clicked, this, &ReportsWindow::load_data);
+    connect(tabs_, &QTabWidget::currentChanged, this, &ReportsWindow::load_data);
+    connect(btn_compare_, &QPushButton::clicked, this, &ReportsWindow::run_stock_comparison);
+    connect(btn_reset_, &QPushButton::clicked, this, &ReportsWindow::reset_stock_view);
+}
+
+QTableView* ReportsWindow::make_table(QAbstractItemModel* model, bool summary) {
+    auto* view = new QTableView;
+    view->setModel(model);
+    view->setStyleSheet(QString::fromLatin1(TABLE_STYLE));
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setFocusPolicy(Qt::NoFocus);
+    view->setAlternatingRowColors(true);
+    // Fixed row heights: a year of rows is never measured.
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView* h = view->horizontalHeader();
+    if (summary) {
+        h->setSectionResizeMode(0, QHeaderView::Stretch);
+        h->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    } else {
+        h->setSectionResizeMode(QHeaderView::Stretch);
+    }
+    return view;
+}
+
+QWidget* ReportsWindow::build_lines_tab(bool sales) {
+    auto* tab = new QWidget;
+    auto* layout = new QVBoxLayout(tab);
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(10);
+    layout->addLayout(grid);
+    QVector<QFrame*> cards;
+    if (sales) {
+        cards = {create_kpi_card(QStringLiteral("Toplam Ciro"), QStringLiteral("0.00 TL"),
+                                 QStringLiteral("💰")),
+                 create_kpi_card(QStringLiteral("Net Kâr (Ekstra)"), QStringLiteral("0.00 TL"),
+                                 QStringLiteral("📈")),
+                 create_kpi_card(QStringLiteral("Sarrafiye Satışı"), QStringLiteral("0.00 TL"),
+                                 QStringLiteral("🥇")),
+                 create_kpi_card(QStringLiteral("Satılan Adet"), QStringLiteral("0"),
+                                 QStringLiteral("📦"))};
+    } else {
+        cards = {create_kpi_card(QStringLiteral("Toplam Ödeme (Gider)"),
+                                 QStringLiteral("0.00 TL"), QStringLiteral("💸")),
+                 create_kpi_card(QStringLiteral("Sarrafiye Alışı"), QStringLiteral("0.00 TL"),
+                                 QStringLiteral("🥇")),
+                 create_kpi_card(QStringLiteral("Alınan Adet"), QStringLiteral("0"),
+                                 QStringLiteral("📦")),
+                 new QFrame};
+    }
+
+    auto* model =
+        new ReportLinesModel(sales ? ReportLinesModel::Kind::Sales
+                                   : ReportLinesModel::Kind::Purchase,
+                             this);
+    auto* tally = new CoinTallyModel(this);
+    QTableView* detail = make_table(model, false);
+    QTableView* summary = make_table(tally, true);
+
+    auto* row = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    left->addWidget(heading(sales ? QStringLiteral("📝 Satış Detayları")
+                                  : QStringLiteral("📝 Alış (Bozma) Detayları")));
+    left->addWidget(detail);
+    auto* right = new QVBoxLayout;
+    right->addWidget(heading(sales ? QStringLiteral("📊 Sarrafiye Dağılımı")
+                                   : QStringLiteral("📊 Sarrafiye Alış Dağılımı")));
+    right->addWidget(summary);
+    row->addLayout(left, 70);
+    row->addLayout(right, 30);
+    layout->addLayout(row, 1);
+
+    if (sales) {
+        sales_grid_ = grid;
+        sales_cards_ = cards;
+        sales_model_ = model;
+        sales_tally_ = tally;
+        table_sales_ = detail;
+        table_sales_summary_ = summary;
+    } else {
+        purchase_grid_ = grid;
+        purchase_cards_ = cards;
+        purchase_model_ = model;
+        purchase_tally_ = tally;
+        table_purchases_ = detail;
+        table_purchase_summary_ = summary;
+    }
+    return tab;
+}
+
+QWidget* ReportsWindow::build_stock_tab() {
+    auto* tab = new QWidget;
+    auto* layout = new QVBoxLayout(tab);
+    auto* title = new QLabel(QStringLiteral("🗓️ Dönemsel Stok Değişimleri (Milyem/Gram Bazlı)"));
+    title->setStyleSheet(
+        QStringLiteral("color: #666; font-weight: bold; margin-bottom: 10px;"));
+    layout->addWidget(title);
+
+    auto* compare = new QWidget;
+    compare->setStyleSheet(QStringLiteral("margin-bottom: 10px;"));
+    auto* row = new QHBoxLayout(compare);
+    row->setContentsMargins(0, 0, 0, 0);
+    const QDate today = QDate::currentDate();
+    stock_date_start_ = date_field(today.addDays(-1));
+    stock_date_end_ = date_field(today);
+    btn_compare_ = button(QStringLiteral("Kıyasla"), GOLD_BUTTON);
+    btn_reset_ = button(QStringLiteral("Sıfırla"), PLAIN_BUTTON);
+    row->addWidget(new QLabel(QStringLiteral("Karşılaştırma Başlangıç:")));
+    row->addWidget(stock_date_start_);
+    row->addWidget(new QLabel(QStringLiteral("Bitiş:")));
+    row->addWidget(stock_date_end_);
+    row->addWidget(btn_compare_);
+    row->addWidget(btn_reset_);
+    row->addStretch();
+    layout->addWidget(compare);
+
+    stock_grid_ = new QGridLayout;
+    stock_grid_->setContentsMargins(0, 0, 0, 0);
+    stock_grid_->setSpacing(15);
+    for (const char* t : {"Günlük Stok", "Haftalık Stok", "Aylık Stok", "Yıllık Stok"})
+        stock_cards_.push_back(create_stock_card(QString::fromUtf8(t), QStringLiteral("0.00 gr"),
+                                                 QStringLiteral("%0.0")));
+    layout->addLayout(stock_grid_);
+    layout->addStretch();
+    return tab;
+}
+
+QFrame* ReportsWindow::create_kpi_card(const QString& title, const QString& value,
+                                       const QString& icon) {
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("kpi_card"));
+    card->setStyleSheet(QStringLiteral("QFrame#kpi_card { background-color: white; "
+                                       "border-radius: 8px; border: 1px solid #eee; }"));
+    card->setMinimumWidth(130);
+    auto* layout = new QVBoxLayout(card);
+    auto* icon_label = new QLabel(icon);
+    icon_label->setStyleSheet(QStringLiteral("font-size: 24px;"));
+    auto* value_label = new QLabel(value);
+    value_label->setObjectName(QStringLiteral("kpi_value"));
+    value_label->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #333;"));
+    auto* title_label = new QLabel(title);
+    title_label->setObjectName(QStringLiteral("kpi_title"));
+    title_label->setStyleSheet(QStringLiteral("font-size: 12px; color: #888;"));
+    for (QLabel* l : {icon_label, value_label, title_label}) {
+        l->setAlignment(Qt::AlignCenter);
+        layout->addWidget(l);
+    }
+    return card;
+}
+
+void ReportsWindow::update_kpi_value(QFrame* card, const QString& new_value) {
+    if (auto* l = card->findChild<QLabel*>(QStringLiteral("kpi_value"))) l->setText(new_value);
+}
+
+QFrame* ReportsWindow::create_stock_card(const QString& title, const QString& value,
+                                         const QString& subtext) {
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("stock_card"));
+    card->setStyleSheet(QStringLiteral("QFrame#stock_card { background-color: white; "
+                                       "border-radius: 10px; border: 1px solid #e0e0e0; "
+                                       "padding: 10px; }"));
+    card->setMinimumWidth(150);
+    auto* layout = new QVBoxLayout(card);
+    layout->setSpacing(5);
+    auto* title_label = new QLabel(title);
+    title_label->setObjectName(QStringLiteral("stock_title"));
+    title_label->setStyleSheet(QStringLiteral("color: #888; font-size: 13px;"));
+    auto* value_label = new QLabel(value);
+    value_label->setObjectName(QStringLiteral("stock_value"));
+    value_label->setStyleSheet(
+        QStringLiteral("font-size: 22px; font-weight: bold; color: #D4AF37;"));
+    auto* change = new QLabel(subtext);
+    change->setObjectName(QStringLiteral("stock_change"));
+    change->setStyleSheet(QStringLiteral("font-size: 12px; color: #555;"));
+    for (QLabel* l : {title_label, value_label, change}) {
+        l->setAlignment(Qt::AlignCenter);
+        layout->addWidget(l);
+    }
+    auto* coins = new QWidget;
+    coins->setObjectName(QStringLiteral("stock_coins"));
+    auto* coin_layout = new QVBoxLayout(coins);
+    coin_layout->setContentsMargins(0, 10, 0, 0);
+    coin_layout->setSpacing(2);
+    layout->addWidget(coins);
+    layout->addStretch();
+    return card;
+}
+
+void ReportsWindow::update_stock_card(QFrame* card, const QString& value, double percent_change,
+                                      const QStringList& sarrafiye_lines) {
+    card->findChild<QLabel*>(QStringLiteral("stock_value"))->setText(value);
+    auto* change = card->findChild<QLabel*>(QStringLiteral("stock_change"));
+    change->setText(report_stock::change_line(percent_change));
+    change->setStyleSheet(
+        QStringLiteral("font-size: 12px; font-weight: bold; color: %1;")
+            .arg(report_stock::trend_color(report_stock::trend_of(percent_change))));
+    auto* coins = card->findChild<QWidget*>(QStringLiteral("stock_coins"));
+    QLayout* coin_layout = coins->layout();
+    while (QLayoutItem* item = coin_layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const QString& line : sarrafiye_lines) {
+        auto* l = new QLabel(line);
+        l->setObjectName(QStringLiteral("stock_coin_line"));
+        l->setTextFormat(Qt::RichText);
+        l->setAlignment(Qt::AlignCenter);
+        l->setStyleSheet(QStringLiteral("font-size: 12px; margin-top: 2px;"));
+        coin_layout->addWidget(l);
+    }
+}
+
+void ReportsWindow::place_cards(QGridLayout* grid, const QVector<QFrame*>& cards, int columns) {
+    for (QFrame* card : cards)
+        grid->removeWidget(card);
+    for (qsizetype i = 0; i < cards.size(); ++i)
+        grid->addWidget(cards[i], int(i / columns), int(i % columns));
+}
