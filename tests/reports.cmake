@@ -3,3 +3,5 @@
 velmora_add_test(NAME tst_report_rules SOURCES tst_report_rules.cpp)
 velmora_add_test(NAME tst_report_worker SOURCES tst_report_worker.cpp tst_report_fixture.h
   tst_database_fixture.h LABELS mariadb)
+velmora_add_test(NAME tst_report_window SOURCES tst_report_window.cpp tst_report_fixture.h
+  tst_database_fixture.h LABELS mariadb)

@@ -3,6 +3,7 @@
 #include "models/report_records.h"
 #include "ui/reports_worker.h"
 
+#include <QPoint>
 #include <QPointer>
 #include <QVector>
 #include <QWidget>
@@ -74,6 +75,8 @@ public:
     const QVector<QFrame*>& purchase_cards() const { return purchase_cards_; } // 4th: placeholder
     const QVector<QFrame*>& stock_cards() const { return stock_cards_; }
     ReportsWorker* worker() const { return worker_; }
+    // Row and column of a card in its grid, or (-1, -1).
+    QPoint card_cell(const QFrame* card) const;
     bool busy() const { return busy_; }
 
 signals:

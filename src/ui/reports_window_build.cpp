@@ -1,5 +1,6 @@
 // The widgets of the reports page: filter bar, tabs, cards and tables.
 #include "ui/coin_tally_model.h"
+#include "ui/flow_row.h"
 #include "ui/report_lines_model.h"
 #include "ui/reports_window.h"
 
@@ -49,6 +50,39 @@ QPushButton* button(const QString& text, const char* style) {
     return b;
 }
 
+// Holds a card grid. Its minimum width is that of a single column, so a narrow page can
+// still shrink to the width at which the cards go into one column.
+class CardHolder : public QWidget {
+public:
+    QSize minimumSizeHint() const override {
+        QSize s = QWidget::minimumSizeHint();
+        int column = 0;
+        for (const QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            column = std::max(column, w->minimumSizeHint().expandedTo(w->minimumSize()).width());
+        s.setWidth(column);
+        return s;
+    }
+};
+
+QGridLayout* card_grid(QVBoxLayout* parent, int spacing) {
+    auto* holder = new CardHolder;
+    auto* grid = new QGridLayout(holder);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(spacing);
+    parent->addWidget(holder);
+    return grid;
+}
+
+// A label and its field, kept on one line when the row wraps.
+QWidget* labelled(const QString& label, QWidget* field) {
+    auto* pair = new QWidget;
+    auto* row = new QHBoxLayout(pair);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(label));
+    row->addWidget(field);
+    return pair;
+}
+
 QLabel* heading(const QString& text) {
     auto* l = new QLabel(text);
     l->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px; color: #333;"));
@@ -70,7 +104,7 @@ void ReportsWindow::build_filter_bar() {
     bar->setObjectName(QStringLiteral("filter_frame"));
     bar->setStyleSheet(QStringLiteral("QFrame#filter_frame { background-color: white; "
                                       "border-radius: 8px; border: 1px solid #ddd; }"));
-    auto* row = new QHBoxLayout(bar);
+    auto* row = new FlowRow(bar, 8);
     row->setContentsMargins(15, 15, 15, 15);
     cmb_period_ = new QComboBox;
     cmb_period_->addItems({QStringLiteral("Bugün"), QStringLiteral("Bu Hafta"),
@@ -82,15 +116,11 @@ void ReportsWindow::build_filter_bar() {
     btn_fetch_ = button(QStringLiteral("Raporu Getir"), GOLD_BUTTON);
     btn_refresh_ = button(QStringLiteral("Yenile"), PLAIN_BUTTON);
     btn_refresh_->setCursor(Qt::PointingHandCursor);
-    row->addWidget(new QLabel(QStringLiteral("Dönem:")));
-    row->addWidget(cmb_period_);
-    row->addWidget(new QLabel(QStringLiteral("Başlangıç:")));
-    row->addWidget(date_start_);
-    row->addWidget(new QLabel(QStringLiteral("Bitiş:")));
-    row->addWidget(date_end_);
+    row->addWidget(labelled(QStringLiteral("Dönem:"), cmb_period_));
+    row->addWidget(labelled(QStringLiteral("Başlangıç:"), date_start_));
+    row->addWidget(labelled(QStringLiteral("Bitiş:"), date_end_));
     row->addWidget(btn_fetch_);
     row->addWidget(btn_refresh_);
-    row->addStretch();
     layout->addWidget(bar);
 
     tabs_ = new QTabWidget;
@@ -116,6 +146,7 @@ QTableView* ReportsWindow::make_table(QAbstractItemModel* model, bool summary) {
     view->setSelectionMode(QAbstractItemView::NoSelection);
     view->setFocusPolicy(Qt::NoFocus);
     view->setAlternatingRowColors(true);
+    view->setWordWrap(false); // a narrow page elides cells instead of doubling the rows
     // Fixed row heights: a year of rows is never measured.
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     QHeaderView* h = view->horizontalHeader();
@@ -131,10 +162,7 @@ QTableView* ReportsWindow::make_table(QAbstractItemModel* model, bool summary) {
 QWidget* ReportsWindow::build_lines_tab(bool sales) {
     auto* tab = new QWidget;
     auto* layout = new QVBoxLayout(tab);
-    auto* grid = new QGridLayout;
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(10);
-    layout->addLayout(grid);
+    QGridLayout* grid = card_grid(layout, 10);
     QVector<QFrame*> cards;
     if (sales) {
         cards = {create_kpi_card(QStringLiteral("Toplam Ciro"), QStringLiteral("0.00 TL"),
@@ -204,29 +232,23 @@ QWidget* ReportsWindow::build_stock_tab() {
 
     auto* compare = new QWidget;
     compare->setStyleSheet(QStringLiteral("margin-bottom: 10px;"));
-    auto* row = new QHBoxLayout(compare);
+    auto* row = new FlowRow(compare, 8);
     row->setContentsMargins(0, 0, 0, 0);
     const QDate today = QDate::currentDate();
     stock_date_start_ = date_field(today.addDays(-1));
     stock_date_end_ = date_field(today);
     btn_compare_ = button(QStringLiteral("Kıyasla"), GOLD_BUTTON);
     btn_reset_ = button(QStringLiteral("Sıfırla"), PLAIN_BUTTON);
-    row->addWidget(new QLabel(QStringLiteral("Karşılaştırma Başlangıç:")));
-    row->addWidget(stock_date_start_);
-    row->addWidget(new QLabel(QStringLiteral("Bitiş:")));
-    row->addWidget(stock_date_end_);
+    row->addWidget(labelled(QStringLiteral("Karşılaştırma Başlangıç:"), stock_date_start_));
+    row->addWidget(labelled(QStringLiteral("Bitiş:"), stock_date_end_));
     row->addWidget(btn_compare_);
     row->addWidget(btn_reset_);
-    row->addStretch();
     layout->addWidget(compare);
 
-    stock_grid_ = new QGridLayout;
-    stock_grid_->setContentsMargins(0, 0, 0, 0);
-    stock_grid_->setSpacing(15);
+    stock_grid_ = card_grid(layout, 15);
     for (const char* t : {"Günlük Stok", "Haftalık Stok", "Aylık Stok", "Yıllık Stok"})
         stock_cards_.push_back(create_stock_card(QString::fromUtf8(t), QStringLiteral("0.00 gr"),
                                                  QStringLiteral("%0.0")));
-    layout->addLayout(stock_grid_);
     layout->addStretch();
     return tab;
 }
@@ -321,4 +343,15 @@ void ReportsWindow::place_cards(QGridLayout* grid, const QVector<QFrame*>& cards
         grid->removeWidget(card);
     for (qsizetype i = 0; i < cards.size(); ++i)
         grid->addWidget(cards[i], int(i / columns), int(i % columns));
+}
+
+QPoint ReportsWindow::card_cell(const QFrame* card) const {
+    for (QGridLayout* grid : {sales_grid_, purchase_grid_, stock_grid_}) {
+        const int at = grid->indexOf(card);
+        if (at < 0) continue;
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(at, &row, &column, &rows, &columns);
+        return {row, column};
+    }
+    return {-1, -1};
 }

@@ -1,0 +1,81 @@
+#include "ui/flow_row.h"
+
+#include <QWidget>
+
+FlowRow::FlowRow(QWidget* parent, int spacing) : QLayout(parent), spacing_(spacing) {}
+
+FlowRow::~FlowRow() {
+    while (QLayoutItem* item = takeAt(0))
+        delete item;
+}
+
+void FlowRow::addItem(QLayoutItem* item) {
+    items_.append(item);
+}
+
+int FlowRow::count() const {
+    return int(items_.size());
+}
+
+QLayoutItem* FlowRow::itemAt(int index) const {
+    return items_.value(index);
+}
+
+QLayoutItem* FlowRow::takeAt(int index) {
+    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+}
+
+Qt::Orientations FlowRow::expandingDirections() const {
+    return {};
+}
+
+bool FlowRow::hasHeightForWidth() const {
+    return true;
+}
+
+int FlowRow::heightForWidth(int width) const {
+    return arrange(QRect(0, 0, width, 0), false);
+}
+
+QSize FlowRow::minimumSize() const {
+    QSize size;
+    for (const QLayoutItem* item : items_)
+        size = size.expandedTo(item->minimumSize());
+    const QMargins m = contentsMargins();
+    return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+QSize FlowRow::sizeHint() const {
+    // One line of everything.
+    int width = 0, height = 0;
+    for (const QLayoutItem* item : items_) {
+        if (item->isEmpty()) continue;
+        width += item->sizeHint().width() + (width ? spacing_ : 0);
+        height = std::max(height, item->sizeHint().height());
+    }
+    const QMargins m = contentsMargins();
+    return {width + m.left() + m.right(), height + m.top() + m.bottom()};
+}
+
+void FlowRow::setGeometry(const QRect& rect) {
+    QLayout::setGeometry(rect);
+    arrange(rect, true);
+}
+
+int FlowRow::arrange(const QRect& rect, bool apply) const {
+    const QRect area = rect.marginsRemoved(contentsMargins());
+    int x = area.x(), y = area.y(), line_height = 0;
+    for (QLayoutItem* item : items_) {
+        if (item->isEmpty()) continue;
+        const QSize hint = item->sizeHint();
+        if (x > area.x() && x + hint.width() > area.right() + 1) {
+            x = area.x();
+            y += line_height + spacing_;
+            line_height = 0;
+        }
+        if (apply) item->setGeometry(QRect(QPoint(x, y), hint));
+        x += hint.width() + spacing_;
+        line_height = std::max(line_height, hint.height());
+    }
+    return y + line_height - rect.y() + contentsMargins().bottom();
+}

@@ -1,0 +1,493 @@
+// The reports page on the offscreen platform: presets, cards, tables, the stock tab and its
+// comparison, the card layout by width, stale and failed requests.
+#include "tst_report_fixture.h"
+#include "domain/amount_format.h"
+#include "ui/coin_tally_model.h"
+#include "ui/custom_message_box.h"
+#include "ui/report_lines_model.h"
+#include "ui/reports_window.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+
+using namespace reporttest;
+
+namespace {
+
+struct Box {
+    QString title, message, icon;
+};
+
+// Records every message box instead of showing it.
+struct BoxRecorder {
+    QList<Box> boxes;
+    BoxRecorder() {
+        CustomMessageBox::set_answerer([this](CustomMessageBox& b) -> std::optional<QString> {
+            boxes.append({b.title(), b.message(), b.icon_type()});
+            return b.buttons().value(0);
+        });
+    }
+    ~BoxRecorder() { CustomMessageBox::clear_answerer(); }
+};
+
+QString label_text(QFrame* card, const char* name) {
+    auto* l = card->findChild<QLabel*>(QString::fromLatin1(name));
+    return l ? l->text() : QString();
+}
+
+QStringList coin_lines_of(QFrame* card) {
+    QStringList out;
+    for (QLabel* l : card->findChildren<QLabel*>(QStringLiteral("stock_coin_line")))
+        out << l->text();
+    return out;
+}
+
+QString cell(QTableView* view, int row, int column) {
+    return view->model()->index(row, column).data().toString();
+}
+
+// Counts the results the page applied.
+struct Applied {
+    explicit Applied(ReportsWindow& page) : spy(&page, &ReportsWindow::report_applied) {}
+    bool wait(int expected) {
+        return QTest::qWaitFor([&] { return spy.size() >= expected; }, 10000);
+    }
+    int count() const { return int(spy.size()); }
+    QSignalSpy spy;
+};
+
+StockReport standard(double current, double past, const CoinCounts& now = {},
+                     const CoinCounts& before = {}) {
+    StockReport r;
+    r.mode = QStringLiteral("standard");
+    r.data[QStringLiteral("current")] = {current, now};
+    for (const char* k : {"daily", "weekly", "monthly", "yearly"})
+        r.data[QString::fromLatin1(k)] = {past, before};
+    return r;
+}
+
+} // namespace
+
+class TstReportWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void new_page_loads_today_data() { VELMORA_BACKEND_ROWS(); }
+    void new_page_loads_today();
+    void presets_set_dates_and_reload();
+    void stock_cards_from_results_data();
+    void stock_cards_from_results();
+    void comparison_shows_one_titled_card();
+    void card_layout_by_width_data();
+    void card_layout_by_width();
+    void later_request_wins_data() { VELMORA_BACKEND_ROWS(); }
+    void later_request_wins();
+    void worker_error_leaves_page_data() { VELMORA_BACKEND_ROWS(); }
+    void worker_error_leaves_page();
+    void stock_tab_and_comparison_data() { VELMORA_BACKEND_ROWS(); }
+    void stock_tab_and_comparison();
+    void purchase_tab_data() { VELMORA_BACKEND_ROWS(); }
+    void purchase_tab();
+    void screens_render_data();
+    void screens_render();
+};
+
+void TstReportWindow::new_page_loads_today() {
+    OPEN_BACKEND(fx);
+    const QDate today = QDate::currentDate();
+    const qint64 piece = add_product(fx, "Ajda Bilezik", "Bilezik", 12.5, 1);
+    const qint64 zero = add_product(fx, "Tel Küpe", "Küpe", 0.0, 1);
+    const qint64 yeni = add_product(fx, "Yeni Çeyrek", "Sarrafiye", 1.0, 5);
+    const qint64 eski = add_product(fx, "Eski Çeyrek", "Sarrafiye", 1.0, 5);
+    add_sale(fx, "SALE", QDateTime(today, QTime(0, 0, 1)),
+             {{piece, 1, 30000.0, 150.0}, {yeni, 2, 5100.0, 40.0}});
+    add_sale(fx, "SALE", QDateTime(today, QTime(0, 0, 2)), {{eski, 1, 4950.0}, {zero, 2, 800.0}});
+    add_sale(fx, "SALE", QDateTime(today.addDays(-1), QTime(12, 0)), {{piece, 1, 99999.0}});
+    add_sale(fx, "PURCHASE", QDateTime(today, QTime(0, 0, 3)), {{piece, 1, 25000.0}});
+
+    ReportsWindow page(SessionLocal(), 1);
+    QCOMPARE(page.tabs()->currentIndex(), 0);
+    QCOMPARE(page.cmb_period()->currentText(), QStringLiteral("Bugün"));
+    QCOMPARE(page.date_start()->date(), today);
+    QCOMPARE(page.date_end()->date(), today);
+    QVERIFY(page.busy()); // already loading, with a busy cursor
+    QCOMPARE(page.cursor().shape(), Qt::BusyCursor);
+    Applied applied(page);
+    QVERIFY(applied.wait(1));
+    QVERIFY(!page.busy());
+    QCOMPARE(page.cursor().shape(), Qt::ArrowCursor);
+
+    QTableView* t = page.table_sales();
+    QCOMPARE(t->model()->rowCount(), 4);
+    QStringList headers;
+    for (int c = 0; c < t->model()->columnCount(); ++c)
+        headers << t->model()->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(headers, (QStringList{"Tarih", "Gr", "Ürün", "Kat.", "Adet", "Fiyat", "Kar",
+                                   "Toplam"}));
+    // Newest first; the oldest row is the bracelet.
+    QCOMPARE(cell(t, 3, 0), QDateTime(today, QTime(0, 0, 1)).toString("dd.MM.yyyy HH:mm"));
+    QMap<QString, QStringList> rows;
+    for (int r = 0; r < 4; ++r) {
+        QStringList cells;
+        for (int c = 0; c < 8; ++c)
+            cells << cell(t, r, c);
+        rows[cells[2]] = cells;
+    }
+    QCOMPARE(rows["Ajda Bilezik"].mid(1),
+             (QStringList{"12.50 gr", "Ajda Bilezik", "Bilezik", "1", "30,000.00 TL",
+                          "150.00 TL", "30,000.00 TL"}));
+    QCOMPARE(rows["Yeni Çeyrek"].mid(1),
+             (QStringList{"-", "Yeni Çeyrek", "Sarrafiye", "2", "5,100.00 TL", "-",
+                          "10,200.00 TL"}));
+    QCOMPARE(rows["Tel Küpe"][1], QStringLiteral("-"));
+    QCOMPARE(rows["Tel Küpe"][6], QStringLiteral("0.00 TL"));
+    QCOMPARE(t->model()->index(0, 4).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+
+    const auto& cards = page.sales_cards();
+    QCOMPARE(label_text(cards[0], "kpi_value"), QStringLiteral("46,750.00 TL"));
+    QCOMPARE(label_text(cards[1], "kpi_value"), QStringLiteral("150.00 TL"));
+    QCOMPARE(label_text(cards[2], "kpi_value"), QStringLiteral("15,150.00 TL"));
+    QCOMPARE(label_text(cards[3], "kpi_value"), QStringLiteral("6 Adet"));
+    QCOMPARE(label_text(cards[1], "kpi_title"), QStringLiteral("Net Kâr (Ekstra)"));
+
+    QTableView* s = page.table_sales_summary();
+    QCOMPARE(s->model()->rowCount(), 2);
+    QCOMPARE(cell(s, 0, 0), QStringLiteral("Eski Çeyrek"));
+    QCOMPARE(cell(s, 0, 1), QStringLiteral("1"));
+    QCOMPARE(cell(s, 1, 0), QStringLiteral("Yeni Çeyrek"));
+    QCOMPARE(cell(s, 1, 1), QStringLiteral("2"));
+}
+
+void TstReportWindow::presets_set_dates_and_reload() {
+    DbFixture fx(QStringLiteral("sqlite"));
+    QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
+    ReportsWindow page(SessionLocal(), 1);
+    Applied applied(page);
+    QVERIFY(applied.wait(1));
+    const QDate today = QDate::currentDate();
+    page.cmb_period()->setCurrentText(QStringLiteral("Bu Ay"));
+    QCOMPARE(page.date_start()->date(), QDate(today.year(), today.month(), 1));
+    QCOMPARE(page.date_end()->date(), today);
+    QVERIFY(applied.wait(2));
+    page.cmb_period()->setCurrentText(QStringLiteral("Bu Hafta"));
+    QCOMPARE(page.date_start()->date().dayOfWeek(), 1);
+    QVERIFY(page.date_start()->date() <= today && page.date_start()->date() > today.addDays(-7));
+    QVERIFY(applied.wait(3));
+    // "Tümü" keeps the dates shown and loads again.
+    page.date_start()->setDate(QDate(2020, 2, 3));
+    QVERIFY(!page.busy()); // a date changed by hand loads nothing
+    ReportsWorker* before = page.worker();
+    page.cmb_period()->setCurrentText(QStringLiteral("Tümü"));
+    QCOMPARE(page.date_start()->date(), QDate(2020, 2, 3));
+    QVERIFY(page.worker() != before);
+    QVERIFY(applied.wait(4));
+    page.cmb_period()->setCurrentText(QStringLiteral("Bu Yıl"));
+    QCOMPARE(page.date_start()->date(), QDate(today.year(), 1, 1));
+    QVERIFY(applied.wait(5));
+}
+
+void TstReportWindow::stock_cards_from_results_data() {
+    QTest::addColumn<double>("current");
+    QTest::addColumn<double>("past");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("color");
+    QTest::newRow("rise") << 112.5 << 100.0 << "▲ %12.5 (Önceki Dönem)" << "#28a745";
+    QTest::newRow("fall") << 12.5 << 17.5 << "▼ %28.6 (Önceki Dönem)" << "#dc3545";
+    QTest::newRow("past balance 0") << 40.0 << 0.0 << "➖ %0.0 (Önceki Dönem)" << "gray";
+}
+
+void TstReportWindow::stock_cards_from_results() {
+    QFETCH(double, current);
+    QFETCH(double, past);
+    QFETCH(QString, change);
+    QFETCH(QString, color);
+    DbFixture fx(QStringLiteral("sqlite"));
+    QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
+    ReportsWindow page(SessionLocal(), 1);
+    Applied applied(page);
+    QVERIFY(applied.wait(1));
+    const auto& cards = page.stock_cards();
+    QCOMPARE(label_text(cards[0], "stock_title"), QStringLiteral("Günlük Stok"));
+    QCOMPARE(label_text(cards[0], "stock_value"), QStringLiteral("0.00 gr"));
+    QCOMPARE(label_text(cards[0], "stock_change"), QStringLiteral("%0.0"));
+
+    ReportResult r;
+    r.type = QStringLiteral("stock");
+    r.stock = standard(current, past, {{"Çeyrek", 3}, {"Tam", 3}, {"Yarım", 9}},
+                       {{"Tam", 4}, {"Yarım", 8}, {"Gremse", 0}});
+    page.on_worker_finished(r);
+    QCOMPARE(label_text(cards[0], "stock_title"), QStringLiteral("Günlük Değişim"));
+    QCOMPARE(label_text(cards[1], "stock_title"), QStringLiteral("Haftalık Stok"));
+    for (QFrame* card : cards) {
+        QCOMPARE(label_text(card, "stock_value"), format_gr(current));
+        QCOMPARE(label_text(card, "stock_change"), change);
+        QVERIFY(card->findChild<QLabel*>("stock_change")->styleSheet().contains(color));
+        const QStringList lines = coin_lines_of(card);
+        QCOMPARE(lines.size(), 4);
+        QVERIFY2(lines[0].startsWith("<b>Çeyrek</b> = <b>3</b>") && lines[0].contains("▲ %100"),
+                 qPrintable(lines[0]));
+        QVERIFY(lines[1].startsWith("<b>Yarım</b> = <b>9</b>") && lines[1].contains("▲ %12<"));
+        QVERIFY(lines[2].startsWith("<b>Tam</b> = <b>3</b>") && lines[2].contains("▼ %25"));
+        QVERIFY(lines[3].startsWith("<b>Gremse</b> = <b>0</b>") && lines[3].contains("➖ %0"));
+    }
+    // A second result replaces the coin lines instead of adding to them.
+    r.stock = standard(current, past);
+    page.on_worker_finished(r);
+    QVERIFY(coin_lines_of(cards[0]).isEmpty());
+}
+
+void TstReportWindow::comparison_shows_one_titled_card() {
+    DbFixture fx(QStringLiteral("sqlite"));
+    QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
+    ReportsWindow page(SessionLocal(), 1);
+    page.resize(1366, 768);
+    page.show();
+    Applied applied(page);
+    QVERIFY(applied.wait(1));
+    page.tabs()->setCurrentIndex(2);
+    QVERIFY(applied.wait(2));
+    ReportResult r;
+    r.type = QStringLiteral("stock");
+    r.stock.mode = QStringLiteral("custom");
+    r.stock.bal_start = 80.0;
+    r.stock.bal_end = 90.0;
+    r.stock.s_start = {{"Çeyrek", 2}};
+    r.stock.s_end = {{"Çeyrek", 1}};
+    r.stock.dt_range = {QDateTime(QDate(2026, 3, 1), QTime(23, 59, 59)),
+                        QDateTime(QDate(2026, 3, 5), QTime(23, 59, 59))};
+    page.on_worker_finished(r);
+    const auto& cards = page.stock_cards();
+    QCOMPARE(label_text(cards[0], "stock_title"),
+             QStringLiteral("Özel Aralık: 01.03.2026 - 05.03.2026"));
+    QCOMPARE(label_text(cards[0], "stock_value"), QStringLiteral("90.00 gr"));
+    QCOMPARE(label_text(cards[0], "stock_change"), QStringLiteral("▲ %12.5 (Önceki Dönem)"));
+    QVERIFY(coin_lines_of(cards[0]).value(0).contains("▼ %50"));
+    QVERIFY(cards[0]->isVisible());
+    for (int i = 1; i < 4; ++i)
+        QVERIFY(!cards[i]->isVisible());
+    // The standard view brings all four back.
+    r.stock = standard(10.0, 10.0);
+    page.on_worker_finished(r);
+    for (QFrame* card : cards)
+        QVERIFY(card->isVisible());
+    QCOMPARE(label_text(cards[0], "stock_title"), QStringLiteral("Günlük Değişim"));
+}
+
+void TstReportWindow::card_layout_by_width_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("figure_columns");
+    QTest::addColumn<int>("stock_columns");
+    QTest::newRow("450") << 450 << 1 << 1;
+    QTest::newRow("550") << 550 << 2 << 2;
+    QTest::newRow("700") << 700 << 4 << 2;
+    QTest::newRow("900") << 900 << 4 << 4;
+}
+
+void TstReportWindow::card_layout_by_width() {
+    QFETCH(int, width);
+    QFETCH(int, figure_columns);
+    QFETCH(int, stock_columns);
+    DbFixture fx(QStringLiteral("sqlite"));
+    QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
+    ReportsWindow page(SessionLocal(), 1);
+    page.resize(1366, 768);
+    page.show();
+    page.resize(width, 768);
+    QTRY_COMPARE(page.width(), width);
+    auto check = [&](const QVector<QFrame*>& cards, int columns) {
+        for (int i = 0; i < cards.size(); ++i)
+            if (page.card_cell(cards[i]) != QPoint(i / columns, i % columns)) return false;
+        return true;
+    };
+    QVERIFY(check(page.sales_cards(), figure_columns));
+    QVERIFY(check(page.purchase_cards(), figure_columns));
+    QVERIFY(check(page.stock_cards(), stock_columns));
+    Applied applied(page);
+    QVERIFY(applied.wait(1));
+}
+
+void TstReportWindow::later_request_wins() {
+    OPEN_BACKEND(fx);
+    const QDate today = QDate::currentDate();
+    const qint64 p = add_product(fx, "Kolye", "Kolye", 3.0, 1);
+    add_sale(fx, "SALE", QDateTime(today, QTime(0, 0, 5)), {{p, 1, 100.0}});
+    add_sale(fx, "SALE", QDateTime(today.addDays(-100), QTime(12, 0)), {{p, 1, 200.0}});
+    ReportsWindow page(SessionLocal(), 1);
+    Applied applied(page);
+    QVERIFY(applied.wait(1));
+    // Two requests before either result can arrive: only the second one's may be applied.
+    QPointer<ReportsWorker> first;
+    page.btn_fetch()->click();
+    first = page.worker();
+    page.date_start()->setDate(today.addDays(-400));
+    QTest::mouseClick(page.btn_refresh(), Qt::LeftButton);
+    QVERIFY(page.worker() != first);
+    QVERIFY(applied.wait(2));
+    QTRY_VERIFY(first.isNull()); // finished on its own and went away
+    QCoreApplication::processEvents();
+    QCOMPARE(applied.count(), 2);
+    QCOMPARE(page.sales_model()->rowCount(), 2);
+    QCOMPARE(label_text(page.sales_cards()[0], "kpi_value"), QStringLiteral("300.00 TL"));
+}
+
+void TstReportWindow::worker_error_leaves_page() {
+    OPEN_BACKEND(fx);
+    BoxRecorder boxes;
+    const QDate today = QDate::currentDate();
+    const qint64 p = add_product(fx, "Kolye", "Kolye", 3.0, 1);
+    add_sale(fx, "SALE", QDateTime(today, QTime(0, 0, 5)), {{p, 2, 100.0}});
+    ReportsWindow page(SessionLocal(), 1);
+    Applied applied(page);
+    QVERIFY(applied.wait(1));
+    QCOMPARE(page.sales_model()->rowCount(), 1);
+    fx.raw_exec("DROP TABLE sale_items");
+    page.btn_refresh()->click();
+    QVERIFY(applied.wait(2));
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].title, QStringLiteral("Rapor Hatası"));
+    QCOMPARE(boxes.boxes[0].icon, QStringLiteral("Error"));
+    QVERIFY2(boxes.boxes[0].message.startsWith("Veri çekilirken hata oluştu:\n"),
+             qPrintable(boxes.boxes[0].message));
+    QVERIFY(boxes.boxes[0].message.contains("sale_items"));
+    QCOMPARE(page.sales_model()->rowCount(), 1);
+    QCOMPARE(label_text(page.sales_cards()[0], "kpi_value"), QStringLiteral("200.00 TL"));
+    QCOMPARE(label_text(page.sales_cards()[3], "kpi_value"), QStringLiteral("2 Adet"));
+    QVERIFY(!page.busy());
+}
+
+void TstReportWindow::stock_tab_and_comparison() {
+    OPEN_BACKEND(fx);
+    const QDate today = QDate::currentDate();
+    add_product(fx, "Kolye", "Kolye", 2.5, 3);
+    add_product(fx, "Küpe", "Küpe", 5.0, 1);
+    const qint64 sold = add_product(fx, "Yüzük", "Yüzük", 5.0, 0);
+    const qint64 coin = add_product(fx, "Yeni Çeyrek", "Sarrafiye", 1.0, 3);
+    add_sale(fx, "SALE", QDateTime(today, QTime(0, 0, 0)), {{sold, 1}, {coin, 2}});
+    add_sale(fx, "SALE", QDateTime(today.addDays(-3), QTime(12, 0)), {{coin, 1}});
+    ReportsWindow page(SessionLocal(), 1);
+    Applied applied(page);
+    QVERIFY(applied.wait(1));
+    page.tabs()->setCurrentIndex(2); // switching to the tab loads it
+    QVERIFY(applied.wait(2));
+    const auto& cards = page.stock_cards();
+    QCOMPARE(label_text(cards[0], "stock_title"), QStringLiteral("Günlük Değişim"));
+    QCOMPARE(label_text(cards[0], "stock_value"), QStringLiteral("12.50 gr"));
+    QCOMPARE(label_text(cards[0], "stock_change"), QStringLiteral("▼ %28.6 (Önceki Dönem)"));
+    QVERIFY(coin_lines_of(cards[0]).value(0).startsWith(
+        "<b>Çeyrek</b> = <b>3</b> <span style='color:#777;'>(5)</span>"));
+    QVERIFY(coin_lines_of(cards[1]).value(0).contains("(6)"));
+
+    page.stock_date_start()->setDate(today.addDays(-5));
+    page.stock_date_end()->setDate(today.addDays(-1));
+    page.btn_compare()->click();
+    QVERIFY(applied.wait(3));
+    const QString f = QStringLiteral("dd.MM.yyyy");
+    QCOMPARE(label_text(cards[0], "stock_title"),
+             QStringLiteral("Özel Aralık: %1 - %2")
+                 .arg(today.addDays(-5).toString(f), today.addDays(-1).toString(f)));
+    QCOMPARE(label_text(cards[0], "stock_value"), QStringLiteral("17.50 gr"));
+    QCOMPARE(label_text(cards[0], "stock_change"), QStringLiteral("➖ %0.0 (Önceki Dönem)"));
+    QVERIFY(coin_lines_of(cards[0]).value(0).contains("= <b>5</b> <span style='color:#777;'>(6)"));
+    for (int i = 1; i < 4; ++i)
+        QVERIFY(cards[i]->isHidden());
+
+    // The main window's refresh on the stock tab brings the standard view back.
+    page.load_data();
+    QVERIFY(applied.wait(4));
+    QCOMPARE(label_text(cards[0], "stock_title"), QStringLiteral("Günlük Değişim"));
+    for (QFrame* card : cards)
+        QVERIFY(!card->isHidden());
+    page.btn_compare()->click();
+    QVERIFY(applied.wait(5));
+    page.btn_reset()->click();
+    QVERIFY(applied.wait(6));
+    QCOMPARE(label_text(cards[0], "stock_title"), QStringLiteral("Günlük Değişim"));
+}
+
+void TstReportWindow::purchase_tab() {
+    OPEN_BACKEND(fx);
+    const QDate today = QDate::currentDate();
+    const qint64 scrap = add_product(fx, "Hurda", "Hurda Altın", 7.25, 0);
+    const qint64 coin = add_product(fx, "Eski Yarım", "Sarrafiye", 1.0, 0);
+    add_sale(fx, "PURCHASE", QDateTime(today, QTime(0, 1)), {{scrap, 1, 15000.0}, {coin, 3, 9000.0}});
+    add_sale(fx, "SALE", QDateTime(today, QTime(0, 2)), {{scrap, 1, 77777.0}});
+    ReportsWindow page(SessionLocal(), 1);
+    Applied applied(page);
+    QVERIFY(applied.wait(1));
+    page.tabs()->setCurrentIndex(1);
+    QVERIFY(applied.wait(2));
+    QTableView* t = page.table_purchases();
+    QCOMPARE(t->model()->columnCount(), 6);
+    QCOMPARE(t->model()->headerData(5, Qt::Horizontal).toString(), QStringLiteral("Toplam"));
+    QCOMPARE(t->model()->rowCount(), 2);
+    const auto& cards = page.purchase_cards();
+    QCOMPARE(label_text(cards[0], "kpi_value"), QStringLiteral("42,000.00 TL"));
+    QCOMPARE(label_text(cards[1], "kpi_value"), QStringLiteral("27,000.00 TL"));
+    QCOMPARE(label_text(cards[2], "kpi_value"), QStringLiteral("4 Adet"));
+    QCOMPARE(page.table_purchase_summary()->model()->rowCount(), 1);
+    QCOMPARE(cell(page.table_purchase_summary(), 0, 0), QStringLiteral("Eski Yarım"));
+    QCOMPARE(cell(page.table_purchase_summary(), 0, 1), QStringLiteral("3"));
+    // The sales tab still holds the sales.
+    QCOMPARE(page.sales_model()->rowCount(), 1);
+}
+
+void TstReportWindow::screens_render_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("comparison");
+    for (int width : {1366, 550})
+        for (int tab : {0, 1, 2})
+            QTest::addRow("%d tab %d", width, tab) << width << tab << false;
+    QTest::newRow("1366 comparison") << 1366 << 2 << true;
+}
+
+// Every tab renders at a desktop and at a narrow width; with VELMORA_GRAB_DIR set the
+// pictures are kept there for a look.
+void TstReportWindow::screens_render() {
+    QFETCH(int, width);
+    QFETCH(int, tab);
+    QFETCH(bool, comparison);
+    DbFixture fx(QStringLiteral("sqlite"));
+    QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
+    const QDate today = QDate::currentDate();
+    const qint64 piece = add_product(fx, "Ajda Bilezik", "Bilezik", 12.5, 4);
+    const qint64 ring = add_product(fx, "Tektaş Yüzük", "Yüzük", 3.2, 2);
+    const qint64 yeni = add_product(fx, "Yeni Çeyrek", "Sarrafiye", 1.0, 7);
+    const qint64 tam = add_product(fx, "Eski Tam", "Sarrafiye", 1.0, 2);
+    add_sale(fx, "SALE", QDateTime(today, QTime(0, 10)), {{piece, 1, 31250.0}, {yeni, 2, 5120.0}});
+    add_sale(fx, "SALE", QDateTime(today, QTime(0, 20)), {{ring, 1, 8900.5}, {tam, 1, 20400.0}});
+    add_sale(fx, "PURCHASE", QDateTime(today, QTime(0, 30)), {{ring, 2, 7800.0}, {yeni, 1, 4990.0}});
+    add_sale(fx, "SALE", QDateTime(today.addDays(-10), QTime(12, 0)), {{yeni, 3, 5000.0}});
+    ReportsWindow page(SessionLocal(), 1);
+    Applied applied(page);
+    page.resize(width, 768);
+    page.show();
+    QVERIFY(applied.wait(1));
+    int expected = 1;
+    if (tab != 0) {
+        page.tabs()->setCurrentIndex(tab);
+        QVERIFY(applied.wait(++expected));
+    }
+    if (comparison) {
+        page.stock_date_start()->setDate(today.addDays(-20));
+        page.btn_compare()->click();
+        QVERIFY(applied.wait(++expected));
+    }
+    QCoreApplication::processEvents();
+    const QImage image = page.grab().toImage();
+    QCOMPARE(image.width(), width);
+    const QString dir = qEnvironmentVariable("VELMORA_GRAB_DIR");
+    if (!dir.isEmpty())
+        QVERIFY(image.save(QDir(dir).filePath(QStringLiteral("reports_%1_%2%3.png")
+                                                  .arg(width)
+                                                  .arg(tab)
+                                                  .arg(comparison ? "_cmp" : ""))));
+}
+
+QTEST_MAIN(TstReportWindow)
+#include "tst_report_window.moc"
