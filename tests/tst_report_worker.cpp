@@ -224,6 +224,10 @@ void TstReportWorker::other_shop_never_counted() {
     QCOMPARE(r.stock.data.value("current").gram, 1.0);
     QCOMPARE(r.stock.data.value("daily").gram, 2.0);
     QVERIFY(r.stock.data.value("daily").sarrafiye.isEmpty());
+    // A worker asked for a shop other than the active one reads nothing.
+    const ReportResult foreign = run_lines("sales", DAY, DAY, 3);
+    QVERIFY(!foreign.error.isEmpty());
+    QVERIFY(foreign.lines.isEmpty());
 }
 
 void TstReportWorker::failure_reports_once_and_releases() {

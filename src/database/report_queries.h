@@ -1,7 +1,7 @@
 #pragma once
 
-// The reads of the report worker. Every read keeps to one shop: the sale's shop is the
-// worker's, and the primary table's is the active shop, as for every other read.
+// The reads of the report worker. They go through the scoped select, so every table of a
+// join keeps to the active shop.
 
 #include "database/db_connection.h"
 #include "models/report_records.h"
@@ -11,20 +11,18 @@
 
 namespace report_queries {
 
-// The items of the shop's transactions of one type ("SALE" or "PURCHASE") from `first` to
-// `last`, both included, newest first. `last` includes its whole second, so a sale stamped
-// 23:59:59.4 (the SQLite file keeps fractions) is still in the day it belongs to.
+// The items of the active shop's transactions of one type ("SALE" or "PURCHASE") from
+// `first` to `last`, both included, newest first. `last` includes its whole second, so a sale
+// stamped 23:59:59.4 (the SQLite file keeps fractions) is still in the day it belongs to.
 QVector<ReportLine> report_lines(Session& s, const QString& transaction_type,
-                                 const QDateTime& first, const QDateTime& last, int shop_id);
+                                 const QDateTime& first, const QDateTime& last);
 
 // The shop's stock now: grams of worked pieces (category neither "Sarrafiye" nor empty, an
 // empty weight or count as 0) and the coin counts by product name.
-StockHoldings stock_holdings(Session& s, int shop_id);
+StockHoldings stock_holdings(Session& s);
 
-// What was sold and bought back after each instant (strictly later), in one pass over the
-// items after the earliest one. Throws DatabaseError for a coin item without a quantity, which
-// no count can be made of.
-QVector<StockMovements> movements_after(Session& s, const QVector<QDateTime>& instants,
-                                        int shop_id);
+// What was sold and bought back after t (strictly later). Throws DatabaseError for a coin
+// item without a quantity, of which no count can be made.
+StockMovements movements_after(Session& s, const QDateTime& t);
 
 } // namespace report_queries

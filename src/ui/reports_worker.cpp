@@ -21,13 +21,19 @@ void ReportsWorker::run() {
     Session* session = nullptr;
     try {
         session = &SessionLocal();
+        // The data layer reads the active shop only; a worker for another shop would
+        // silently show the active shop's figures under the other's name.
+        if (current_shop_id_ != db_manager.current_shop_id())
+            throw DatabaseError(QStringLiteral("Rapor istenen dükkân (%1) etkin dükkân (%2) "
+                                               "değil")
+                                    .arg(current_shop_id_)
+                                    .arg(db_manager.current_shop_id()));
         if (report_type_ == QLatin1String(REPORT_SALES) ||
             report_type_ == QLatin1String(REPORT_PURCHASE)) {
             const QString type = QString::fromLatin1(report_type_ == QLatin1String(REPORT_SALES)
                                                          ? TRANSACTION_SALE
                                                          : TRANSACTION_PURCHASE);
-            result.lines = report_queries::report_lines(*session, type, start_dt_, end_dt_,
-                                                        current_shop_id_);
+            result.lines = report_queries::report_lines(*session, type, start_dt_, end_dt_);
         } else if (report_type_ == QLatin1String(REPORT_STOCK)) {
             result.stock = calculate_stock(*session);
         }
@@ -47,10 +53,8 @@ void ReportsWorker::run() {
 }
 
 StockPoint ReportsWorker::point_at(Session& session, const QDateTime& t) const {
-    const StockHoldings holdings = report_queries::stock_holdings(session, current_shop_id_);
-    const QVector<StockMovements> after =
-        report_queries::movements_after(session, {t}, current_shop_id_);
-    return report_stock::stock_point(holdings, after.value(0));
+    return report_stock::stock_point(report_queries::stock_holdings(session),
+                                     report_queries::movements_after(session, t));
 }
 
 double ReportsWorker::get_gram_balance_at(Session& session, const QDateTime& t) const {
@@ -63,12 +67,14 @@ CoinCounts ReportsWorker::get_sarrafiye_counts_at(Session& session, const QDateT
 
 StockReport ReportsWorker::calculate_stock(Session& session) const {
     StockReport report;
-    const StockHoldings holdings = report_queries::stock_holdings(session, current_shop_id_);
+    // Today's stock is read once; each instant then undoes what came after it.
+    const StockHoldings holdings = report_queries::stock_holdings(session);
+    const auto at = [&](const QDateTime& t) {
+        return report_stock::stock_point(holdings, report_queries::movements_after(session, t));
+    };
     if (custom_range_) {
-        const QVector<StockMovements> after = report_queries::movements_after(
-            session, {custom_range_->first, custom_range_->second}, current_shop_id_);
-        const StockPoint start = report_stock::stock_point(holdings, after[0]);
-        const StockPoint end = report_stock::stock_point(holdings, after[1]);
+        const StockPoint start = at(custom_range_->first);
+        const StockPoint end = at(custom_range_->second);
         report.mode = QStringLiteral("custom");
         report.bal_start = start.gram;
         report.bal_end = end.gram;
@@ -77,14 +83,8 @@ StockReport ReportsWorker::calculate_stock(Session& session) const {
         report.dt_range = *custom_range_;
         return report;
     }
-    const auto instants = report_stock::standard_instants(now());
-    QVector<QDateTime> times;
-    for (const auto& [key, t] : instants)
-        times << t;
-    const QVector<StockMovements> after =
-        report_queries::movements_after(session, times, current_shop_id_);
     report.mode = QStringLiteral("standard");
-    for (qsizetype k = 0; k < instants.size(); ++k)
-        report.data[instants[k].first] = report_stock::stock_point(holdings, after[k]);
+    for (const auto& [key, t] : report_stock::standard_instants(now()))
+        report.data[key] = at(t);
     return report;
 }
