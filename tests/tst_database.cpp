@@ -178,7 +178,7 @@ void TstDatabase::indexes_and_foreign_keys() {
     const QMap<QString, QStringList> indexed = {
         {"products", {"id", "shop_id", "barcode", "category"}},
         {"sales", {"id", "shop_id"}},
-        {"sale_items", {"id", "shop_id"}},
+        {"sale_items", {"id", "shop_id", "sale_id", "product_id"}},
         {"customers", {"id", "shop_id"}},
         {"customer_transactions", {"id", "shop_id"}},
     };
@@ -197,13 +197,15 @@ void TstDatabase::indexes_and_foreign_keys() {
                          {it.key()})) {
                 if (idx.value(1).toInt() != 0) continue;
                 for (const QVariantList& c : fx.rows(
-                         QStringLiteral("SELECT name FROM pragma_index_info(?)"), {idx.value(0)}))
+                         QStringLiteral("SELECT name FROM pragma_index_info(?) WHERE seqno = 0"),
+                         {idx.value(0)}))
                     found << c.value(0).toString();
             }
         }
         for (const QString& column : it.value())
             QVERIFY2(found.contains(column), qPrintable(it.key() + '.' + column + " not indexed"));
-        // The foreign-key columns carry no index of their own (MariaDB adds one for the key).
+        // Only the report joins' foreign-key columns carry an index of their own (MariaDB adds
+        // one for every key).
         if (!fx.mysql) QCOMPARE(found.size(), it.value().size());
     }
 
@@ -280,13 +282,14 @@ void TstDatabase::existing_table_is_not_altered() {
     QCOMPARE(fx.scalar(count_columns, {"sales"}).toInt(), 5);
     QCOMPARE(fx.scalar(count_columns, {"customers"}).toInt(), 7);
     const QString count_indexes =
-        fx.mysql ? QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE "
+        fx.mysql ? QStringLiteral("SELECT COUNT(DISTINCT INDEX_NAME) FROM "
+                                  "information_schema.STATISTICS WHERE "
                                   "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? AND "
                                   "INDEX_NAME LIKE 'ix_%'")
                  : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND "
                                   "tbl_name = ? AND name LIKE 'ix_%'");
     QCOMPARE(fx.scalar(count_indexes, {"products"}).toInt(), 0);
-    QCOMPARE(fx.scalar(count_indexes, {"sales"}).toInt(), 2);
+    QCOMPARE(fx.scalar(count_indexes, {"sales"}).toInt(), 3);
 }
 
 void TstDatabase::unreachable_database_fails_at_first_statement() {

@@ -41,6 +41,8 @@ private slots:
     void coin_item_without_quantity_fails();
     void unknown_type_gives_empty_data_data() { VELMORA_BACKEND_ROWS(); }
     void unknown_type_gives_empty_data();
+    void report_indexes_also_on_existing_tables_data() { VELMORA_BACKEND_ROWS(); }
+    void report_indexes_also_on_existing_tables();
 };
 
 void TstReportWorker::day_bounds() {
@@ -272,6 +274,43 @@ void TstReportWorker::unknown_type_gives_empty_data() {
     QVERIFY(r.error.isEmpty());
     QVERIFY(r.lines.isEmpty());
     QVERIFY(r.stock.mode.isEmpty());
+}
+
+// Columns of an index in their order, read from the database's own catalogue.
+static QStringList index_columns(const DbFixture& fx, const QString& table, const QString& index) {
+    QStringList out;
+    const auto rows =
+        fx.mysql ? fx.rows("SELECT COLUMN_NAME FROM information_schema.STATISTICS WHERE "
+                           "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? AND INDEX_NAME = ? "
+                           "ORDER BY SEQ_IN_INDEX",
+                           {table, index})
+                 : fx.rows("SELECT name FROM pragma_index_info(?) ORDER BY seqno", {index});
+    for (const QVariantList& r : rows)
+        out << r.value(0).toString();
+    return out;
+}
+
+void TstReportWorker::report_indexes_also_on_existing_tables() {
+    OPEN_BACKEND(fx);
+    const QStringList report_index = {"shop_id", "transaction_type", "date"};
+    QCOMPARE(index_columns(fx, "sales", "ix_sales_shop_type_date"), report_index);
+    if (!fx.mysql) { // MariaDB indexes the foreign keys itself
+        QCOMPARE(index_columns(fx, "sale_items", "ix_sale_items_sale_id"), QStringList{"sale_id"});
+        QCOMPARE(index_columns(fx, "sale_items", "ix_sale_items_product_id"),
+                 QStringList{"product_id"});
+    }
+    // A database made before these indexes gets them at the next start, its rows untouched.
+    const qint64 p = add_product(fx, "Kolye", "Kolye", 2.0, 1);
+    add_sale(fx, "SALE", TODAY_10, {{p}});
+    fx.raw_exec(fx.mysql ? "DROP INDEX ix_sales_shop_type_date ON sales"
+                         : "DROP INDEX ix_sales_shop_type_date");
+    if (!fx.mysql) fx.raw_exec("DROP INDEX ix_sale_items_sale_id");
+    QVERIFY(index_columns(fx, "sales", "ix_sales_shop_type_date").isEmpty());
+    schema::init_db();
+    QCOMPARE(index_columns(fx, "sales", "ix_sales_shop_type_date"), report_index);
+    if (!fx.mysql)
+        QCOMPARE(index_columns(fx, "sale_items", "ix_sale_items_sale_id"), QStringList{"sale_id"});
+    QCOMPARE(fx.scalar("SELECT COUNT(*) FROM sale_items").toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstReportWorker)

@@ -27,10 +27,14 @@ void init_db() {
     Session& s = db_manager.get_session();
     const Dialect dialect = s.is_mysql() ? Dialect::Mysql : Dialect::Sqlite;
     for (const TableDefinition& t : tables(dialect)) {
-        // An existing table is left exactly as it is, its indexes included.
-        if (table_exists(s, t.name)) continue;
-        s.exec(t.create_sql);
-        for (const QString& index : t.index_sql)
+        // An existing table keeps its columns and indexes; only the queries' own indexes,
+        // which change no column, are added to it.
+        if (!table_exists(s, t.name)) {
+            s.exec(t.create_sql);
+            for (const QString& index : t.index_sql)
+                s.exec(index);
+        }
+        for (const QString& index : t.ensured_index_sql)
             s.exec(index);
     }
     customer_search_keys::create_and_refresh(s);

@@ -36,9 +36,17 @@ template <class Row> struct Column {
     const char* null_reads_as = nullptr; // text a NULL reads as; otherwise the type's zero
 };
 
+// An index over one or more columns that queries need beyond the indexed columns above. It is
+// created on an existing table too, since it changes no column.
+struct Index {
+    const char* name;
+    const char* columns; // "shop_id, transaction_type, date"
+};
+
 template <class Row> struct Table {
     const char* name;
     QVector<Column<Row>> columns;
+    QVector<Index> indexes = {};
 
     const Column<Row>* column(QLatin1StringView wanted) const {
         for (const Column<Row>& c : columns)

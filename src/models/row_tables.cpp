@@ -58,7 +58,9 @@ template <> const Table<Sale>& table_of<Sale>() {
              .max_length = 20},
             {.name = "date", .type = DateTime, .member = &Sale::date},
             {.name = "total_amount_tl", .type = Real, .member = &Sale::total_amount_tl},
-        }};
+        },
+        // The reports pick a shop's transactions of one type over a span of dates.
+        {{"ix_sales_shop_type_date", "shop_id, transaction_type, date"}}};
     return t;
 }
 
@@ -85,7 +87,9 @@ template <> const Table<SaleItem>& table_of<SaleItem>() {
              .member = &SaleItem::snapshot_price_per_unit},
             {.name = "profit_per_unit", .type = Real, .member = &SaleItem::profit_per_unit},
             {.name = "quantity", .type = Integer, .member = &SaleItem::quantity},
-        }};
+        },
+        // The reports join items to their sale and product.
+        {{"ix_sale_items_sale_id", "sale_id"}, {"ix_sale_items_product_id", "product_id"}}};
     return t;
 }
 

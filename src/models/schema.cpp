@@ -55,7 +55,16 @@ template <class Row> TableDefinition definition(const rows::Table<Row>& t, Diale
     for (const QString& column : indexed)
         indexes
             << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_%2 ON %1 (%2)").arg(table, column);
-    return {table, create, indexes};
+    QStringList ensured;
+    for (const rows::Index& index : t.indexes) {
+        const QString columns = QString::fromLatin1(index.columns);
+        // InnoDB already indexes every foreign-key column for its key.
+        const rows::Column<Row>* single = t.column(QLatin1StringView(index.columns));
+        if (dialect == Dialect::Mysql && single && single->references) continue;
+        ensured << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                       .arg(QString::fromLatin1(index.name), table, columns);
+    }
+    return {table, create, indexes, ensured};
 }
 
 } // namespace

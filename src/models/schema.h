@@ -15,6 +15,8 @@ struct TableDefinition {
     QString name;
     QString create_sql;    // CREATE TABLE IF NOT EXISTS ...
     QStringList index_sql; // CREATE INDEX IF NOT EXISTS ... (id and the indexed columns)
+    // CREATE INDEX IF NOT EXISTS ... for the queries' own indexes, run on an existing table too.
+    QStringList ensured_index_sql;
 };
 
 // Referenced tables come before the tables that refer to them.
