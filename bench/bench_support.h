@@ -28,6 +28,7 @@
 #include <QStringList>
 #include <QVector>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace bench_support {
@@ -41,6 +42,7 @@ struct GenOptions {
     int customers = 0; // in all, spread over the shops
     int transactions_per_customer = 0;
     quint32 seed = 1;
+    int days = 365; // sales and transactions are spread over this many days back
 };
 
 struct GenStats {
@@ -96,7 +98,9 @@ inline bool plain_name(const QString& name) {
     return true;
 }
 
-// Multi-row INSERT of `rows` (each as many values as columns), in chunks.
+// Multi-row INSERT of `rows` (each as many values as columns), in chunks. Full chunks reuse
+// one prepared statement: preparing a 900-value statement for every chunk costs more than
+// running it.
 inline void bulk_insert(Session& s, const QString& table, const QStringList& columns,
                         const QVector<QVariantList>& rows) {
     const int per_statement = std::max(1, 900 / int(columns.size()));
@@ -104,17 +108,33 @@ inline void bulk_insert(Session& s, const QString& table, const QStringList& col
     for (qsizetype i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
     const QString one = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    const auto statement = [&](qsizetype n) {
+        QStringList groups;
+        for (qsizetype r = 0; r < n; ++r)
+            groups << one;
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+            .arg(table, columns.join(QStringLiteral(", ")), groups.join(QLatin1Char(',')));
+    };
+    std::optional<QSqlQuery> full;
     for (qsizetype start = 0; start < rows.size(); start += per_statement) {
         const qsizetype end = std::min<qsizetype>(rows.size(), start + per_statement);
-        QStringList groups;
-        QVariantList binds;
-        for (qsizetype r = start; r < end; ++r) {
-            groups << one;
-            binds += rows[r];
+        if (end - start < per_statement) {
+            QVariantList binds;
+            for (qsizetype r = start; r < end; ++r)
+                binds += rows[r];
+            s.exec(statement(end - start), binds);
+            continue;
         }
-        s.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                   .arg(table, columns.join(QStringLiteral(", ")), groups.join(QLatin1Char(','))),
-               binds);
+        if (!full) {
+            full.emplace(s.connection());
+            if (!full->prepare(statement(per_statement)))
+                throw DatabaseError::from_sql_error(full->lastError(), s.is_mysql());
+        }
+        int at = 0;
+        for (qsizetype r = start; r < end; ++r)
+            for (const QVariant& v : rows[r])
+                full->bindValue(at++, v);
+        if (!full->exec()) throw DatabaseError::from_sql_error(full->lastError(), s.is_mysql());
     }
 }
 
@@ -267,7 +287,9 @@ inline GenStats generate_data(const QString& url, const GenOptions& o) {
             }
             rows.push_back(
                 {shop, rng.bounded(5) == 0 ? QStringLiteral("PURCHASE") : QStringLiteral("SALE"),
-                 detail::stamp(now.addSecs(-qint64(rng.bounded(86400 * 365))), mysql), total});
+                 detail::stamp(now.addSecs(-qint64(rng.bounded(86400u * quint32(std::max(1, o.days))))),
+                               mysql),
+                 total});
         }
         detail::bulk_insert(s, QStringLiteral("sales"),
                             {QStringLiteral("shop_id"), QStringLiteral("transaction_type"),

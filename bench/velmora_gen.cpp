@@ -3,12 +3,14 @@
 //
 //   velmora_gen --sqlite bench.db --shops 5 --products-per-shop 2000 --sales 10000
 //   velmora_gen --mysql mysql://user:pass@127.0.0.1:3306/velmora_bench --customers 500
+//   velmora_gen --sqlite big.db --sales 333334 --days 730   (1,000,000 sale items, two years)
 
 #include "bench_support.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <cstdio>
+#include <iterator>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -27,7 +29,8 @@ int main(int argc, char** argv) {
                         {"items-per-sale", "Lines per sale.", 3},
                         {"customers", "Customers in all.", 100},
                         {"transactions-per-customer", "Debts and payments per customer.", 5},
-                        {"seed", "Seed of the random source.", 1}};
+                        {"seed", "Seed of the random source.", 1},
+                        {"days", "Days back over which the sales are spread.", 365}};
     QList<QCommandLineOption> int_options;
     for (const IntOption& o : ints) {
         int_options.append(QCommandLineOption(QString::fromLatin1(o.name),
@@ -45,8 +48,9 @@ int main(int argc, char** argv) {
     parser.addOption(mysql);
     parser.process(app);
 
-    int values[8];
-    for (int i = 0; i < 8; ++i) {
+    constexpr int N_INTS = int(std::size(ints));
+    int values[N_INTS];
+    for (int i = 0; i < N_INTS; ++i) {
         bool ok = false;
         values[i] = parser.value(int_options[i]).toInt(&ok);
         if (!ok || values[i] < 0) {
@@ -93,6 +97,7 @@ int main(int argc, char** argv) {
     o.customers = values[5];
     o.transactions_per_customer = values[6];
     o.seed = quint32(values[7]);
+    o.days = values[8];
     try {
         const bench_support::GenStats st = bench_support::generate_data(url, o);
         db_manager.get_session().close();
