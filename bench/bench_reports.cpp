@@ -13,6 +13,7 @@
 
 #include "bench_registry.h"
 #include "bench_support.h"
+#include "database/sql_values.h"
 #include "ui/report_lines_model.h"
 #include "ui/reports_window.h"
 
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlRecord>
 #include <QTimer>
 #include <cstdio>
 
