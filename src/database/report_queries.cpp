@@ -6,6 +6,7 @@
 #include "models/sarrafiye_catalogue.h"
 
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace report_queries {
 
@@ -15,9 +16,11 @@ namespace {
 const QString COIN_GROUP =
     QStringLiteral("CASE WHEN p.category = '%1' THEN p.name END").arg(SARRAFIYE_CATEGORY);
 
+// From a sale to its items and their products; the sales' index on shop, type and date
+// picks the rows.
 const QVector<shop_scope::Join>& items_joins() {
     static const QVector<shop_scope::Join> joins = {
-        {QStringLiteral("sales"), QStringLiteral("s"), QStringLiteral("s.id = i.sale_id")},
+        {QStringLiteral("sale_items"), QStringLiteral("i"), QStringLiteral("i.sale_id = s.id")},
         {QStringLiteral("products"), QStringLiteral("p"), QStringLiteral("p.id = i.product_id")}};
     return joins;
 }
@@ -39,8 +42,8 @@ QVector<ReportLine> report_lines(Session& s, const QString& transaction_type,
     after_last.setTime(QTime(last.time().hour(), last.time().minute(), last.time().second()));
     after_last = after_last.addSecs(1);
     shop_scope::Query query{
-        .table = QStringLiteral("sale_items"),
-        .alias = QStringLiteral("i"),
+        .table = QStringLiteral("sales"),
+        .alias = QStringLiteral("s"),
         .columns = QStringLiteral("s.date AS sale_date, p.name AS product_name, "
                                   "p.category AS category, p.weight_gr AS weight_gr, "
                                   "i.quantity AS quantity, i.snapshot_price_per_unit AS price, "
@@ -94,39 +97,64 @@ StockHoldings stock_holdings(Session& s) {
     return h;
 }
 
-StockMovements movements_after(Session& s, const QDateTime& t) {
+QVector<StockMovements> movements_after(Session& s, const QVector<QDateTime>& instants) {
     using namespace sql_values;
+    QVector<StockMovements> out(instants.size());
+    if (instants.isEmpty()) return out;
+    const bool mysql = s.is_mysql();
+    // One column triple per instant: grams, pieces and items without a quantity after it.
+    QStringList sums;
+    QVariantList column_binds;
+    for (qsizetype k = 0; k < instants.size(); ++k) {
+        sums << QStringLiteral("SUM(CASE WHEN s.date > ? THEN p.weight_gr * i.quantity END) "
+                               "AS grams_%1")
+                    .arg(k)
+             << QStringLiteral("SUM(CASE WHEN s.date > ? THEN i.quantity END) AS pieces_%1").arg(k)
+             << QStringLiteral("SUM(CASE WHEN s.date > ? AND i.quantity IS NULL THEN 1 ELSE 0 "
+                               "END) AS missing_%1")
+                    .arg(k);
+        const QVariant t = from_datetime(instants[k], mysql);
+        column_binds << t << t << t;
+    }
+    const QDateTime earliest = *std::min_element(instants.begin(), instants.end());
     shop_scope::Query query{
-        .table = QStringLiteral("sale_items"),
-        .alias = QStringLiteral("i"),
-        .columns = QStringLiteral("s.transaction_type AS type, %1 AS coin, "
-                                  "SUM(p.weight_gr * i.quantity) AS grams, "
-                                  "SUM(i.quantity) AS pieces, "
-                                  "SUM(CASE WHEN i.quantity IS NULL THEN 1 ELSE 0 END) AS missing")
-                       .arg(COIN_GROUP),
+        .table = QStringLiteral("sales"),
+        .alias = QStringLiteral("s"),
+        .columns = QStringLiteral("s.transaction_type AS type, %1 AS coin, %2")
+                       .arg(COIN_GROUP, sums.join(QStringLiteral(", "))),
         .joins = items_joins(),
         .where = QStringLiteral(
             "s.date > ? AND s.transaction_type IN (?, ?) AND p.category IS NOT NULL"),
-        .binds = {from_datetime(t, s.is_mysql()), QString::fromLatin1(TRANSACTION_SALE),
+        .binds = {from_datetime(earliest, mysql), QString::fromLatin1(TRANSACTION_SALE),
                   QString::fromLatin1(TRANSACTION_PURCHASE)},
-        .tail = QStringLiteral("GROUP BY s.transaction_type, %1").arg(COIN_GROUP)};
+        .tail = QStringLiteral("GROUP BY s.transaction_type, %1").arg(COIN_GROUP),
+        .column_binds = column_binds};
     QSqlQuery q = shop_scope::select(s, query);
     const Columns c(q);
-    const int type = c["type"], coin = c["coin"], grams = c["grams"], pieces = c["pieces"],
-              missing = c["missing"];
-    StockMovements m;
+    const int type = c["type"], coin = c["coin"];
+    QVector<int> grams, pieces, missing;
+    for (qsizetype k = 0; k < instants.size(); ++k) {
+        grams << c[qPrintable(QStringLiteral("grams_%1").arg(k))];
+        pieces << c[qPrintable(QStringLiteral("pieces_%1").arg(k))];
+        missing << c[qPrintable(QStringLiteral("missing_%1").arg(k))];
+    }
     while (q.next()) {
         const bool sale = q.value(type).toString() == QLatin1String(TRANSACTION_SALE);
-        if (q.value(coin).isNull()) {
-            (sale ? m.sold_gr : m.purchased_gr) += to_double(q.value(grams));
-            continue;
-        }
+        const bool is_coin = !q.value(coin).isNull();
         const QString name = to_text(q.value(coin));
-        if (to_int(q.value(missing)) > 0)
-            throw DatabaseError(QStringLiteral("Sarrafiye kaleminde adet boş: %1").arg(name));
-        (sale ? m.coins_sold : m.coins_purchased).push_back({name, to_int(q.value(pieces))});
+        for (qsizetype k = 0; k < instants.size(); ++k) {
+            StockMovements& m = out[k];
+            if (!is_coin) {
+                (sale ? m.sold_gr : m.purchased_gr) += to_double(q.value(grams[k]));
+                continue;
+            }
+            if (to_int(q.value(missing[k])) > 0)
+                throw DatabaseError(QStringLiteral("Sarrafiye kaleminde adet boş: %1").arg(name));
+            if (q.value(pieces[k]).isNull()) continue; // none of this coin after this instant
+            (sale ? m.coins_sold : m.coins_purchased).push_back({name, to_int(q.value(pieces[k]))});
+        }
     }
-    return m;
+    return out;
 }
 
 } // namespace report_queries

@@ -54,7 +54,7 @@ void ReportsWorker::run() {
 
 StockPoint ReportsWorker::point_at(Session& session, const QDateTime& t) const {
     return report_stock::stock_point(report_queries::stock_holdings(session),
-                                     report_queries::movements_after(session, t));
+                                     report_queries::movements_after(session, {t}).value(0));
 }
 
 double ReportsWorker::get_gram_balance_at(Session& session, const QDateTime& t) const {
@@ -67,14 +67,13 @@ CoinCounts ReportsWorker::get_sarrafiye_counts_at(Session& session, const QDateT
 
 StockReport ReportsWorker::calculate_stock(Session& session) const {
     StockReport report;
-    // Today's stock is read once; each instant then undoes what came after it.
+    // Today's stock is read once, and one pass over the later items serves every instant.
     const StockHoldings holdings = report_queries::stock_holdings(session);
-    const auto at = [&](const QDateTime& t) {
-        return report_stock::stock_point(holdings, report_queries::movements_after(session, t));
-    };
     if (custom_range_) {
-        const StockPoint start = at(custom_range_->first);
-        const StockPoint end = at(custom_range_->second);
+        const QVector<StockMovements> after =
+            report_queries::movements_after(session, {custom_range_->first, custom_range_->second});
+        const StockPoint start = report_stock::stock_point(holdings, after[0]);
+        const StockPoint end = report_stock::stock_point(holdings, after[1]);
         report.mode = QStringLiteral("custom");
         report.bal_start = start.gram;
         report.bal_end = end.gram;
@@ -83,8 +82,13 @@ StockReport ReportsWorker::calculate_stock(Session& session) const {
         report.dt_range = *custom_range_;
         return report;
     }
+    const auto instants = report_stock::standard_instants(now());
+    QVector<QDateTime> times;
+    for (const auto& [key, t] : instants)
+        times << t;
+    const QVector<StockMovements> after = report_queries::movements_after(session, times);
     report.mode = QStringLiteral("standard");
-    for (const auto& [key, t] : report_stock::standard_instants(now()))
-        report.data[key] = at(t);
+    for (qsizetype k = 0; k < instants.size(); ++k)
+        report.data[instants[k].first] = report_stock::stock_point(holdings, after[k]);
     return report;
 }
