@@ -159,7 +159,7 @@ void sales_year_figures(BenchContext& ctx, const QString& label, Session& s) {
         "i.profit_per_unit FROM sale_items i JOIN sales s ON s.id = i.sale_id "
         "JOIN products p ON p.id = i.product_id WHERE s.shop_id = 1 AND i.shop_id = 1 "
         "AND p.shop_id = 1 AND s.transaction_type = 'SALE' AND s.date >= ? AND s.date < ? "
-        "ORDER BY s.date DESC, i.id DESC"));
+        "ORDER BY s.date DESC"));
     const bool mysql = s.is_mysql();
     const QVariant from = sql_values::from_datetime(QDateTime(first, QTime(0, 0)), mysql);
     const QVariant to = sql_values::from_datetime(QDateTime(today.addDays(1), QTime(0, 0)), mysql);

@@ -5,6 +5,7 @@
 #include "models/sale.h"
 #include "models/sarrafiye_catalogue.h"
 
+#include <QHash>
 #include <QSqlRecord>
 #include <algorithm>
 
@@ -41,29 +42,35 @@ QVector<ReportLine> report_lines(Session& s, const QString& transaction_type,
     QDateTime after_last = last;
     after_last.setTime(QTime(last.time().hour(), last.time().minute(), last.time().second()));
     after_last = after_last.addSecs(1);
+    // Names, categories and weights are the products' present ones: read once per product
+    // and shared by its lines, rather than converted again for every line.
+    QHash<qint64, Product> products;
+    for (Product& p : shop_scope::select_rows<Product>(s, shop_scope::Query{}))
+        products.insert(p.id, std::move(p));
     shop_scope::Query query{
         .table = QStringLiteral("sales"),
         .alias = QStringLiteral("s"),
-        .columns = QStringLiteral("s.date AS sale_date, p.name AS product_name, "
-                                  "p.category AS category, p.weight_gr AS weight_gr, "
+        .columns = QStringLiteral("s.date AS sale_date, p.id AS product_id, "
                                   "i.quantity AS quantity, i.snapshot_price_per_unit AS price, "
                                   "i.profit_per_unit AS profit_unit"),
         .joins = items_joins(),
         .where = QStringLiteral("s.transaction_type = ? AND s.date >= ? AND s.date < ?"),
         .binds = {transaction_type, from_datetime(first, mysql), from_datetime(after_last, mysql)},
-        .tail = QStringLiteral("ORDER BY s.date DESC, i.id DESC")};
+        // Newest first; the date alone lets the sales index give the order without a sort.
+        .tail = QStringLiteral("ORDER BY s.date DESC")};
     QSqlQuery q = shop_scope::select(s, query);
     const Columns c(q);
-    const int date = c["sale_date"], name = c["product_name"], category = c["category"],
-              weight = c["weight_gr"], quantity = c["quantity"], price = c["price"],
-              profit = c["profit_unit"];
+    const int date = c["sale_date"], product = c["product_id"], quantity = c["quantity"],
+              price = c["price"], profit = c["profit_unit"];
     QVector<ReportLine> out;
     while (q.next()) {
+        const auto p = products.constFind(q.value(product).toLongLong());
+        if (p == products.cend()) continue; // a product added since the first read
         ReportLine l;
         l.date = to_datetime(q.value(date));
-        l.product_name = to_text(q.value(name));
-        l.category = to_text(q.value(category));
-        l.weight_gr = to_double(q.value(weight));
+        l.product_name = p->name;
+        l.category = p->category;
+        l.weight_gr = p->weight_gr;
         l.quantity = to_int(q.value(quantity));
         l.price = to_double(q.value(price));
         l.profit_unit = to_double(q.value(profit));
