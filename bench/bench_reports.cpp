@@ -66,7 +66,8 @@ double status_mb(const char* key) {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ')[0].toDouble() / 1024.0;
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ')[0].toDouble() / 1024.0;
     return 0;
 }
 
@@ -108,8 +109,9 @@ void stock_figures(BenchContext& ctx, const QString& label, Session& s) {
         "GROUP BY s.transaction_type, CASE WHEN p.category = 'Sarrafiye' THEN p.name END"));
     QVector<QVariant> instants;
     for (int days : {0, 1, 7, 30, 365}) {
-        const QDateTime t = days == 0 ? now : QDateTime(now.date().addDays(-days),
-                                                        QTime(23, 59, now.time().second()));
+        const QDateTime t =
+            days == 0 ? now
+                      : QDateTime(now.date().addDays(-days), QTime(23, 59, now.time().second()));
         instants << sql_values::from_datetime(t, mysql);
     }
     const double bare = bench_support::median_ms(

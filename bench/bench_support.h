@@ -287,8 +287,9 @@ inline GenStats generate_data(const QString& url, const GenOptions& o) {
             }
             rows.push_back(
                 {shop, rng.bounded(5) == 0 ? QStringLiteral("PURCHASE") : QStringLiteral("SALE"),
-                 detail::stamp(now.addSecs(-qint64(rng.bounded(86400u * quint32(std::max(1, o.days))))),
-                               mysql),
+                 detail::stamp(
+                     now.addSecs(-qint64(rng.bounded(86400u * quint32(std::max(1, o.days))))),
+                     mysql),
                  total});
         }
         detail::bulk_insert(s, QStringLiteral("sales"),

@@ -23,8 +23,8 @@ inline qint64 add_product(const DbFixture& fx, const QString& name, const QVaria
     fx.raw_exec(QStringLiteral("INSERT INTO products (shop_id, barcode, name, category, weight_gr, "
                                "base_purity, labor_milyem, stock_quantity) "
                                "VALUES (?, ?, ?, ?, ?, 0.916, 0.0, ?)"),
-                {shop_id, barcode.isEmpty() ? QStringLiteral("B-") + name : barcode, name,
-                 category, weight, stock});
+                {shop_id, barcode.isEmpty() ? QStringLiteral("B-") + name : barcode, name, category,
+                 weight, stock});
     return fx.scalar(QStringLiteral("SELECT MAX(id) FROM products")).toLongLong();
 }
 

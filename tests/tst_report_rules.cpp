@@ -89,7 +89,8 @@ void TstReportRules::balances() {
 
 void TstReportRules::coin_counts_group_old_and_new() {
     StockHoldings h;
-    h.coins = {{QStringLiteral("Yeni Çeyrek"), 3}, {QStringLiteral("Eski Çeyrek"), 1},
+    h.coins = {{QStringLiteral("Yeni Çeyrek"), 3},
+               {QStringLiteral("Eski Çeyrek"), 1},
                {QStringLiteral("Ata Lira"), 0}};
     StockMovements m;
     m.coins_sold = {{QStringLiteral("Yeni Çeyrek"), 2}};
@@ -150,12 +151,18 @@ void TstReportRules::coin_lines_data() {
     QTest::addColumn<int>("current");
     QTest::addColumn<QString>("color");
     QTest::addColumn<QString>("tail");
-    QTest::newRow("0 to 3") << 0 << 3 << "#28a745" << "▲ %100";
-    QTest::newRow("0 to 0") << 0 << 0 << "gray" << "➖ %0";
-    QTest::newRow("4 to 3") << 4 << 3 << "#dc3545" << "▼ %25";
-    QTest::newRow("8 to 9: 12.5 to even") << 8 << 9 << "#28a745" << "▲ %12";
-    QTest::newRow("0 to -2") << 0 << -2 << "#dc3545" << "▼ %0";
-    QTest::newRow("-2 to 1") << -2 << 1 << "#28a745" << "▲ %150";
+    QTest::newRow("0 to 3") << 0 << 3 << "#28a745"
+                            << "▲ %100";
+    QTest::newRow("0 to 0") << 0 << 0 << "gray"
+                            << "➖ %0";
+    QTest::newRow("4 to 3") << 4 << 3 << "#dc3545"
+                            << "▼ %25";
+    QTest::newRow("8 to 9: 12.5 to even") << 8 << 9 << "#28a745"
+                                          << "▲ %12";
+    QTest::newRow("0 to -2") << 0 << -2 << "#dc3545"
+                             << "▼ %0";
+    QTest::newRow("-2 to 1") << -2 << 1 << "#28a745"
+                             << "▲ %150";
 }
 
 void TstReportRules::coin_lines() {
@@ -265,22 +272,20 @@ void TstReportRules::line_totals_and_cells() {
         l.profit_unit = pu;
         return l;
     };
-    const QVector<ReportLine> lines = {
-        line("Yeni Çeyrek", "Sarrafiye", 1.0, 2, 5000.0, 99.0),
-        line("Ajda Bilezik", "Bilezik", 12.5, 1, 30000.0, 150.0),
-        line("Eski Çeyrek", "Sarrafiye", 1.0, 1, 4900.0, 0.0),
-        line("Ata Lira", "Sarrafiye", 1.0, 3, 0.0, 0.0),
-        line("Yeni Çeyrek", "Sarrafiye", 1.0, 1, 5000.0, 0.0),
-        line("Küpe", "Küpe", 0.0, 2, 800.0, 10.0)};
+    const QVector<ReportLine> lines = {line("Yeni Çeyrek", "Sarrafiye", 1.0, 2, 5000.0, 99.0),
+                                       line("Ajda Bilezik", "Bilezik", 12.5, 1, 30000.0, 150.0),
+                                       line("Eski Çeyrek", "Sarrafiye", 1.0, 1, 4900.0, 0.0),
+                                       line("Ata Lira", "Sarrafiye", 1.0, 3, 0.0, 0.0),
+                                       line("Yeni Çeyrek", "Sarrafiye", 1.0, 1, 5000.0, 0.0),
+                                       line("Küpe", "Küpe", 0.0, 2, 800.0, 10.0)};
     const LineTotals t = line_totals(lines);
     QCOMPARE(t.total, 10000.0 + 30000.0 + 4900.0 + 5000.0 + 1600.0);
     QCOMPARE(t.coins, 10000.0 + 4900.0 + 5000.0);
     QCOMPARE(t.profit, 150.0 + 20.0); // coin profits never count
     QCOMPARE(t.count, qint64(10));
-    const QVector<std::pair<QString, qint64>> tally = {
-        {QStringLiteral("Ata Lira"), 3},
-        {QStringLiteral("Eski Çeyrek"), 1},
-        {QStringLiteral("Yeni Çeyrek"), 3}};
+    const QVector<std::pair<QString, qint64>> tally = {{QStringLiteral("Ata Lira"), 3},
+                                                       {QStringLiteral("Eski Çeyrek"), 1},
+                                                       {QStringLiteral("Yeni Çeyrek"), 3}};
     QCOMPARE(t.tally, tally);
 
     QCOMPARE(date_cell(lines[0].date), QStringLiteral("05.03.2026 09:07"));

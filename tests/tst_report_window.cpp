@@ -1,7 +1,7 @@
 // The reports page on the offscreen platform: presets, cards, tables, the stock tab and its
 // comparison, the card layout by width, stale and failed requests.
-#include "tst_report_fixture.h"
 #include "domain/amount_format.h"
+#include "tst_report_fixture.h"
 #include "ui/coin_tally_model.h"
 #include "ui/custom_message_box.h"
 #include "ui/report_lines_model.h"
@@ -127,8 +127,8 @@ void TstReportWindow::new_page_loads_today() {
     QStringList headers;
     for (int c = 0; c < t->model()->columnCount(); ++c)
         headers << t->model()->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(headers, (QStringList{"Tarih", "Gr", "Ürün", "Kat.", "Adet", "Fiyat", "Kar",
-                                   "Toplam"}));
+    QCOMPARE(headers,
+             (QStringList{"Tarih", "Gr", "Ürün", "Kat.", "Adet", "Fiyat", "Kar", "Toplam"}));
     // Newest first; the oldest row is the bracelet.
     QCOMPARE(cell(t, 3, 0), QDateTime(today, QTime(0, 0, 1)).toString("dd.MM.yyyy HH:mm"));
     QMap<QString, QStringList> rows;
@@ -139,11 +139,10 @@ void TstReportWindow::new_page_loads_today() {
         rows[cells[2]] = cells;
     }
     QCOMPARE(rows["Ajda Bilezik"].mid(1),
-             (QStringList{"12.50 gr", "Ajda Bilezik", "Bilezik", "1", "30,000.00 TL",
-                          "150.00 TL", "30,000.00 TL"}));
-    QCOMPARE(rows["Yeni Çeyrek"].mid(1),
-             (QStringList{"-", "Yeni Çeyrek", "Sarrafiye", "2", "5,100.00 TL", "-",
-                          "10,200.00 TL"}));
+             (QStringList{"12.50 gr", "Ajda Bilezik", "Bilezik", "1", "30,000.00 TL", "150.00 TL",
+                          "30,000.00 TL"}));
+    QCOMPARE(rows["Yeni Çeyrek"].mid(1), (QStringList{"-", "Yeni Çeyrek", "Sarrafiye", "2",
+                                                      "5,100.00 TL", "-", "10,200.00 TL"}));
     QCOMPARE(rows["Tel Küpe"][1], QStringLiteral("-"));
     QCOMPARE(rows["Tel Küpe"][6], QStringLiteral("0.00 TL"));
     QCOMPARE(t->model()->index(0, 4).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
@@ -196,9 +195,12 @@ void TstReportWindow::stock_cards_from_results_data() {
     QTest::addColumn<double>("past");
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("color");
-    QTest::newRow("rise") << 112.5 << 100.0 << "▲ %12.5 (Önceki Dönem)" << "#28a745";
-    QTest::newRow("fall") << 12.5 << 17.5 << "▼ %28.6 (Önceki Dönem)" << "#dc3545";
-    QTest::newRow("past balance 0") << 40.0 << 0.0 << "➖ %0.0 (Önceki Dönem)" << "gray";
+    QTest::newRow("rise") << 112.5 << 100.0 << "▲ %12.5 (Önceki Dönem)"
+                          << "#28a745";
+    QTest::newRow("fall") << 12.5 << 17.5 << "▼ %28.6 (Önceki Dönem)"
+                          << "#dc3545";
+    QTest::newRow("past balance 0") << 40.0 << 0.0 << "➖ %0.0 (Önceki Dönem)"
+                                    << "gray";
 }
 
 void TstReportWindow::stock_cards_from_results() {
@@ -414,7 +416,8 @@ void TstReportWindow::purchase_tab() {
     const QDate today = QDate::currentDate();
     const qint64 scrap = add_product(fx, "Hurda", "Hurda Altın", 7.25, 0);
     const qint64 coin = add_product(fx, "Eski Yarım", "Sarrafiye", 1.0, 0);
-    add_sale(fx, "PURCHASE", QDateTime(today, QTime(0, 1)), {{scrap, 1, 15000.0}, {coin, 3, 9000.0}});
+    add_sale(fx, "PURCHASE", QDateTime(today, QTime(0, 1)),
+             {{scrap, 1, 15000.0}, {coin, 3, 9000.0}});
     add_sale(fx, "SALE", QDateTime(today, QTime(0, 2)), {{scrap, 1, 77777.0}});
     ReportsWindow page(SessionLocal(), 1);
     Applied applied(page);
@@ -461,7 +464,8 @@ void TstReportWindow::screens_render() {
     const qint64 tam = add_product(fx, "Eski Tam", "Sarrafiye", 1.0, 2);
     add_sale(fx, "SALE", QDateTime(today, QTime(0, 10)), {{piece, 1, 31250.0}, {yeni, 2, 5120.0}});
     add_sale(fx, "SALE", QDateTime(today, QTime(0, 20)), {{ring, 1, 8900.5}, {tam, 1, 20400.0}});
-    add_sale(fx, "PURCHASE", QDateTime(today, QTime(0, 30)), {{ring, 2, 7800.0}, {yeni, 1, 4990.0}});
+    add_sale(fx, "PURCHASE", QDateTime(today, QTime(0, 30)),
+             {{ring, 2, 7800.0}, {yeni, 1, 4990.0}});
     add_sale(fx, "SALE", QDateTime(today.addDays(-10), QTime(12, 0)), {{yeni, 3, 5000.0}});
     ReportsWindow page(SessionLocal(), 1);
     Applied applied(page);

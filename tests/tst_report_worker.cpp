@@ -125,8 +125,8 @@ void TstReportWorker::gram_balances() {
     QFETCH(double, weight);
     QFETCH(double, daily);
     OPEN_BACKEND(fx);
-    add_product(fx, "Kolye", "Kolye", 2.5, 3);  // 7.5 g
-    add_product(fx, "Küpe", "Küpe", 5.0, 1);    // 5 g: 12.5 g now
+    add_product(fx, "Kolye", "Kolye", 2.5, 3);    // 7.5 g
+    add_product(fx, "Küpe", "Küpe", 5.0, 1);      // 5 g: 12.5 g now
     add_product(fx, "Eski", QVariant(), 50.0, 4); // no category: neither grams nor coins
     add_product(fx, "Boş", "Diğer", QVariant(), 9);
     const qint64 moved = add_product(fx, "Taşınan", "Yüzük", weight, 0);
@@ -260,8 +260,7 @@ void TstReportWorker::coin_item_without_quantity_fails() {
     QVERIFY2(r.error.contains("Yeni Çeyrek"), qPrintable(r.error));
     QVERIFY(r.stock.data.isEmpty());
     // Instants after the item undo nothing of it, so they can still be computed.
-    const ReportResult before =
-        run_stock(NOW, ReportsWorker::Range{NOW, NOW.addSecs(60)});
+    const ReportResult before = run_stock(NOW, ReportsWorker::Range{NOW, NOW.addSecs(60)});
     QVERIFY2(before.error.isEmpty(), qPrintable(before.error));
     QCOMPARE(before.stock.s_end.value("Çeyrek"), 3);
 }

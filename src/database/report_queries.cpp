@@ -84,11 +84,11 @@ StockHoldings stock_holdings(Session& s) {
     shop_scope::Query query{
         .table = QStringLiteral("products"),
         .alias = QStringLiteral("p"),
-        .columns =
-            QStringLiteral("%1 AS coin, "
-                           "SUM(COALESCE(p.weight_gr, 0) * COALESCE(p.stock_quantity, 0)) AS grams, "
-                           "SUM(COALESCE(p.stock_quantity, 0)) AS pieces")
-                .arg(COIN_GROUP),
+        .columns = QStringLiteral(
+                       "%1 AS coin, "
+                       "SUM(COALESCE(p.weight_gr, 0) * COALESCE(p.stock_quantity, 0)) AS grams, "
+                       "SUM(COALESCE(p.stock_quantity, 0)) AS pieces")
+                       .arg(COIN_GROUP),
         .where = QStringLiteral("p.category IS NOT NULL"),
         .tail = QStringLiteral("GROUP BY %1").arg(COIN_GROUP)};
     QSqlQuery q = shop_scope::select(s, query);

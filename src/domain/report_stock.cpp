@@ -67,7 +67,8 @@ QString fixed_half_even(double v, int decimals) {
     std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
     QString out = QString::fromLatin1(buf);
     // A value that rounds to zero is shown without a sign.
-    if (out.startsWith(QLatin1Char('-')) && !out.contains(QRegularExpression(QStringLiteral("[1-9]"))))
+    if (out.startsWith(QLatin1Char('-')) &&
+        !out.contains(QRegularExpression(QStringLiteral("[1-9]"))))
         out.remove(0, 1);
     return out;
 }

@@ -8,10 +8,11 @@
 
 namespace report_view {
 
-std::pair<QDate, QDate> period_dates(const QString& period, const QDate& today,
-                                     const QDate& start, const QDate& end) {
+std::pair<QDate, QDate> period_dates(const QString& period, const QDate& today, const QDate& start,
+                                     const QDate& end) {
     if (period == QStringLiteral("Bugün")) return {today, today};
-    if (period == QStringLiteral("Bu Hafta")) return {today.addDays(-(today.dayOfWeek() - 1)), today};
+    if (period == QStringLiteral("Bu Hafta"))
+        return {today.addDays(-(today.dayOfWeek() - 1)), today};
     if (period == QStringLiteral("Bu Ay")) return {QDate(today.year(), today.month(), 1), today};
     if (period == QStringLiteral("Bu Yıl")) return {QDate(today.year(), 1, 1), today};
     return {start, end};

@@ -13,8 +13,8 @@ namespace report_view {
 
 // Start and end date for a period entry ("Bugün", "Bu Hafta", "Bu Ay", "Bu Yıl"); "Tümü" and
 // any other text keep the given dates.
-std::pair<QDate, QDate> period_dates(const QString& period, const QDate& today,
-                                     const QDate& start, const QDate& end);
+std::pair<QDate, QDate> period_dates(const QString& period, const QDate& today, const QDate& start,
+                                     const QDate& end);
 
 // The first and last instant of a sales or purchase report over whole days.
 QDateTime day_start(const QDate& d); // 00:00:00
@@ -26,10 +26,10 @@ int card_columns(int width, CardGrid grid);
 
 // Totals of a sales or purchase list, and the coin tally by product name.
 struct LineTotals {
-    double total = 0.0;  // turnover, or payment
-    double profit = 0.0; // sales only: worked pieces' line profits
-    double coins = 0.0;  // line totals of "Sarrafiye" lines
-    qint64 count = 0;    // pieces
+    double total = 0.0;                        // turnover, or payment
+    double profit = 0.0;                       // sales only: worked pieces' line profits
+    double coins = 0.0;                        // line totals of "Sarrafiye" lines
+    qint64 count = 0;                          // pieces
     QVector<std::pair<QString, qint64>> tally; // by name, in code-point order
 };
 LineTotals line_totals(const QVector<ReportLine>& lines);

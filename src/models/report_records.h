@@ -19,7 +19,7 @@ struct ReportLine {
     QDateTime date;
     QString product_name;
     QString category;
-    double weight_gr = 0.0;   // grams per piece; an empty weight reads as 0
+    double weight_gr = 0.0; // grams per piece; an empty weight reads as 0
     int quantity = 0;
     double price = 0.0;       // TL per piece at the time of the transaction
     double profit_unit = 0.0; // an empty profit reads as 0

@@ -6,10 +6,10 @@
 namespace {
 
 const QVector<QString>& sales_headers() {
-    static const QVector<QString> h = {
-        QStringLiteral("Tarih"), QStringLiteral("Gr"),   QStringLiteral("Ürün"),
-        QStringLiteral("Kat."),  QStringLiteral("Adet"), QStringLiteral("Fiyat"),
-        QStringLiteral("Kar"),   QStringLiteral("Toplam")};
+    static const QVector<QString> h = {QStringLiteral("Tarih"), QStringLiteral("Gr"),
+                                       QStringLiteral("Ürün"),  QStringLiteral("Kat."),
+                                       QStringLiteral("Adet"),  QStringLiteral("Fiyat"),
+                                       QStringLiteral("Kar"),   QStringLiteral("Toplam")};
     return h;
 }
 
@@ -49,8 +49,7 @@ QVariant ReportLinesModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= lines_.size()) return {};
     const ReportLine& l = lines_[index.row()];
     const Column c = column_at(index.column());
-    if (role == Qt::TextAlignmentRole && c == Column::Quantity)
-        return int(Qt::AlignCenter);
+    if (role == Qt::TextAlignmentRole && c == Column::Quantity) return int(Qt::AlignCenter);
     if (role != Qt::DisplayRole) return {};
     switch (c) {
     case Column::Date:

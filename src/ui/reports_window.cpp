@@ -53,17 +53,15 @@ void ReportsWindow::apply_filter(const QString& period_text) {
 }
 
 void ReportsWindow::load_sales_data() {
-    start_worker(new ReportsWorker(QString::fromLatin1(REPORT_SALES),
-                                   report_view::day_start(date_start_->date()),
-                                   report_view::day_end(date_end_->date()), std::nullopt,
-                                   current_shop_id_));
+    start_worker(new ReportsWorker(
+        QString::fromLatin1(REPORT_SALES), report_view::day_start(date_start_->date()),
+        report_view::day_end(date_end_->date()), std::nullopt, current_shop_id_));
 }
 
 void ReportsWindow::load_purchase_data() {
-    start_worker(new ReportsWorker(QString::fromLatin1(REPORT_PURCHASE),
-                                   report_view::day_start(date_start_->date()),
-                                   report_view::day_end(date_end_->date()), std::nullopt,
-                                   current_shop_id_));
+    start_worker(new ReportsWorker(
+        QString::fromLatin1(REPORT_PURCHASE), report_view::day_start(date_start_->date()),
+        report_view::day_end(date_end_->date()), std::nullopt, current_shop_id_));
 }
 
 void ReportsWindow::load_stock_data(const std::optional<ReportsWorker::Range>& custom_range) {

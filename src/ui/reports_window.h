@@ -40,8 +40,7 @@ public:
     void reset_stock_view();
     void on_worker_finished(const ReportResult& result);
 
-    static QFrame* create_kpi_card(const QString& title, const QString& value,
-                                   const QString& icon);
+    static QFrame* create_kpi_card(const QString& title, const QString& value, const QString& icon);
     static void update_kpi_value(QFrame* card, const QString& new_value);
     static QFrame* create_stock_card(const QString& title, const QString& value,
                                      const QString& subtext);

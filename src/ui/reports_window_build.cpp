@@ -96,8 +96,8 @@ void ReportsWindow::build_filter_bar() {
     layout->setSpacing(10);
 
     auto* header = new QLabel(QStringLiteral("Velmora Raporlar & İstatistikler"));
-    header->setStyleSheet(QStringLiteral(
-        "font-size: 20px; font-weight: bold; color: #D4AF37; margin-bottom: 5px;"));
+    header->setStyleSheet(
+        QStringLiteral("font-size: 20px; font-weight: bold; color: #D4AF37; margin-bottom: 5px;"));
     layout->addWidget(header);
 
     auto* bar = new QFrame;
@@ -174,8 +174,8 @@ QWidget* ReportsWindow::build_lines_tab(bool sales) {
                  create_kpi_card(QStringLiteral("Satılan Adet"), QStringLiteral("0"),
                                  QStringLiteral("📦"))};
     } else {
-        cards = {create_kpi_card(QStringLiteral("Toplam Ödeme (Gider)"),
-                                 QStringLiteral("0.00 TL"), QStringLiteral("💸")),
+        cards = {create_kpi_card(QStringLiteral("Toplam Ödeme (Gider)"), QStringLiteral("0.00 TL"),
+                                 QStringLiteral("💸")),
                  create_kpi_card(QStringLiteral("Sarrafiye Alışı"), QStringLiteral("0.00 TL"),
                                  QStringLiteral("🥇")),
                  create_kpi_card(QStringLiteral("Alınan Adet"), QStringLiteral("0"),
@@ -183,10 +183,8 @@ QWidget* ReportsWindow::build_lines_tab(bool sales) {
                  new QFrame};
     }
 
-    auto* model =
-        new ReportLinesModel(sales ? ReportLinesModel::Kind::Sales
-                                   : ReportLinesModel::Kind::Purchase,
-                             this);
+    auto* model = new ReportLinesModel(
+        sales ? ReportLinesModel::Kind::Sales : ReportLinesModel::Kind::Purchase, this);
     auto* tally = new CoinTallyModel(this);
     QTableView* detail = make_table(model, false);
     QTableView* summary = make_table(tally, true);
@@ -225,9 +223,9 @@ QWidget* ReportsWindow::build_lines_tab(bool sales) {
 QWidget* ReportsWindow::build_stock_tab() {
     auto* tab = new QWidget;
     auto* layout = new QVBoxLayout(tab);
-    auto* title = new QLabel(QStringLiteral("🗓️ Dönemsel Stok Değişimleri (Milyem/Gram Bazlı)"));
-    title->setStyleSheet(
-        QStringLiteral("color: #666; font-weight: bold; margin-bottom: 10px;"));
+    auto* title =
+        new QLabel(QStringLiteral("🗓️ Dönemsel Stok Değişimleri (Milyem/Gram Bazlı)"));
+    title->setStyleSheet(QStringLiteral("color: #666; font-weight: bold; margin-bottom: 10px;"));
     layout->addWidget(title);
 
     auto* compare = new QWidget;

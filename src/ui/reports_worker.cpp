@@ -45,7 +45,8 @@ void ReportsWorker::run() {
     if (!result.error.isEmpty()) {
         result.lines.clear();
         result.stock = {};
-        console_print(QStringLiteral("ReportsWorker (%1) hata: %2").arg(report_type_, result.error));
+        console_print(
+            QStringLiteral("ReportsWorker (%1) hata: %2").arg(report_type_, result.error));
     }
     // The connection goes back before the page hears of the result, whatever happened.
     if (session) session->close();

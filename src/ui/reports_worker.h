@@ -16,8 +16,8 @@ public:
     using Range = std::pair<QDateTime, QDateTime>;
 
     ReportsWorker(const QString& report_type, const QDateTime& start_dt, const QDateTime& end_dt,
-                  const std::optional<Range>& custom_range = std::nullopt,
-                  int current_shop_id = 1, QObject* parent = nullptr);
+                  const std::optional<Range>& custom_range = std::nullopt, int current_shop_id = 1,
+                  QObject* parent = nullptr);
 
     // The stock report's "now"; the current local time when never set. Call before start().
     void set_now(const QDateTime& now) { fixed_now_ = now; }
