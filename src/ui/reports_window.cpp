@@ -121,18 +121,18 @@ void ReportsWindow::apply_lines(const ReportResult& result) {
     const report_view::LineTotals t = report_view::line_totals(result.lines);
     const QString count = QStringLiteral("%1 Adet").arg(t.count);
     if (sales) {
-        sales_model_->set_lines(result.lines);
+        sales_model_->set_rows(result.lines);
         update_kpi_value(sales_cards_[0], format_tl(t.total));
         update_kpi_value(sales_cards_[1], format_tl(t.profit));
         update_kpi_value(sales_cards_[2], format_tl(t.coins));
         update_kpi_value(sales_cards_[3], count);
-        sales_tally_->set_tally(t.tally);
+        sales_tally_->set_rows(t.tally);
     } else {
-        purchase_model_->set_lines(result.lines);
+        purchase_model_->set_rows(result.lines);
         update_kpi_value(purchase_cards_[0], format_tl(t.total));
         update_kpi_value(purchase_cards_[1], format_tl(t.coins));
         update_kpi_value(purchase_cards_[2], count);
-        purchase_tally_->set_tally(t.tally);
+        purchase_tally_->set_rows(t.tally);
     }
 }
 
