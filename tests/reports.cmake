@@ -1,7 +1,7 @@
 # Reports: the report arithmetic and page rules, the report worker on SQLite and MariaDB, and
 # the reports page.
-velmora_add_test(NAME tst_report_rules SOURCES tst_report_rules.cpp)
+velmora_add_test(NAME tst_report_rules SOURCES tst_report_rules.cpp LAYER domain)
 velmora_add_test(NAME tst_report_worker SOURCES tst_report_worker.cpp tst_report_fixture.h
-  tst_database_fixture.h LABELS mariadb)
+  LABELS mariadb)
 velmora_add_test(NAME tst_report_window SOURCES tst_report_window.cpp tst_report_fixture.h
-  tst_database_fixture.h LABELS mariadb)
+  LABELS mariadb)

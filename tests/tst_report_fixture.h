@@ -3,8 +3,8 @@
 // Shop data for report tests, written with plain SQL beside the data layer, and a way to run
 // one report worker to its end.
 
+#include "database_fixture.h"
 #include "models/report_records.h"
-#include "tst_database_fixture.h"
 #include "ui/reports_worker.h"
 
 #include <QSignalSpy>

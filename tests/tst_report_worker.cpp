@@ -293,22 +293,22 @@ void TstReportWorker::report_indexes_also_on_existing_tables() {
     OPEN_BACKEND(fx);
     const QStringList report_index = {"shop_id", "transaction_type", "date"};
     QCOMPARE(index_columns(fx, "sales", "ix_sales_shop_type_date"), report_index);
-    if (!fx.mysql) { // MariaDB indexes the foreign keys itself
-        QCOMPARE(index_columns(fx, "sale_items", "ix_sale_items_sale_id"), QStringList{"sale_id"});
+    const QStringList item_index = {"sale_id", "shop_id", "product_id", "quantity"};
+    QCOMPARE(index_columns(fx, "sale_items", "ix_sale_items_sale"), item_index);
+    if (!fx.mysql) // MariaDB indexes the foreign key itself
         QCOMPARE(index_columns(fx, "sale_items", "ix_sale_items_product_id"),
                  QStringList{"product_id"});
-    }
     // A database made before these indexes gets them at the next start, its rows untouched.
     const qint64 p = add_product(fx, "Kolye", "Kolye", 2.0, 1);
     add_sale(fx, "SALE", TODAY_10, {{p}});
     fx.raw_exec(fx.mysql ? "DROP INDEX ix_sales_shop_type_date ON sales"
                          : "DROP INDEX ix_sales_shop_type_date");
-    if (!fx.mysql) fx.raw_exec("DROP INDEX ix_sale_items_sale_id");
+    // MariaDB keeps the items' index for their foreign key.
+    if (!fx.mysql) fx.raw_exec("DROP INDEX ix_sale_items_sale");
     QVERIFY(index_columns(fx, "sales", "ix_sales_shop_type_date").isEmpty());
     schema::init_db();
     QCOMPARE(index_columns(fx, "sales", "ix_sales_shop_type_date"), report_index);
-    if (!fx.mysql)
-        QCOMPARE(index_columns(fx, "sale_items", "ix_sale_items_sale_id"), QStringList{"sale_id"});
+    QCOMPARE(index_columns(fx, "sale_items", "ix_sale_items_sale"), item_index);
     QCOMPARE(fx.scalar("SELECT COUNT(*) FROM sale_items").toInt(), 1);
 }
 

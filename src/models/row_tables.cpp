@@ -88,8 +88,10 @@ template <> const Table<SaleItem>& table_of<SaleItem>() {
             {.name = "profit_per_unit", .type = Real, .member = &SaleItem::profit_per_unit},
             {.name = "quantity", .type = Integer, .member = &SaleItem::quantity},
         },
-        // The reports join items to their sale and product.
-        {{"ix_sale_items_sale_id", "sale_id"}, {"ix_sale_items_product_id", "product_id"}}};
+        // The reports join items to their sale and product. The sale's index also holds what
+        // the stock report sums, so those sums never read the rows themselves.
+        {{"ix_sale_items_sale", "sale_id, shop_id, product_id, quantity"},
+         {"ix_sale_items_product_id", "product_id"}}};
     return t;
 }
 
