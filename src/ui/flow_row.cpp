@@ -29,20 +29,12 @@ Qt::Orientations FlowRow::expandingDirections() const {
     return {};
 }
 
-bool FlowRow::hasHeightForWidth() const {
-    return true;
-}
-
-int FlowRow::heightForWidth(int width) const {
-    return arrange(QRect(0, 0, width, 0), false);
-}
-
 QSize FlowRow::minimumSize() const {
-    QSize size;
+    int width = 0;
     for (const QLayoutItem* item : items_)
-        size = size.expandedTo(item->minimumSize());
+        width = std::max(width, item->sizeHint().width());
     const QMargins m = contentsMargins();
-    return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+    return {width + m.left() + m.right(), height_ >= 0 ? height_ : sizeHint().height()};
 }
 
 QSize FlowRow::sizeHint() const {
@@ -59,7 +51,12 @@ QSize FlowRow::sizeHint() const {
 
 void FlowRow::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
-    arrange(rect, true);
+    const int height = arrange(rect, true);
+    if (height != height_) {
+        // More or fewer lines: the parent layout must hand out a new height.
+        height_ = height;
+        invalidate();
+    }
 }
 
 int FlowRow::arrange(const QRect& rect, bool apply) const {

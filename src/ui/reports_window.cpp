@@ -19,7 +19,12 @@ ReportsWindow::ReportsWindow(Session& db_session, int current_shop_id, QWidget* 
     : QWidget(parent), db_session_(db_session), current_shop_id_(current_shop_id) {
     Q_UNUSED(db_session_);
     build_filter_bar(); // also builds the tabs below it
-    layout_cards();
+    // Rows of four until the first resize: a page not yet laid out is only a few pixels wide,
+    // and one card to a row would make the main window take the height of that arrangement.
+    place_cards(sales_grid_, sales_cards_, 4);
+    place_cards(purchase_grid_, purchase_cards_, 4);
+    place_cards(stock_grid_, stock_cards_, 4);
+    figure_columns_ = stock_columns_ = 4;
     apply_filter(QStringLiteral("Bugün"));
 }
 

@@ -229,9 +229,8 @@ QWidget* ReportsWindow::build_stock_tab() {
     layout->addWidget(title);
 
     auto* compare = new QWidget;
-    compare->setStyleSheet(QStringLiteral("margin-bottom: 10px;"));
     auto* row = new FlowRow(compare, 8);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(0, 0, 0, 10);
     const QDate today = QDate::currentDate();
     stock_date_start_ = date_field(today.addDays(-1));
     stock_date_end_ = date_field(today);
