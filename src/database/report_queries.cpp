@@ -130,8 +130,13 @@ QVector<StockMovements> movements_after(Session& s, const QVector<QDateTime>& in
         .columns = QStringLiteral("s.transaction_type AS type, %1 AS coin, %2")
                        .arg(COIN_GROUP, sums.join(QStringLiteral(", "))),
         .joins = items_joins(),
-        .where = QStringLiteral(
-            "s.date > ? AND s.transaction_type IN (?, ?) AND p.category IS NOT NULL"),
+        // Without statistics SQLite takes an equality on the items' shop for the most
+        // selective term and walks all of the shop's items; the hint that the date keeps
+        // few sales makes it start from the sales index, so the pass grows with the period
+        // and not with the shop's whole history.
+        .where = QStringLiteral("%1 AND s.transaction_type IN (?, ?) AND p.category IS NOT NULL")
+                     .arg(mysql ? QStringLiteral("s.date > ?")
+                                : QStringLiteral("likelihood(s.date > ?, 0.05)")),
         .binds = {from_datetime(earliest, mysql), QString::fromLatin1(TRANSACTION_SALE),
                   QString::fromLatin1(TRANSACTION_PURCHASE)},
         .tail = QStringLiteral("GROUP BY s.transaction_type, %1").arg(COIN_GROUP),
