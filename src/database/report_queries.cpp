@@ -104,68 +104,57 @@ StockHoldings stock_holdings(Session& s) {
     return h;
 }
 
-QVector<StockMovements> movements_after(Session& s, const QVector<QDateTime>& instants) {
+namespace {
+
+StockMovements movements_after_one(Session& s, const QDateTime& t) {
     using namespace sql_values;
-    QVector<StockMovements> out(instants.size());
-    if (instants.isEmpty()) return out;
     const bool mysql = s.is_mysql();
-    // One column triple per instant: grams, pieces and items without a quantity after it.
-    QStringList sums;
-    QVariantList column_binds;
-    for (qsizetype k = 0; k < instants.size(); ++k) {
-        sums << QStringLiteral("SUM(CASE WHEN s.date > ? THEN p.weight_gr * i.quantity END) "
-                               "AS grams_%1")
-                    .arg(k)
-             << QStringLiteral("SUM(CASE WHEN s.date > ? THEN i.quantity END) AS pieces_%1").arg(k)
-             << QStringLiteral("SUM(CASE WHEN s.date > ? AND i.quantity IS NULL THEN 1 ELSE 0 "
-                               "END) AS missing_%1")
-                    .arg(k);
-        const QVariant t = from_datetime(instants[k], mysql);
-        column_binds << t << t << t;
-    }
-    const QDateTime earliest = *std::min_element(instants.begin(), instants.end());
     shop_scope::Query query{
         .table = QStringLiteral("sales"),
         .alias = QStringLiteral("s"),
-        .columns = QStringLiteral("s.transaction_type AS type, %1 AS coin, %2")
-                       .arg(COIN_GROUP, sums.join(QStringLiteral(", "))),
+        .columns = QStringLiteral("s.transaction_type AS type, %1 AS coin, "
+                                  "SUM(p.weight_gr * i.quantity) AS grams, "
+                                  "SUM(i.quantity) AS pieces, "
+                                  "SUM(CASE WHEN i.quantity IS NULL THEN 1 ELSE 0 END) AS missing")
+                       .arg(COIN_GROUP),
         .joins = items_joins(),
-        // Without statistics SQLite takes an equality on the items' shop for the most
-        // selective term and walks all of the shop's items; the hint that the date keeps
-        // few sales makes it start from the sales index, so the pass grows with the period
-        // and not with the shop's whole history.
+        // Without statistics SQLite takes the equality on the items' shop for the most
+        // selective term and walks all of the shop's items; the hint that the date keeps few
+        // sales makes it start from the sales index, so the read grows with the period and
+        // not with the shop's whole history.
         .where = QStringLiteral("%1 AND s.transaction_type IN (?, ?) AND p.category IS NOT NULL")
                      .arg(mysql ? QStringLiteral("s.date > ?")
                                 : QStringLiteral("likelihood(s.date > ?, 0.05)")),
-        .binds = {from_datetime(earliest, mysql), QString::fromLatin1(TRANSACTION_SALE),
+        .binds = {from_datetime(t, mysql), QString::fromLatin1(TRANSACTION_SALE),
                   QString::fromLatin1(TRANSACTION_PURCHASE)},
-        .tail = QStringLiteral("GROUP BY s.transaction_type, %1").arg(COIN_GROUP),
-        .column_binds = column_binds};
+        .tail = QStringLiteral("GROUP BY s.transaction_type, %1").arg(COIN_GROUP)};
     QSqlQuery q = shop_scope::select(s, query);
     const Columns c(q);
-    const int type = c["type"], coin = c["coin"];
-    QVector<int> grams, pieces, missing;
-    for (qsizetype k = 0; k < instants.size(); ++k) {
-        grams << c[qPrintable(QStringLiteral("grams_%1").arg(k))];
-        pieces << c[qPrintable(QStringLiteral("pieces_%1").arg(k))];
-        missing << c[qPrintable(QStringLiteral("missing_%1").arg(k))];
-    }
+    const int type = c["type"], coin = c["coin"], grams = c["grams"], pieces = c["pieces"],
+              missing = c["missing"];
+    StockMovements m;
     while (q.next()) {
         const bool sale = q.value(type).toString() == QLatin1String(TRANSACTION_SALE);
-        const bool is_coin = !q.value(coin).isNull();
-        const QString name = to_text(q.value(coin));
-        for (qsizetype k = 0; k < instants.size(); ++k) {
-            StockMovements& m = out[k];
-            if (!is_coin) {
-                (sale ? m.sold_gr : m.purchased_gr) += to_double(q.value(grams[k]));
-                continue;
-            }
-            if (to_int(q.value(missing[k])) > 0)
-                throw DatabaseError(QStringLiteral("Sarrafiye kaleminde adet boş: %1").arg(name));
-            if (q.value(pieces[k]).isNull()) continue; // none of this coin after this instant
-            (sale ? m.coins_sold : m.coins_purchased).push_back({name, to_int(q.value(pieces[k]))});
+        if (q.value(coin).isNull()) {
+            (sale ? m.sold_gr : m.purchased_gr) += to_double(q.value(grams));
+            continue;
         }
+        const QString name = to_text(q.value(coin));
+        if (to_int(q.value(missing)) > 0)
+            throw DatabaseError(QStringLiteral("Sarrafiye kaleminde adet boş: %1").arg(name));
+        (sale ? m.coins_sold : m.coins_purchased).push_back({name, to_int(q.value(pieces))});
     }
+    return m;
+}
+
+} // namespace
+
+QVector<StockMovements> movements_after(Session& s, const QVector<QDateTime>& instants) {
+    // One read per instant: the later instants' reads are short, and each sums only its own
+    // items, which costs less than one pass that sums every instant for every item.
+    QVector<StockMovements> out;
+    for (const QDateTime& t : instants)
+        out.push_back(movements_after_one(s, t));
     return out;
 }
 

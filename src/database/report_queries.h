@@ -21,9 +21,8 @@ QVector<ReportLine> report_lines(Session& s, const QString& transaction_type,
 // empty weight or count as 0) and the coin counts by product name.
 StockHoldings stock_holdings(Session& s);
 
-// What was sold and bought back after each instant (strictly later), in one pass over the
-// items after the earliest of them. Throws DatabaseError for a coin item without a quantity
-// after one of the instants, of which no count can be made.
+// What was sold and bought back after each instant (strictly later). Throws DatabaseError for a
+// coin item without a quantity after one of the instants, of which no count can be made.
 QVector<StockMovements> movements_after(Session& s, const QVector<QDateTime>& instants);
 
 } // namespace report_queries

@@ -63,7 +63,7 @@ QSqlQuery run_select(Session& s, const Query& query, bool filtered) {
     };
     QString sql =
         QStringLiteral("SELECT %1 FROM %2").arg(query.columns, from(query.table, query.alias));
-    QVariantList binds = query.column_binds;
+    QVariantList binds;
     for (const Join& j : query.joins) {
         sql += QStringLiteral(" %1 %2 ON (%3)")
                    .arg(j.left ? QStringLiteral("LEFT JOIN") : QStringLiteral("JOIN"),

@@ -61,8 +61,8 @@ struct Join {
 //
 //   SELECT columns FROM table alias [joins] WHERE (where) AND alias.shop_id = ? tail
 //
-// with the ? bound in that order: `column_binds`, each join's binds (then its shop), `binds`,
-// the base shop, `tail_binds`. Only bound values reach SQL; the texts are the caller's fixed SQL.
+// with the ? bound in that order: each join's binds (then its shop), `binds`, the base
+// shop, `tail_binds`. Only bound values reach SQL; the texts are the caller's fixed SQL.
 //
 // Example, sold quantity and turnover per category of the active shop since a date:
 //
@@ -87,7 +87,6 @@ struct Query {
     QVariantList binds = {};
     QString tail = {}; // GROUP BY / HAVING / ORDER BY / LIMIT / FOR UPDATE
     QVariantList tail_binds = {};
-    QVariantList column_binds = {}; // values for ? in `columns`, bound before all others
 };
 
 QSqlQuery select(Session& s, const Query& query);

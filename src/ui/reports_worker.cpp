@@ -68,7 +68,7 @@ CoinCounts ReportsWorker::get_sarrafiye_counts_at(Session& session, const QDateT
 
 StockReport ReportsWorker::calculate_stock(Session& session) const {
     StockReport report;
-    // Today's stock is read once, and one pass over the later items serves every instant.
+    // Today's stock is read once; each instant then undoes what came after it.
     const StockHoldings holdings = report_queries::stock_holdings(session);
     if (custom_range_) {
         const QVector<StockMovements> after =
