@@ -3,7 +3,7 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    StartupSequence::configure_platform_plugins();
+    StartupSequence::configure_platform_plugins(argc, argv);
     QApplication app(argc, argv);
     StartupSequence startup;
     startup.start();

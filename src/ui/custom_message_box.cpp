@@ -1,7 +1,7 @@
 #include "ui/custom_message_box.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "ui/resource_path.h"
+
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
@@ -20,16 +20,10 @@ CustomMessageBox::Answerer& answerer_slot() {
     return answerer;
 }
 
-// The logo ships in web_portal/ or in the working directory; a missing one stays silent.
+// The logo in web_portal/ of a resource folder, else at its top; a missing one stays silent.
 QPixmap find_logo() {
-    const QDir cwd = QDir::current();
-    for (const QString& path : {cwd.filePath(QStringLiteral("web_portal/velmora_logo_final.png")),
-                                cwd.filePath(QStringLiteral("velmora_logo_final.png"))}) {
-        if (!QFileInfo::exists(path)) continue;
-        QPixmap pixmap(path);
-        if (!pixmap.isNull()) return pixmap;
-    }
-    return {};
+    return resource_pixmap({QStringLiteral("web_portal/velmora_logo_final.png"),
+                            QStringLiteral("velmora_logo_final.png")});
 }
 
 const char FRAME_STYLE[] = R"(

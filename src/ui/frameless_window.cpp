@@ -1,7 +1,7 @@
 #include "ui/frameless_window.h"
 
-#include <QDir>
-#include <QFile>
+#include "ui/resource_path.h"
+
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -70,8 +70,8 @@ QWidget* FramelessWindow::_build_title_bar(QWidget* parent) {
     row->setSpacing(10);
 
     const QString logo_path =
-        QDir(QDir::currentPath()).filePath(QStringLiteral("web_portal/velmora_logo_final.png"));
-    if (QFile::exists(logo_path)) {
+        resource_files({QStringLiteral("web_portal/velmora_logo_final.png")}).value(0);
+    if (!logo_path.isEmpty()) {
         auto* logo = new QLabel(bar);
         logo->setObjectName(QStringLiteral("titleLogo"));
         logo->setFixedSize(34, 34);

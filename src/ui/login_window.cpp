@@ -2,13 +2,12 @@
 
 #include "database/db_connection.h"
 #include "services/login_client.h"
-#include "ui/login_texts.h"
 #include "ui/custom_message_box.h"
+#include "ui/login_texts.h"
 #include "ui/login_worker.h"
+#include "ui/resource_path.h"
 
-#include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,23 +18,6 @@
 #include <QVBoxLayout>
 
 #include <exception>
-#include <filesystem>
-#include <system_error>
-
-QString installed_package_dir() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    const std::filesystem::path dir = exe.parent_path();
-    if (!std::filesystem::is_directory(dir / "platforms", ec)) return {};
-    return QString::fromStdString(dir.string());
-}
-
-QString resource_path(const QString& relative_path) {
-    const QString package = installed_package_dir();
-    const QDir base = package.isEmpty() ? QDir::current() : QDir(package);
-    return base.filePath(relative_path);
-}
 
 namespace {
 
@@ -118,13 +100,10 @@ LoginDialog::LoginDialog(QWidget* parent, const QString& api_base_url)
     logo_label_ = new QLabel(container);
     logo_label_->setAlignment(Qt::AlignCenter);
     logo_label_->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-    const QString logo_file = resource_path(QStringLiteral("velmora_logo_final.png"));
-    if (QFileInfo::exists(logo_file)) {
-        const QPixmap logo(logo_file);
-        if (!logo.isNull())
-            logo_label_->setPixmap(
-                logo.scaled(130, 130, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    }
+    const QPixmap logo = resource_pixmap({QStringLiteral("velmora_logo_final.png")});
+    if (!logo.isNull())
+        logo_label_->setPixmap(
+            logo.scaled(130, 130, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     if (logo_label_->pixmap().isNull()) logo_label_->hide();
     layout->addWidget(logo_label_);
 

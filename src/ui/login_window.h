@@ -15,14 +15,6 @@ class QLineEdit;
 class QPushButton;
 class LoginWorker;
 
-// The folder of the installed package (the executable's folder when it ships a
-// "platforms" folder beside it), or empty when the program runs from a development tree.
-QString installed_package_dir();
-
-// A relative path under the program's resource folder: the installed package's folder, or
-// the working directory in a development tree.
-QString resource_path(const QString& relative_path);
-
 // Asks for user name and password, logs in on a LoginWorker, opens the shop's database and
 // sets the active shop; offers the offline mode when the login service cannot be reached.
 class LoginDialog : public QDialog {

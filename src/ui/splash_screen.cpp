@@ -1,8 +1,7 @@
 #include "ui/splash_screen.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include "ui/resource_path.h"
+
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
@@ -135,11 +134,7 @@ void VelmoraSplash::loading_animation() {
 }
 
 QString VelmoraSplash::logo_path() {
-    const QString beside_program =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(LOGO_FILE));
-    if (QFileInfo::exists(beside_program)) return beside_program;
-    const QString in_working_dir = QDir::current().filePath(QString::fromLatin1(LOGO_FILE));
-    return QFileInfo::exists(in_working_dir) ? in_working_dir : QString();
+    return resource_files({QString::fromLatin1(LOGO_FILE)}).value(0);
 }
 
 QPixmap VelmoraSplash::make_logo_badge(const QPixmap& source) {

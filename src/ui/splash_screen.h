@@ -28,8 +28,8 @@ public:
     QLabel* logo_label() const { return logo_label_; }
     QLabel* title_label() const { return title_label_; }
 
-    // The logo file in the program's data folder (the executable's folder when it holds
-    // the logo, otherwise the working directory); empty when there is none.
+    // The logo file from the program's resource folders (ui/resource_path.h); empty when
+    // there is none.
     static QString logo_path();
     // The 160 × 160 round badge: the image covering the circle, centred, with a gold ring.
     static QPixmap make_logo_badge(const QPixmap& source);

@@ -7,12 +7,14 @@
 #include "ui/custom_message_box.h"
 #include "ui/login_window.h"
 #include "ui/main_window.h"
+#include "ui/resource_path.h"
 #include "ui/splash_screen.h"
 #include "ui/theme.h"
 #include "ui/translations.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
 
@@ -31,11 +33,21 @@ StartupSequence::~StartupSequence() {
         delete window;
 }
 
-void StartupSequence::configure_platform_plugins() {
+void StartupSequence::configure_platform_plugins(int& argc, char** argv) {
+    QString platforms;
+    {
+        const QCoreApplication locate(argc, argv);
+        platforms = platform_plugin_dir();
+    }
+    if (!platforms.isEmpty())
+        qputenv("QT_QPA_PLATFORM_PLUGIN_PATH", QDir::toNativeSeparators(platforms).toLocal8Bit());
+}
+
+QString StartupSequence::platform_plugin_dir() {
     const QString package = installed_package_dir();
-    if (package.isEmpty()) return;
-    qputenv("QT_QPA_PLATFORM_PLUGIN_PATH",
-            QDir(package).filePath(QStringLiteral("platforms")).toLocal8Bit());
+    if (package.isEmpty()) return {};
+    const QString platforms = QDir(package).filePath(QStringLiteral("platforms"));
+    return QFileInfo(platforms).isDir() ? platforms : QString();
 }
 
 void StartupSequence::set_state(State state) {

@@ -44,8 +44,14 @@ public:
     explicit StartupSequence(Settings settings, QObject* parent = nullptr);
     ~StartupSequence() override;
 
-    // Points Qt at the installed package's "platforms" folder. Call before any Qt object.
-    static void configure_platform_plugins();
+    // Points Qt at the "platforms" folder of the installed package's resource folder, when
+    // it has one. Call first in main: the GUI application loads its platform plug-in as it is
+    // created, so this must run before; a short-lived core application tells the program's
+    // folder, portably.
+    static void configure_platform_plugins(int& argc, char** argv);
+    // That folder; empty for a development tree or a package without one. Needs an
+    // application object.
+    static QString platform_plugin_dir();
 
     // Sets the theme on the application and starts the first splash.
     void start();

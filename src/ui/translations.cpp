@@ -1,7 +1,7 @@
 #include "ui/translations.h"
 
 #include "models/console.h"
-#include "ui/login_window.h"
+#include "ui/resource_path.h"
 
 #include <QCoreApplication>
 #include <QDir>
