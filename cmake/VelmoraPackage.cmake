@@ -8,7 +8,6 @@ set(CPACK_PACKAGE_NAME velmora)
 set(CPACK_PACKAGE_VENDOR "Velmora")
 set(CPACK_PACKAGE_CONTACT "${VELMORA_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "Velmora")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_COMPONENTS_ALL velmora)
@@ -34,14 +33,16 @@ set(CPACK_DEBIAN_VELMORA_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-mysql")
 # Qt's own Turkish texts and the fonts of the emoji and the text.
 set(CPACK_DEBIAN_VELMORA_PACKAGE_RECOMMENDS
   "qt6-translations-l10n, fonts-noto-color-emoji, fonts-dejavu-core")
-set(CPACK_DEBIAN_VELMORA_DESCRIPTION "${PROJECT_DESCRIPTION}
+# Each description's first line is its package's synopsis. No CPACK_PACKAGE_DESCRIPTION_SUMMARY:
+# CPack would put that one line above the description of every component.
+set(CPACK_DEBIAN_VELMORA_DESCRIPTION "point of sale and back office for jewellery and gold shops
 Velmora runs the sales counter of a jewellery and gold shop, with every price
 following the live gold rates, and keeps its stock, barcode labels, customer
 accounts and reports. It logs in through the vendor's web service and works on
 the shop's MySQL database, or offline on a local SQLite file.")
 set(CPACK_DEBIAN_VENDOR_PACKAGE_NAME velmora-vendor)
 set(CPACK_DEBIAN_VENDOR_PACKAGE_DEPENDS "libqt6sql6-sqlite")
-set(CPACK_DEBIAN_VENDOR_DESCRIPTION "Stand-in for the vendor web service of Velmora
+set(CPACK_DEBIAN_VENDOR_DESCRIPTION "stand-in for the vendor web service of Velmora
 velmora-vendor answers the login, live rate and staff account requests of
 Velmora over plain HTTP from its own SQLite file, for development, tests and
 demonstrations. A shop does not need it.")

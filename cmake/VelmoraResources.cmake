@@ -2,13 +2,16 @@
 # (src/ui/resource_path.h). One list serves the copy beside the program in the build tree and
 # the installed share/velmora/, so the two cannot drift apart.
 #
-# assets/ goes as it is; the logo also sits at the top of the folder and in web_portal/, the
-# two places the windows name for it.
+# assets/ goes as it is, but for the logo: that sits at the top of the folder and in
+# web_portal/, the two places the windows name for it.
 function(velmora_runtime_resources out)
   file(GLOB assets CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/*)
   set(pairs)
   foreach(asset ${assets})
     get_filename_component(name ${asset} NAME)
+    if(name STREQUAL "velmora_logo_final.png")
+      continue()
+    endif()
     list(APPEND pairs "${asset}|assets/${name}")
   endforeach()
   set(logo ${PROJECT_SOURCE_DIR}/assets/velmora_logo_final.png)
