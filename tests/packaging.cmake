@@ -13,6 +13,7 @@ velmora_add_test(NAME tst_install SOURCES tst_install.cpp LAYER models LIBS Qt6:
   TIMEOUT 300)
 target_compile_definitions(tst_install PRIVATE
   VELMORA_CMAKE_COMMAND="${CMAKE_COMMAND}"
+  VELMORA_CMAKE_GENERATOR="${CMAKE_GENERATOR}"
   VELMORA_PROBE_PLUGIN_DIR="${VELMORA_PROBE_PLUGIN_DIR}")
 add_dependencies(tst_install velmora velmora-vendor velmora_probe)
 

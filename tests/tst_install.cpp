@@ -57,6 +57,8 @@ private slots:
     void desktop_entry();
     void program_finds_its_resources_data();
     void program_finds_its_resources();
+    void build_options_data();
+    void build_options();
 
 private:
     QString installed(const QString& relative) const {
@@ -278,6 +280,53 @@ void TestInstall::program_finds_its_resources() {
         QCOMPARE(seen.value(QStringLiteral("platform_plugin_path")), QString());
         QVERIFY2(!plugin_file.startsWith(prefix_.path()), qPrintable(plugin_file));
     }
+}
+
+void TestInstall::build_options_data() {
+    QTest::addColumn<QString>("tests");
+    QTest::addColumn<QString>("vendor");
+    QTest::addColumn<bool>("configures");
+    QTest::newRow("program alone") << "OFF"
+                                   << "OFF" << true;
+    QTest::newRow("program and stand-in") << "OFF"
+                                          << "ON" << true;
+    QTest::newRow("tests without the stand-in") << "ON"
+                                                << "OFF" << false;
+}
+
+void TestInstall::build_options() {
+    QFETCH(QString, tests);
+    QFETCH(QString, vendor);
+    QFETCH(bool, configures);
+    QTemporaryDir build;
+    QVERIFY(build.isValid());
+    QStringList arguments{QStringLiteral("-S"),
+                          source_dir(),
+                          QStringLiteral("-B"),
+                          build.path(),
+                          QStringLiteral("-G"),
+                          QStringLiteral(VELMORA_CMAKE_GENERATOR),
+                          QStringLiteral("-DVELMORA_BUILD_TESTS=") + tests,
+                          QStringLiteral("-DVELMORA_BUILD_VENDOR=") + vendor};
+    // What is turned off must not even be looked for: these Qt modules then count as absent.
+    if (tests == QLatin1String("OFF"))
+        arguments << QStringLiteral("-DCMAKE_DISABLE_FIND_PACKAGE_Qt6Test=ON");
+    if (vendor == QLatin1String("OFF"))
+        arguments << QStringLiteral("-DCMAKE_DISABLE_FIND_PACKAGE_Qt6HttpServer=ON");
+    const auto result = testsupport::run_command(QStringLiteral(VELMORA_CMAKE_COMMAND), arguments);
+    QVERIFY(result.finished);
+    QVERIFY2((result.exit_code == 0) == configures, qPrintable(result.output));
+    if (!configures) {
+        QVERIFY2(result.output.contains(QStringLiteral("VELMORA_BUILD_TESTS needs")),
+                 qPrintable(result.output));
+        return;
+    }
+    const QString targets = QString::fromUtf8(file_bytes(
+        QDir(build.path()).filePath(QStringLiteral("CMakeFiles/TargetDirectories.txt"))));
+    QVERIFY(targets.contains(QStringLiteral("/src/CMakeFiles/velmora.dir")));
+    QCOMPARE(targets.contains(QStringLiteral("/velmora-vendor.dir")), vendor == "ON");
+    QVERIFY(!targets.contains(build.path() + QStringLiteral("/tests/")));
+    QVERIFY(!targets.contains(build.path() + QStringLiteral("/bench/")));
 }
 
 QTEST_GUILESS_MAIN(TestInstall)
