@@ -1,7 +1,7 @@
 #include "ui/card_dialog.h"
 
-#include <QDir>
-#include <QFile>
+#include "ui/resource_path.h"
+
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -45,10 +45,8 @@ CardDialog::CardDialog(QWidget* parent, const QString& title, QSize window, int 
 
     logo_label_ = new QLabel(card);
     logo_label_->setAlignment(Qt::AlignCenter);
-    const QString logo =
-        QDir::current().filePath(QStringLiteral("web_portal/velmora_logo_final.png"));
-    const QPixmap pixmap(logo);
-    if (QFile::exists(logo) && !pixmap.isNull()) {
+    const QPixmap pixmap = resource_pixmap({QStringLiteral("web_portal/velmora_logo_final.png")});
+    if (!pixmap.isNull()) {
         logo_label_->setPixmap(
             pixmap.scaled(LOGO_SIZE, LOGO_SIZE, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     } else {

@@ -3,10 +3,9 @@
 #include "ui/customer_history_model.h"
 #include "ui/customer_list_model.h"
 #include "ui/customer_worker.h"
+#include "ui/resource_path.h"
 
 #include <QDialog>
-#include <QDir>
-#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,10 +33,10 @@ QString button_style(const QString& color, const QString& hover, const QString& 
         .arg(color, hover, text);
 }
 
-// Icons are read relative to the working directory; a missing file shows none.
+// Icons come from the resource folders; a missing file shows none.
 QIcon icon_file(const QString& relative) {
-    const QString path = QDir::current().filePath(relative);
-    return QFile::exists(path) ? QIcon(path) : QIcon();
+    const QString path = resource_files({relative}).value(0);
+    return path.isEmpty() ? QIcon() : QIcon(path);
 }
 
 int run_dialog(QDialog& dialog) {
