@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 const QString VERSION = QStringLiteral(VELMORA_VERSION);
@@ -104,6 +106,11 @@ void TestDeb::dependencies_data() {
                                 << "libqt6widgets6" << true;
     QTest::newRow("C library") << "velmora"
                                << "libc6" << true;
+    QTest::newRow("Qt PrintSupport") << "velmora"
+                                     << "libqt6printsupport6" << true;
+    // The barcode library's package carries its version in its name (libzint2.11).
+    QTest::newRow("barcode library") << "velmora"
+                                     << "libzint*" << true;
     // The program needs neither the stand-in's HTTP server nor Qt Test.
     QTest::newRow("no HTTP server") << "velmora"
                                     << "libqt6httpserver6" << false;
@@ -123,7 +130,13 @@ void TestDeb::dependencies() {
     QFETCH(bool, depended_on);
     const QString depends = field(package, QStringLiteral("Depends"));
     QVERIFY(!depends.isEmpty());
-    QVERIFY2(depended_names(depends).contains(name) == depended_on, qPrintable(depends));
+    const QStringList names = depended_names(depends);
+    const bool found =
+        name.endsWith(QLatin1Char('*'))
+            ? std::any_of(names.begin(), names.end(),
+                          [&](const QString& n) { return n.startsWith(name.chopped(1)); })
+            : names.contains(name);
+    QVERIFY2(found == depended_on, qPrintable(depends));
 }
 
 void TestDeb::contents_data() {
