@@ -497,7 +497,9 @@ void TstCustomerWindow::late_result_of_older_search_is_ignored() {
     QVERIFY(shown.wait(10000));
     QCOMPARE(p.window.list_model()->rowCount(), 2);
     fx.raw_exec(QStringLiteral("UNLOCK TABLES"));
-    QVERIFY(older_done.wait(10000));
+    // The older loader may end before a wait() would start, and wait() counts only signals
+    // that come while it runs.
+    QTRY_VERIFY_WITH_TIMEOUT(!older_done.isEmpty(), 10000);
     // The older result ("Ayşe Kaya" alone) arrives after the newer one and is dropped.
     QTRY_VERIFY(!older);
     QCOMPARE(shown.size(), 1);
