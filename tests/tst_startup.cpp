@@ -34,10 +34,12 @@ StartupSequence::Settings quick_settings() {
     return settings;
 }
 
-// The five shop tables and the search keys of the customer names.
+// The five shop tables, the search keys of the customer names and the keys of the writes
+// stored exactly once.
 const QStringList TABLES{"customer_search_keys",
                          "customer_transactions",
                          "customers",
+                         "operation_keys",
                          "products",
                          "sale_items",
                          "sales"};

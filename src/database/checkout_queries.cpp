@@ -4,6 +4,7 @@
 #include "database/code_draw.h"
 #include "database/shop_scope.h"
 #include "database/stock_queries.h"
+#include "database/write_once.h"
 #include "models/sarrafiye_catalogue.h"
 
 #include <QHash>
@@ -91,6 +92,39 @@ Product create_coin_product(Session& s, const QString& coin_name, int shop_id) {
     insert_product(s, p);
     t.commit();
     return p;
+}
+
+Product find_or_create_coin_product(Session& s, const QString& key, const QString& coin_name,
+                                    int shop_id) {
+    std::optional<Product> product;
+    const OnceResult stored = run_exactly_once(
+        s, key, QStringLiteral("coin_product"), shop_id,
+        QStringLiteral("Connection lost in sarrafiye (attempt {attempt}), retrying..."), [&](int) {
+            product = find_product_by_name(s, coin_name);
+            if (!product) product = create_coin_product(s, coin_name, shop_id);
+            return OnceResult{product->id, {}};
+        });
+    if (stored.stored_earlier) product = find_product_by_id(s, stored.row_id);
+    if (!product) throw_missing(stored.row_id, coin_name);
+    return *product;
+}
+
+CheckoutResult record_checkout_once(Session& s, const QString& key, const QString& transaction_type,
+                                    int shop_id, double total_amount_tl,
+                                    const QVector<CheckoutLine>& lines) {
+    CheckoutResult result;
+    const OnceResult stored = run_exactly_once(
+        s, key, QStringLiteral("checkout"), shop_id,
+        QStringLiteral("Connection lost in checkout (attempt {attempt}), retrying..."), [&](int) {
+            result = record_checkout(s, transaction_type, shop_id, total_amount_tl, lines);
+            return OnceResult{result.sale_id, result.short_stock_names.join(QLatin1Char('\n'))};
+        });
+    if (!stored.stored_earlier) return result;
+    CheckoutResult earlier;
+    earlier.sale_id = stored.row_id;
+    if (!stored.note.isEmpty()) earlier.short_stock_names = stored.note.split(QLatin1Char('\n'));
+    earlier.stored_earlier = true;
+    return earlier;
 }
 
 CheckoutResult record_checkout(Session& s, const QString& transaction_type, int shop_id,

@@ -1,5 +1,6 @@
 #include "database/customer_search_keys.h"
 
+#include "models/schema.h"
 #include "models/turkish_fold.h"
 
 #include <QVector>
@@ -22,7 +23,9 @@ QString create_sql(bool mysql) {
                                  "    PRIMARY KEY (customer_id)\n"
                                  ")")
                       .arg(QLatin1String(TABLE));
-    if (mysql) sql += QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin");
+    if (mysql)
+        sql += QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=") +
+               QLatin1String(schema::MYSQL_COLLATION);
     return sql;
 }
 

@@ -4,7 +4,15 @@
 
 DatabaseError::DatabaseError(const QString& text, const QString& native_code, bool operational)
     : std::runtime_error(text.toStdString()), text_(text), native_code_(native_code),
-      operational_(operational) {}
+      kind_(Kind::Other) {
+    if (operational) {
+        kind_ = kind_of_code(native_code, true);
+        if (kind_ != Kind::Unreachable && kind_ != Kind::TimedOut) kind_ = Kind::Lost;
+    }
+}
+
+DatabaseError::DatabaseError(Kind kind, const QString& text, const QString& native_code)
+    : std::runtime_error(text.toStdString()), text_(text), native_code_(native_code), kind_(kind) {}
 
 DatabaseError DatabaseError::from_sql_error(const QSqlError& error, bool is_mysql) {
     const QString code = error.nativeErrorCode();
@@ -12,31 +20,63 @@ DatabaseError DatabaseError::from_sql_error(const QSqlError& error, bool is_mysq
     if (message.isEmpty()) message = error.driverText().trimmed();
     if (message.isEmpty()) message = QStringLiteral("unknown database error");
     const QString text = code.isEmpty() ? message : code + QStringLiteral(": ") + message;
-    return DatabaseError(text, code, is_operational_code(code, is_mysql));
+    return DatabaseError(kind_of_code(code, is_mysql), text, code);
+}
+
+DatabaseError::Kind DatabaseError::kind_of_code(const QString& native_code, bool is_mysql) {
+    bool ok = false;
+    const int code = native_code.toInt(&ok);
+    if (!ok) return Kind::Other;
+    if (is_mysql) {
+        switch (code) {
+        case 2002: // cannot connect (socket)
+        case 2003: // cannot connect (TCP)
+        case 2005: // unknown host
+            return Kind::Unreachable;
+        case 1053: // server shutdown in progress
+        case 1927: // connection killed
+        case 2006: // server has gone away
+        case 2012: // handshake failed
+        case 2013: // lost connection during query, also the read time-out (told apart by time)
+        case 2055: // lost connection at a given stage
+        case 4031: // disconnected for inactivity
+            return Kind::Lost;
+        case 1205: // lock wait time-out
+        case 1213: // deadlock
+            // A Galera cluster reports a failed certification as 1213 as well; its 1047
+            // ("WSREP has not yet prepared node") would join here, with a move to another
+            // host of the list before the rerun.
+            return Kind::Conflict;
+        case 1062: // duplicate entry for a unique key
+            return Kind::Duplicate;
+        default:
+            return Kind::Other;
+        }
+    }
+    // SQLite extended codes: a unique or primary key refused the row.
+    if (code == 2067 || code == 1555) return Kind::Duplicate;
+    // Busy / locked past the busy timeout, cannot open, I/O error.
+    const int primary = code & 0xff;
+    if (primary == 5 || primary == 6 || primary == 10 || primary == 14) return Kind::Unreachable;
+    return Kind::Other;
 }
 
 bool DatabaseError::is_operational_code(const QString& native_code, bool is_mysql) {
-    bool ok = false;
-    const int code = native_code.toInt(&ok);
-    if (!ok) return false;
-    if (is_mysql) {
-        switch (code) {
-        case 1053: // server shutdown in progress
-        case 1927: // connection killed
-        case 2002: // cannot connect (socket)
-        case 2003: // cannot connect (TCP), also the connect time-out
-        case 2005: // unknown host
-        case 2006: // server has gone away
-        case 2012: // handshake failed
-        case 2013: // lost connection during query, also the read time-out
-        case 2055: // lost connection at a given stage
-        case 4031: // disconnected for inactivity
-            return true;
-        default:
-            return false;
-        }
-    }
-    // SQLite: busy / locked past the busy timeout, cannot open, I/O error.
-    const int primary = code & 0xff;
-    return primary == 5 || primary == 6 || primary == 10 || primary == 14;
+    const Kind kind = kind_of_code(native_code, is_mysql);
+    return kind == Kind::Unreachable || kind == Kind::Lost || kind == Kind::TimedOut;
+}
+
+DatabaseError DatabaseError::as_time_out(int seconds) const {
+    return DatabaseError(
+        Kind::TimedOut,
+        QStringLiteral("Veritabanı %1 saniye içinde yanıt vermedi (%2).").arg(seconds).arg(text_),
+        native_code_);
+}
+
+DatabaseError DatabaseError::with_outcome_unknown() const {
+    DatabaseError e(kind_,
+                    text_ + QStringLiteral("\nİşlemin kaydedilip kaydedilmediği doğrulanamadı."),
+                    native_code_);
+    e.outcome_unknown_ = true;
+    return e;
 }

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QThread>
 #include <QThreadStorage>
@@ -18,9 +19,30 @@ namespace {
 // A pooled connection older than this is closed and replaced at its next checkout.
 constexpr qint64 RECYCLE_MS = 30 * 1000;
 constexpr int SQLITE_BUSY_TIMEOUT_MS = 5000;
+// A stalled server costs one of these before the page reports it, never both: a ping or
+// statement that times out is reported at once instead of reconnecting to the same server.
+// Like the vendor calls, the user hears about a server that does not answer within 10 s.
 constexpr int MYSQL_CONNECT_TIMEOUT_S = 5;
-// Long enough for any report query; short enough that a half-open socket does not hang a page.
-constexpr int MYSQL_READ_WRITE_TIMEOUT_S = 60;
+constexpr int MYSQL_READ_WRITE_TIMEOUT_S = 8;
+// Below the read time-out, so a long lock wait ends as a lock-wait error (rerun by the
+// retry rule) and not as a lost connection.
+constexpr int MYSQL_LOCK_WAIT_TIMEOUT_S = 5;
+// A lost connection that took this close to a time-out to fail was the time-out.
+constexpr qint64 TIME_OUT_SLACK_MS = 500;
+
+// Every MySQL session: Unicode, strict mode (a text too long for its column is refused, not
+// cut, whatever the server's own sql_mode says) and a bounded lock wait.
+const QString MYSQL_SESSION_SETUP = QStringLiteral(
+    "SET NAMES utf8mb4, SESSION sql_mode = IF(@@SESSION.sql_mode = '', 'STRICT_ALL_TABLES', "
+    "CONCAT(@@SESSION.sql_mode, ',STRICT_ALL_TABLES')), SESSION innodb_lock_wait_timeout = %1");
+
+// A lost connection that failed only after the whole time-out is a server that stopped
+// answering; it is reported as such and not retried (a retry would wait as long again).
+DatabaseError timed_out_if_slow(const DatabaseError& e, qint64 elapsed_ms, int timeout_s) {
+    if (e.kind() == DatabaseError::Kind::Lost && elapsed_ms >= timeout_s * 1000 - TIME_OUT_SLACK_MS)
+        return e.as_time_out(timeout_s);
+    return e;
+}
 
 QString one_line(const QString& sql) {
     return sql.simplified();
@@ -154,6 +176,8 @@ struct Session::Impl {
                 .arg(reinterpret_cast<quintptr>(QThread::currentThreadId()), 0, 16)
                 .arg(serial);
         QSqlError error;
+        QElapsedTimer connecting;
+        connecting.start();
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(
                 mysql ? QStringLiteral("QMYSQL") : QStringLiteral("QSQLITE"), conn_name);
@@ -176,7 +200,8 @@ struct Session::Impl {
             if (db.open()) {
                 QSqlQuery q(db);
                 if (mysql) {
-                    if (!q.exec(QStringLiteral("SET NAMES utf8mb4"))) error = q.lastError();
+                    if (!q.exec(MYSQL_SESSION_SETUP.arg(MYSQL_LOCK_WAIT_TIMEOUT_S)))
+                        error = q.lastError();
                 } else {
                     // Keys are off by default in SQLite; WAL lets readers run beside a writer.
                     if (!q.exec(QStringLiteral("PRAGMA foreign_keys=ON"))) error = q.lastError();
@@ -197,7 +222,9 @@ struct Session::Impl {
         }
         if (error.type() != QSqlError::NoError) {
             QSqlDatabase::removeDatabase(conn_name);
-            throw DatabaseError::from_sql_error(error, mysql);
+            const DatabaseError e = DatabaseError::from_sql_error(error, mysql);
+            if (!mysql) throw e;
+            throw timed_out_if_slow(e, connecting.elapsed(), MYSQL_CONNECT_TIMEOUT_S);
         }
         name = conn_name;
         generation = gen;
@@ -212,15 +239,23 @@ struct Session::Impl {
         if (!name.isEmpty() && (generation != current || opened.elapsed() > RECYCLE_MS)) drop();
         if (!name.isEmpty()) {
             bool alive;
+            std::optional<DatabaseError> stalled;
             {
                 QSqlDatabase db = held();
                 alive = db.isOpen();
                 if (alive) {
-                    QSqlQuery ping(db);
-                    alive = ping.exec(QStringLiteral("SELECT 1"));
+                    try {
+                        run(db, QStringLiteral("SELECT 1"), {});
+                    } catch (const DatabaseError& e) {
+                        alive = false;
+                        if (e.kind() == DatabaseError::Kind::TimedOut) stalled = e;
+                    }
                 }
             }
             if (!alive) drop(); // no handle of it may be alive here
+            // A server that does not answer the ping would not answer a new connection
+            // either; waiting for the connect time-out too would only double the wait.
+            if (stalled) throw *stalled;
         }
         if (name.isEmpty()) open_new();
         return held();
@@ -228,6 +263,8 @@ struct Session::Impl {
 
     QSqlQuery run(QSqlDatabase db, const QString& sql, const QVariantList& binds) {
         if (echo) console_print(QStringLiteral("SQL: ") + one_line(sql));
+        QElapsedTimer running;
+        running.start();
         QSqlQuery q(db);
         q.setForwardOnly(true);
         bool ok;
@@ -241,7 +278,11 @@ struct Session::Impl {
                 ok = q.exec();
             }
         }
-        if (!ok) throw DatabaseError::from_sql_error(q.lastError(), mysql);
+        if (!ok) {
+            const DatabaseError e = DatabaseError::from_sql_error(q.lastError(), mysql);
+            if (!mysql) throw e;
+            throw timed_out_if_slow(e, running.elapsed(), MYSQL_READ_WRITE_TIMEOUT_S);
+        }
         return q;
     }
 };
@@ -388,19 +429,38 @@ DbScope::~DbScope() {
     session_->close();
 }
 
+bool rerun_after_conflict(const DatabaseError& e, int* conflicts) {
+    if (e.kind() != DatabaseError::Kind::Conflict || *conflicts >= MAX_CONFLICT_RERUNS)
+        return false;
+    ++*conflicts;
+    // Random, so that the two transactions that deadlocked do not meet again in step.
+    QThread::msleep(QRandomGenerator::global()->bounded(5, 20 + 30 * *conflicts));
+    return true;
+}
+
+void print_retry_line(const QString& console_line, int attempt) {
+    QString line = console_line;
+    console_print(line.replace(QLatin1String("{attempt}"), QString::number(attempt)));
+}
+
 void run_with_reconnect_retry(Session& session, const QString& console_line,
                               const std::function<void(int attempt)>& body) {
+    int reconnects = 0;
+    int conflicts = 0;
     for (int attempt = 0;; ++attempt) {
         try {
             body(attempt);
             return;
         } catch (const DatabaseError& e) {
             session.rollback();
+            if (rerun_after_conflict(e, &conflicts)) continue;
+            // A "gone away" server never saw the failed statement, so the rerun is safe
+            // without a key; a connection lost under a statement is not retried here.
             const bool gone = e.text().contains(QLatin1String("2006")) ||
                               e.text().contains(QLatin1String("MySQL server has gone away"));
-            if (!gone || attempt > 0) throw;
-            QString line = console_line;
-            console_print(line.replace(QLatin1String("{attempt}"), QString::number(attempt)));
+            if (!gone || reconnects > 0) throw;
+            ++reconnects;
+            print_retry_line(console_line, attempt);
         } catch (...) {
             session.rollback();
             throw;

@@ -111,9 +111,21 @@ private:
     Session* session_;
 };
 
-// The reconnect-retry rule: runs body(attempt) at most twice. On any DatabaseError the
-// session is rolled back; if the error text holds "2006" or "MySQL server has gone away"
-// and it was attempt 0, console_line (with "{attempt}" replaced by 0) is printed and the
-// body runs again. Any other error, or an error in attempt 1, is rethrown.
+// The reconnect-retry rule: on any DatabaseError the session is rolled back; if the error
+// text holds "2006" or "MySQL server has gone away" and no reconnect has been tried yet,
+// console_line (with "{attempt}" replaced by the failed attempt's number) is printed and the
+// body runs again. A deadlock or lock-wait time-out (DatabaseError::Kind::Conflict) runs the
+// body again after a short random pause, at most MAX_CONFLICT_RERUNS times. Any other error
+// is rethrown. Writes that must not happen twice use run_exactly_once (write_once.h), which
+// also resolves a commit whose answer was lost.
 void run_with_reconnect_retry(Session& session, const QString& console_line,
                               const std::function<void(int attempt)>& body);
+
+inline constexpr int MAX_CONFLICT_RERUNS = 4;
+
+// The conflict part of the rule, shared by the retry helpers: true (after the pause) when
+// `e` is a conflict and fewer than MAX_CONFLICT_RERUNS reruns were counted in *conflicts.
+bool rerun_after_conflict(const DatabaseError& e, int* conflicts);
+
+// Prints a retry console line with "{attempt}" filled in.
+void print_retry_line(const QString& console_line, int attempt);

@@ -19,6 +19,25 @@ bool table_exists(Session& s, const QString& table) {
     return q.next();
 }
 
+// Existing MySQL tables whose text columns (or default) compare with padding or by another
+// collation. Tables made before the collation changed are converted once, since a padded
+// comparison finds "ABC" for a scanned "ABC ".
+QStringList tables_to_convert(Session& s) {
+    QStringList out;
+    QSqlQuery q = s.exec(
+        QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                       "DATABASE() AND TABLE_COLLATION <> ? UNION SELECT TABLE_NAME FROM "
+                       "information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                       "COLLATION_NAME IS NOT NULL AND COLLATION_NAME <> ?"),
+        {QLatin1String(MYSQL_COLLATION), QLatin1String(MYSQL_COLLATION)});
+    const QStringList ours = table_names();
+    while (q.next()) {
+        const QString table = q.value(0).toString();
+        if (ours.contains(table)) out << table;
+    }
+    return out;
+}
+
 } // namespace
 
 void init_db() {
@@ -36,6 +55,14 @@ void init_db() {
         }
         for (const QString& index : t.ensured_index_sql)
             s.exec(index);
+    }
+    if (dialect == Dialect::Mysql) {
+        // Otherwise an existing table keeps its columns and indexes exactly as they are.
+        for (const QString& table : tables_to_convert(s)) {
+            console_print(QStringLiteral("Converting %1 to %2...")
+                              .arg(table, QLatin1String(MYSQL_COLLATION)));
+            s.exec(convert_collation_sql(table));
+        }
     }
     customer_search_keys::create_and_refresh(s);
     console_print(QStringLiteral("Database Initialized."));

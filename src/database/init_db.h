@@ -4,7 +4,10 @@
 
 namespace schema {
 // Table creation: prints "Initializing Database...", opens the default database when
-// nothing is open, creates the missing tables (never altering an existing one) and prints
-// "Database Initialized.". Throws DatabaseError when the database cannot be reached.
+// nothing is open, creates the missing tables (`operation_keys` too, also on a database that
+// has the five shop tables already) and prints "Database Initialized.". An existing table is
+// never altered, with one exception on MySQL: text columns that compare with padding are
+// converted to the no-pad binary collation. Throws DatabaseError when the database cannot be
+// reached.
 void init_db();
 } // namespace schema

@@ -1,6 +1,7 @@
 #include "database/manual_product_queries.h"
 
 #include "database/queries.h"
+#include "database/write_once.h"
 
 #include <QRandomGenerator>
 
@@ -21,6 +22,23 @@ Product create_manual_product(Session& s, const QString& name, const QString& ca
     insert_product(s, product);
     tx.commit();
     return product;
+}
+
+Product create_manual_product_once(Session& s, const QString& key, const QString& name,
+                                   const QString& category, double weight, double purity,
+                                   double labor_milyem) {
+    Product product;
+    const OnceResult stored = run_exactly_once(
+        s, key, QStringLiteral("manual_product"), db_manager.current_shop_id(),
+        QStringLiteral("Connection lost, retrying add_manual_product..."), [&](int) {
+            // A fresh code in every attempt.
+            product = create_manual_product(s, name, category, weight, purity, labor_milyem);
+            return OnceResult{product.id, {}};
+        });
+    if (!stored.stored_earlier) return product;
+    const std::optional<Product> earlier = find_product_by_id(s, stored.row_id);
+    if (!earlier) throw DatabaseError(QStringLiteral("Ürün bulunamadı: #%1").arg(stored.row_id));
+    return *earlier;
 }
 
 } // namespace queries

@@ -12,4 +12,11 @@ namespace queries {
 Product create_manual_product(Session& s, const QString& name, const QString& category,
                               double weight, double purity, double labor_milyem);
 
+// The same under the exactly-once rule (write_once.h) with a key made for this piece: a
+// lost commit answer is resolved by the key, and the stored piece is returned. Prints
+// "Connection lost, retrying add_manual_product..." before a rerun.
+Product create_manual_product_once(Session& s, const QString& key, const QString& name,
+                                   const QString& category, double weight, double purity,
+                                   double labor_milyem);
+
 } // namespace queries

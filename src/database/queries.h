@@ -44,6 +44,10 @@ void add_purchased_stock(Session& s, qint64 product_id, int quantity);
 // Creates the coin's product (fixed code, or "SAR-dddd" while the code is taken in the shop)
 // and commits at once. The caller runs it inside its reconnect-retry rule.
 Product create_coin_product(Session& s, const QString& coin_name, int shop_id);
+// The shop's product of the coin, created when there is none, under the exactly-once rule
+// (write_once.h) with a key made for this press of the coin button.
+Product find_or_create_coin_product(Session& s, const QString& key, const QString& coin_name,
+                                    int shop_id);
 
 // ---- sales (shop-scoped) ----
 qint64 insert_sale(Session& s, Sale& sale);
@@ -64,6 +68,7 @@ struct CheckoutLine {
 struct CheckoutResult {
     qint64 sale_id = 0;
     QStringList short_stock_names; // sale mode: names whose stock was below the quantity
+    bool stored_earlier = false;   // found under its key: stored by an earlier attempt or press
 };
 
 // Stores one counter transaction in one Transaction: the `sales` row, one item per line and
@@ -71,5 +76,14 @@ struct CheckoutResult {
 // when any step fails, including a product deleted since it was scanned.
 CheckoutResult record_checkout(Session& s, const QString& transaction_type, int shop_id,
                                double total_amount_tl, const QVector<CheckoutLine>& lines);
+
+// The same under the exactly-once rule (write_once.h): `key` belongs to the cart, made at its
+// first checkout press and kept until a checkout is reported stored, so that a press after an
+// error whose outcome was unknown cannot store the sale twice. A checkout found under its key
+// comes back with its sale id and short-stock names and stored_earlier set. Prints
+// "Connection lost in checkout (attempt {attempt}), retrying..." before a rerun.
+CheckoutResult record_checkout_once(Session& s, const QString& key, const QString& transaction_type,
+                                    int shop_id, double total_amount_tl,
+                                    const QVector<CheckoutLine>& lines);
 
 } // namespace queries

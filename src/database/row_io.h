@@ -2,6 +2,7 @@
 
 // SELECT lists, row readers and INSERT values, all from the row mappings (models/row_mapping.h).
 
+#include "database/database_error.h"
 #include "database/sql_values.h"
 #include "models/row_tables.h"
 
@@ -96,6 +97,14 @@ template <class Row> QVector<Row> read_all(QSqlQuery query, const QString& alias
 template <class Row> std::optional<Row> read_first(QSqlQuery query, const QString& alias = {}) {
     if (!query.next()) return std::nullopt;
     return Reader<Row>(query, alias).read(query);
+}
+
+// Refuses a row with a text longer than its column, before anything is written: SQLite would
+// keep it whole and a loosely configured MySQL cut it. The message names the field and its
+// limit.
+template <class Row> void require_lengths(const Row& row) {
+    if (const std::optional<TooLong> too_long = check_lengths(row))
+        throw DatabaseError(too_long->message());
 }
 
 // The columns an INSERT of Row writes: every mapped column but id.

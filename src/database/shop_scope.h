@@ -28,8 +28,10 @@ void insert_rows(Session& s, const QString& table, const QStringList& columns,
                  QVector<QVariantList>& rows);
 
 // Inserts one row from its mapping as insert() does, then sets row.id and row.shop_id to
-// what was stored (defaults filled in by rows::insert_values stay in the row too).
+// what was stored (defaults filled in by rows::insert_values stay in the row too). A text
+// too long for its column throws DatabaseError first (rows::require_lengths).
 template <class Row> qint64 insert_row(Session& s, Row& row) {
+    rows::require_lengths(row);
     const QStringList columns = rows::insert_columns<Row>();
     QVariantList values = rows::insert_values(row, s.is_mysql());
     row.id = insert(s, QString::fromLatin1(rows::table_of<Row>().name), columns, values);
@@ -39,6 +41,8 @@ template <class Row> qint64 insert_row(Session& s, Row& row) {
 
 // Many rows in one statement, as insert_rows().
 template <class Row> void insert_row_batch(Session& s, QVector<Row>& batch) {
+    for (const Row& row : batch)
+        rows::require_lengths(row);
     QVector<QVariantList> values;
     for (Row& row : batch)
         values.push_back(rows::insert_values(row, s.is_mysql()));

@@ -34,6 +34,8 @@ template <class Row> struct Column {
     bool indexed = false;                // gets ix_<table>_<column>; id always has one
     const char* references = nullptr;    // FOREIGN KEY(column) REFERENCES <table> (id)
     const char* null_reads_as = nullptr; // text a NULL reads as; otherwise the type's zero
+    bool unique = false;                 // the index is UNIQUE (ux_<table>_<column>)
+    const char* label = nullptr;         // the field's name as the user knows it (UTF-8)
 };
 
 // An index over one or more columns that queries need beyond the indexed columns above. It is
@@ -63,6 +65,16 @@ struct TooLong {
     QString column;
     int max_length = 0;
     qsizetype length = 0; // in characters, as MySQL's VARCHAR counts them
+    QString label;        // the field's Turkish name (the column's name when it has none)
+
+    // The refusal as the user reads it, naming the field and its limit.
+    QString message() const {
+        return QStringLiteral("\"%1\" en fazla %2 karakter olabilir (girilen: %3 karakter). "
+                              "Kayıt yapılmadı.")
+            .arg(label)
+            .arg(max_length)
+            .arg(length);
+    }
 };
 
 // Characters as a VARCHAR counts them: a character outside the BMP is one, not two.
@@ -82,7 +94,8 @@ template <class Row> std::optional<TooLong> check_lengths(const Row& row) {
         if (!member) continue;
         const qsizetype length = character_count(row.**member);
         if (length > c.max_length)
-            return TooLong{QString::fromLatin1(c.name), c.max_length, length};
+            return TooLong{QString::fromLatin1(c.name), c.max_length, length,
+                           c.label ? QString::fromUtf8(c.label) : QString::fromLatin1(c.name)};
     }
     return std::nullopt;
 }

@@ -2,12 +2,14 @@
 
 #include "models/customer.h"
 #include "models/customer_transaction.h"
+#include "models/operation_key.h"
 #include "models/product.h"
 #include "models/row_mapping.h"
 #include "models/sale.h"
 #include "models/sale_item.h"
 
-// The mappings of the five row types, in table creation order (referenced tables first).
+// The mappings of the row types, in table creation order (referenced tables first): the
+// five tables of the shop and the keys that make retried writes happen once.
 namespace rows {
 
 template <> const Table<Product>& table_of<Product>();
@@ -15,6 +17,7 @@ template <> const Table<Sale>& table_of<Sale>();
 template <> const Table<SaleItem>& table_of<SaleItem>();
 template <> const Table<Customer>& table_of<Customer>();
 template <> const Table<CustomerTransaction>& table_of<CustomerTransaction>();
+template <> const Table<OperationKey>& table_of<OperationKey>();
 
 // Calls f(table_of<Row>()) for each row type, in creation order.
 template <class F> void for_each_table(F&& f) {
@@ -23,6 +26,7 @@ template <class F> void for_each_table(F&& f) {
     f(table_of<SaleItem>());
     f(table_of<Customer>());
     f(table_of<CustomerTransaction>());
+    f(table_of<OperationKey>());
 }
 
 } // namespace rows

@@ -28,6 +28,7 @@ template <class Row> TableDefinition definition(const rows::Table<Row>& t, Diale
     QStringList parts;
     QStringList fks;
     QStringList indexed;
+    QStringList unique;
     for (const rows::Column<Row>& c : t.columns) {
         const QString name = QString::fromLatin1(c.name);
         QString col = QStringLiteral("%1 %2").arg(name, column_type(c, dialect));
@@ -40,6 +41,8 @@ template <class Row> TableDefinition definition(const rows::Table<Row>& t, Diale
                        .arg(name, QString::fromLatin1(c.references));
         if (c.type == rows::SqlType::Id)
             indexed.prepend(name);
+        else if (c.unique)
+            unique << name;
         else if (c.indexed)
             indexed << name;
     }
@@ -47,14 +50,18 @@ template <class Row> TableDefinition definition(const rows::Table<Row>& t, Diale
     QString create = QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\n    %2\n)")
                          .arg(table, parts.join(QStringLiteral(",\n    ")));
     if (dialect == Dialect::Mysql)
-        // Turkish text on a latin1-default server; binary collation so that names and codes
-        // compare exactly, as in SQLite.
-        create += QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin");
+        // Turkish text on a latin1-default server; a binary collation without padding so
+        // that names and codes compare exactly, as in SQLite ("ABC " is not "ABC").
+        create += QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=") +
+                  QLatin1String(MYSQL_COLLATION);
 
     QStringList indexes;
     for (const QString& column : indexed)
         indexes
             << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_%2 ON %1 (%2)").arg(table, column);
+    for (const QString& column : unique)
+        indexes << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_%1_%2 ON %1 (%2)")
+                       .arg(table, column);
     QStringList ensured;
     for (const rows::Index& index : t.indexes) {
         const QString columns = QString::fromLatin1(index.columns);
@@ -73,6 +80,11 @@ QVector<TableDefinition> tables(Dialect dialect) {
     QVector<TableDefinition> out;
     rows::for_each_table([&](const auto& t) { out.push_back(definition(t, dialect)); });
     return out;
+}
+
+QString convert_collation_sql(const QString& table) {
+    return QStringLiteral("ALTER TABLE %1 CONVERT TO CHARACTER SET utf8mb4 COLLATE %2")
+        .arg(table, QLatin1String(MYSQL_COLLATION));
 }
 
 QStringList table_names() {

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QVector>
 
-// The five tables as created, for both kinds of database, built from the row mappings
+// The tables as created, for both kinds of database, built from the row mappings
 // (models/row_tables.cpp). The created tables carry no DEFAULT clauses: defaults are the
 // program's (see the row types).
 namespace schema {
@@ -22,7 +22,13 @@ struct TableDefinition {
 // Referenced tables come before the tables that refer to them.
 QVector<TableDefinition> tables(Dialect dialect);
 
-// Names of the five tables in creation order.
+// Names of the tables in creation order: the five of the shop, then `operation_keys`.
 QStringList table_names();
+
+// The collation of every MySQL text column: binary and without padding.
+inline constexpr const char* MYSQL_COLLATION = "utf8mb4_nopad_bin";
+
+// Brings an existing MySQL table's text columns (and its default) to MYSQL_COLLATION.
+QString convert_collation_sql(const QString& table);
 
 } // namespace schema

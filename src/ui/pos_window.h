@@ -123,6 +123,9 @@ private:
     RatesRecord current_rates_;
     QString transaction_mode_ = QStringLiteral("SALE");
     bool checkout_running_ = false;
+    // The cart's key for the exactly-once checkout: made at the first press, kept through
+    // errors (a second press cannot store the sale twice), dropped when the cart is emptied.
+    QString checkout_key_;
     Keypad keypad_;
     ManualProductRunner manual_runner_;
 

@@ -26,6 +26,7 @@ void POSWindow::update_grand_totals() {
 }
 
 void POSWindow::clear_cart() {
+    checkout_key_.clear();
     cart_model_->clear();
 }
 

@@ -2,6 +2,7 @@
 #include "ui/pos_window.h"
 
 #include "database/queries.h"
+#include "database/write_once.h"
 #include "domain/pricing.h"
 #include "models/sale.h"
 #include "ui/custom_message_box.h"
@@ -45,13 +46,12 @@ void POSWindow::process_checkout() {
     // Stored as the grand total shows it, to the cent.
     const double total = CartCell::number(cart_model_->grand_total(), 2).value;
 
+    if (checkout_key_.isEmpty()) checkout_key_ = new_operation_key();
     queries::CheckoutResult result;
-    const bool stored =
-        run_db(this, db_session_,
-               QStringLiteral("Connection lost in checkout (attempt {attempt}), retrying..."), [&] {
-                   result = queries::record_checkout(db_session_, transaction_mode_,
-                                                     current_shop_id_, total, lines);
-               });
+    const bool stored = run_db(this, db_session_, {}, [&] {
+        result = queries::record_checkout_once(db_session_, checkout_key_, transaction_mode_,
+                                               current_shop_id_, total, lines);
+    });
     if (!stored) return;
 
     const bool purchase = transaction_mode_ == QLatin1String(TRANSACTION_PURCHASE);

@@ -3,6 +3,7 @@
 
 #include "database/manual_product_queries.h"
 #include "database/queries.h"
+#include "database/write_once.h"
 #include "models/sarrafiye_catalogue.h"
 #include "ui/custom_message_box.h"
 #include "ui/page_db.h"
@@ -55,23 +56,22 @@ void POSWindow::handle_barcode_scan() {
 }
 
 void POSWindow::add_sarrafiye_to_cart(const QString& name) {
-    std::optional<Product> product;
+    Product product;
     DbFailure failure;
     failure.prefix =
         QStringLiteral("İşlem sırasında bir hata oluştu. Lütfen tekrar deneyin.\nDetay: ");
+    // One key per press: a lost commit answer cannot create the coin's product twice.
     if (!run_db(
-            this, db_session_,
-            QStringLiteral("Connection lost in sarrafiye (attempt {attempt}), retrying..."),
+            this, db_session_, {},
             [&] {
-                product = queries::find_product_by_name(db_session_, name);
-                if (!product)
-                    product = queries::create_coin_product(db_session_, name, current_shop_id_);
+                product = queries::find_or_create_coin_product(db_session_, new_operation_key(),
+                                                               name, current_shop_id_);
             },
             failure))
         return;
     const SarrafiyeCoin* coin = find_sarrafiye(name);
     const double unit_price = coin ? get_rate(coin->rate_key) : 0.0;
-    add_to_cart(*product, unit_price, keypad_.quantity());
+    add_to_cart(product, unit_price, keypad_.quantity());
     reset_qty();
 }
 
@@ -84,12 +84,13 @@ void POSWindow::add_manual_product() {
     DbFailure failure;
     failure.title = QStringLiteral("Veritabanı Hatası");
     failure.prefix = QStringLiteral("Ürün eklenirken hata: ");
+    // One key per accepted dialog: a lost commit answer cannot add the piece twice.
     if (!run_db(
-            this, db_session_, QStringLiteral("Connection lost, retrying add_manual_product..."),
+            this, db_session_, {},
             [&] {
-                product = queries::create_manual_product(db_session_, record->name,
-                                                         record->category, record->weight,
-                                                         record->purity, record->labor_milyem);
+                product = queries::create_manual_product_once(
+                    db_session_, new_operation_key(), record->name, record->category,
+                    record->weight, record->purity, record->labor_milyem);
             },
             failure))
         return;

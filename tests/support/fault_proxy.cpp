@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 struct FaultProxy::Link {
@@ -148,6 +149,18 @@ void FaultProxy::drop_all() {
     std::lock_guard lock(mutex_);
     for (const auto& weak : links_)
         if (auto link = weak.lock()) link->cut();
+    resumed_.notify_all();
+}
+
+void FaultProxy::stall() {
+    std::lock_guard lock(mutex_);
+    stalled_ = true;
+}
+
+void FaultProxy::resume() {
+    std::lock_guard lock(mutex_);
+    stalled_ = false;
+    resumed_.notify_all();
 }
 
 QVector<FaultProxy::Command> FaultProxy::commands() const {
@@ -181,6 +194,12 @@ void FaultProxy::relay(std::shared_ptr<Link> link) {
     char buf[65536];
 
     while (!link->closed) {
+        {
+            // Stalled: leave every byte in the socket buffers until resumed or cut.
+            std::unique_lock lock(mutex_);
+            resumed_.wait(lock, [&] { return !stalled_ || link->closed || stopping_; });
+        }
+        if (link->closed) break;
         int timeout_ms = -1;
         if (after != After::Nothing) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -188,11 +207,22 @@ void FaultProxy::relay(std::shared_ptr<Link> link) {
             if (left.count() <= 0) break;
             timeout_ms = int(left.count());
         }
+        // Bounded so that a stall takes effect while the link is idle.
+        constexpr int STALL_CHECK_MS = 20;
+        const bool cutting = timeout_ms >= 0;
         pollfd fds[2] = {{link->client, POLLIN, 0}, {link->server, POLLIN, 0}};
-        const int r = ::poll(fds, 2, timeout_ms);
+        const int r =
+            ::poll(fds, 2, cutting ? std::min(timeout_ms, STALL_CHECK_MS) : STALL_CHECK_MS);
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) break;
-        if (r == 0) break; // no answer in time after a cut command: cut anyway
+        if (r == 0) {
+            if (cutting && timeout_ms <= STALL_CHECK_MS) break; // no answer in time: cut anyway
+            continue;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            if (stalled_) continue;
+        }
 
         if (fds[1].revents) {
             const ssize_t n = ::recv(link->server, buf, sizeof buf, 0);
@@ -228,6 +258,11 @@ void FaultProxy::relay(std::shared_ptr<Link> link) {
                     break;
                 }
                 if (!send_all(link->server, packet.constData(), size_t(packet.size()))) {
+                    cut_now = true;
+                    break;
+                }
+                // COM_QUIT, COM_STMT_SEND_LONG_DATA and COM_STMT_CLOSE get no answer.
+                if (cut && (packet[4] == 0x01 || packet[4] == 0x18 || packet[4] == 0x19)) {
                     cut_now = true;
                     break;
                 }

@@ -50,6 +50,11 @@ public:
     // Cuts every open link now (a dropped network), keeping the listener.
     void drop_all();
 
+    // A server that stops answering without closing anything: while stalled, no byte is
+    // relayed either way and new connections are accepted but get no greeting.
+    void stall();
+    void resume();
+
     // Commands seen since the last reset_log().
     QVector<Command> commands() const;
     void reset_log();
@@ -76,4 +81,6 @@ private:
     QByteArray armed_prefix_;
     Cut armed_how_ = Cut::BeforeSent;
     std::atomic<bool> fired_{false};
+    bool stalled_ = false;
+    std::condition_variable resumed_;
 };

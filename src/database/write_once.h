@@ -1,0 +1,51 @@
+#pragma once
+
+// The exactly-once rule for writes that a retry may repeat (a checkout, a new coin product,
+// a manual piece; a stock entry, a coin correction, a customer's debt or payment):
+//
+//   const QString key = new_operation_key(); // once per user action, kept until stored
+//   const OnceResult r = run_exactly_once(session, key, QStringLiteral("stock_entry"), shop_id,
+//       QStringLiteral("Connection lost in save_product (attempt {attempt}), retrying..."),
+//       [&](int /*attempt*/) {
+//           Product p = ...;                 // draw random codes afresh in every attempt
+//           queries::insert_product(session, p);
+//           return OnceResult{p.id, {}};     // the stored row, and a note to report it again
+//       });
+//   // r.row_id is the stored row; r.stored_earlier says it was found under the key.
+//
+// The body makes its writes inside the transaction that run_exactly_once opens, and must not
+// commit; the key row is inserted in the same transaction and committed with it. What may
+// happen to one call:
+// - a deadlock or lock-wait time-out: rolled back, the body runs again after a short random
+//   pause, at most MAX_CONFLICT_RERUNS times;
+// - the connection lost during the transaction or at its COMMIT (2013, 2006, killed
+//   server): the answer of the commit is unknown, so the session reconnects and looks the key
+//   up. Found: the write is reported as stored, once, with the note it was stored with.
+//   Absent: console_line is printed and the body runs again (once);
+// - the key already stored (a second press after an error whose outcome was unknown): the
+//   unique key refuses the new row and the stored write is reported;
+// - anything else: rolled back and rethrown. When an earlier attempt may have stored the
+//   write and the key could not be looked up, the error says so (outcome_unknown()).
+//
+// On SQLite the same rule holds; only its failures are rarely of the unknown kind.
+
+#include "database/db_connection.h"
+
+#include <functional>
+
+struct OnceResult {
+    qint64 row_id = 0;
+    QString note;
+    bool stored_earlier = false; // found under its key instead of being written now
+};
+
+// A random 128-bit key as 32 hexadecimal digits.
+QString new_operation_key();
+
+OnceResult run_exactly_once(Session& session, const QString& key, const QString& operation,
+                            int shop_id, const QString& console_line,
+                            const std::function<OnceResult(int attempt)>& body);
+
+// The write stored under `key`, if any (read outside any transaction, so it sees the latest
+// commit).
+std::optional<OnceResult> find_operation_key(Session& session, const QString& key);
