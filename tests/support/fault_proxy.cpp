@@ -131,6 +131,14 @@ void FaultProxy::cut_at(int command_index, Cut how) {
     fired_ = false;
 }
 
+void FaultProxy::cut_after(int commands_from_now, Cut how) {
+    std::lock_guard lock(mutex_);
+    armed_index_ = next_index_ - 1 + commands_from_now;
+    armed_prefix_.clear();
+    armed_how_ = how;
+    fired_ = false;
+}
+
 void FaultProxy::cut_at_statement(const QByteArray& prefix, Cut how) {
     std::lock_guard lock(mutex_);
     armed_index_ = -1;
@@ -177,7 +185,7 @@ void FaultProxy::reset_log() {
 bool FaultProxy::should_cut(const Command& c, Cut* how) {
     // Called with mutex_ held.
     const bool by_index = armed_index_ >= 0 && c.index == armed_index_;
-    const bool by_text = !armed_prefix_.isEmpty() && c.type == 0x03 &&
+    const bool by_text = !armed_prefix_.isEmpty() && (c.type == 0x03 || c.type == 0x16) &&
                          c.text.trimmed().toUpper().startsWith(armed_prefix_);
     if (!by_index && !by_text) return false;
     armed_index_ = -1;
@@ -187,9 +195,50 @@ bool FaultProxy::should_cut(const Command& c, Cut* how) {
     return true;
 }
 
+// Forwards the whole client packets in `pending` (a stall or an armed cut may stop it early,
+// leaving the rest in `pending`). Returns false when the link is to be cut now.
+bool FaultProxy::forward_commands(Link& link, QByteArray& pending, After* after,
+                                  std::chrono::steady_clock::time_point* deadline) {
+    while (pending.size() >= 4) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stalled_) return true;
+        }
+        const auto* p = reinterpret_cast<const uchar*>(pending.constData());
+        const int len = p[0] | (p[1] << 8) | (p[2] << 16);
+        if (pending.size() < 4 + len) break;
+        const QByteArray packet = pending.left(4 + len);
+        pending.remove(0, 4 + len);
+        Cut how = Cut::BeforeSent;
+        bool cut = false;
+        if (packet[3] == 0 && len > 0) {
+            Command c;
+            c.type = quint8(packet[4]);
+            if (c.type == 0x03 || c.type == 0x16) c.text = packet.mid(5);
+            std::lock_guard lock(mutex_);
+            c.index = next_index_++;
+            log_.append(c);
+            cut = should_cut(c, &how);
+        }
+        if (cut && how == Cut::BeforeSent) return false;
+        if (!send_all(link.server, packet.constData(), size_t(packet.size()))) return false;
+        if (!cut) continue;
+        if (how == Cut::Stall) {
+            stall();
+            return true;
+        }
+        // COM_QUIT, COM_STMT_SEND_LONG_DATA and COM_STMT_CLOSE get no answer.
+        if (packet[4] == 0x01 || packet[4] == 0x18 || packet[4] == 0x19) return false;
+        *after = how == Cut::AfterSent ? After::SwallowAnswer : After::PassAnswerThenCut;
+        *deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        return true;
+    }
+    return true;
+}
+
 void FaultProxy::relay(std::shared_ptr<Link> link) {
     QByteArray pending; // client bytes not yet forwarded: whole packets only
-    enum class After { Nothing, SwallowAnswer, PassAnswerThenCut } after = After::Nothing;
+    After after = After::Nothing;
     auto deadline = std::chrono::steady_clock::time_point::max();
     char buf[65536];
 
@@ -217,7 +266,7 @@ void FaultProxy::relay(std::shared_ptr<Link> link) {
         if (r < 0) break;
         if (r == 0) {
             if (cutting && timeout_ms <= STALL_CHECK_MS) break; // no answer in time: cut anyway
-            continue;
+            if (cutting || pending.isEmpty()) continue;          // else: left over by a stall
         }
         {
             std::lock_guard lock(mutex_);
@@ -235,45 +284,10 @@ void FaultProxy::relay(std::shared_ptr<Link> link) {
             const ssize_t n = ::recv(link->client, buf, sizeof buf, 0);
             if (n <= 0) break;
             pending.append(buf, int(n));
-            bool cut_now = false;
-            while (pending.size() >= 4) {
-                const auto* p = reinterpret_cast<const uchar*>(pending.constData());
-                const int len = p[0] | (p[1] << 8) | (p[2] << 16);
-                if (pending.size() < 4 + len) break;
-                const QByteArray packet = pending.left(4 + len);
-                pending.remove(0, 4 + len);
-                Cut how = Cut::BeforeSent;
-                bool cut = false;
-                if (p[3] == 0 && len > 0) {
-                    Command c;
-                    c.type = quint8(packet[4]);
-                    if (c.type == 0x03 || c.type == 0x16) c.text = packet.mid(5);
-                    std::lock_guard lock(mutex_);
-                    c.index = next_index_++;
-                    log_.append(c);
-                    cut = should_cut(c, &how);
-                }
-                if (cut && how == Cut::BeforeSent) {
-                    cut_now = true;
-                    break;
-                }
-                if (!send_all(link->server, packet.constData(), size_t(packet.size()))) {
-                    cut_now = true;
-                    break;
-                }
-                // COM_QUIT, COM_STMT_SEND_LONG_DATA and COM_STMT_CLOSE get no answer.
-                if (cut && (packet[4] == 0x01 || packet[4] == 0x18 || packet[4] == 0x19)) {
-                    cut_now = true;
-                    break;
-                }
-                if (cut) {
-                    after = how == Cut::AfterSent ? After::SwallowAnswer : After::PassAnswerThenCut;
-                    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-                    break;
-                }
-            }
-            if (cut_now) break;
         }
+        if (after == After::Nothing && !pending.isEmpty() &&
+            !forward_commands(*link, pending, &after, &deadline))
+            break;
     }
     link->cut();
 }

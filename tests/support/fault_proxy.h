@@ -5,6 +5,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,7 @@ public:
         BeforeSent,  // the command never reaches the server
         AfterSent,   // the server gets the command, the client never sees the answer
         AfterAnswer, // the answer's first bytes reach the client, then the link drops
+        Stall,       // the server gets the command, then the whole relay stalls (see stall())
     };
 
     struct Command {
@@ -41,8 +43,11 @@ public:
 
     // Arms a one-shot cut at the command with the given index (see commands()).
     void cut_at(int command_index, Cut how);
-    // Arms a one-shot cut at the next COM_QUERY whose text starts with `prefix`
-    // (case-insensitive), for example "COMMIT".
+    // Arms a one-shot cut at the command `commands_from_now` places after the last one seen
+    // (1: the next command).
+    void cut_after(int commands_from_now, Cut how);
+    // Arms a one-shot cut at the next COM_QUERY or COM_STMT_PREPARE whose text starts with
+    // `prefix` (case-insensitive), for example "COMMIT".
     void cut_at_statement(const QByteArray& prefix, Cut how);
     void disarm();
     bool fired() const { return fired_; }
@@ -61,7 +66,10 @@ public:
 
 private:
     struct Link;
+    enum class After { Nothing, SwallowAnswer, PassAnswerThenCut };
     void accept_loop();
+    bool forward_commands(Link& link, QByteArray& pending, After* after,
+                          std::chrono::steady_clock::time_point* deadline);
     void relay(std::shared_ptr<Link> link);
     bool should_cut(const Command& c, Cut* how);
 
