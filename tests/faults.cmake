@@ -1,2 +1,6 @@
 # Fault injection: the relay that cuts database connections at chosen statements.
 velmora_add_test(NAME tst_fault_proxy SOURCES tst_fault_proxy.cpp LABELS mariadb)
+# The checkout, coin and manual piece with their connection cut at every command, and a
+# server that stops answering.
+velmora_add_test(NAME tst_fault_checkout SOURCES tst_fault_checkout.cpp tst_fault_fixture.h
+  LABELS mariadb TIMEOUT 300)

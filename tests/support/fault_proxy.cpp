@@ -125,6 +125,8 @@ void FaultProxy::accept_loop() {
 
 void FaultProxy::cut_at(int command_index, Cut how) {
     std::lock_guard lock(mutex_);
+    fired_count_ = 0;
+    then_prefix_.clear();
     armed_index_ = command_index;
     armed_prefix_.clear();
     armed_how_ = how;
@@ -133,6 +135,8 @@ void FaultProxy::cut_at(int command_index, Cut how) {
 
 void FaultProxy::cut_after(int commands_from_now, Cut how) {
     std::lock_guard lock(mutex_);
+    fired_count_ = 0;
+    then_prefix_.clear();
     armed_index_ = next_index_ - 1 + commands_from_now;
     armed_prefix_.clear();
     armed_how_ = how;
@@ -141,16 +145,25 @@ void FaultProxy::cut_after(int commands_from_now, Cut how) {
 
 void FaultProxy::cut_at_statement(const QByteArray& prefix, Cut how) {
     std::lock_guard lock(mutex_);
+    fired_count_ = 0;
+    then_prefix_.clear();
     armed_index_ = -1;
     armed_prefix_ = prefix.toUpper();
     armed_how_ = how;
     fired_ = false;
 }
 
+void FaultProxy::then_cut_at_statement(const QByteArray& prefix, Cut how) {
+    std::lock_guard lock(mutex_);
+    then_prefix_ = prefix.toUpper();
+    then_how_ = how;
+}
+
 void FaultProxy::disarm() {
     std::lock_guard lock(mutex_);
     armed_index_ = -1;
     armed_prefix_.clear();
+    then_prefix_.clear();
 }
 
 void FaultProxy::drop_all() {
@@ -191,7 +204,13 @@ bool FaultProxy::should_cut(const Command& c, Cut* how) {
     armed_index_ = -1;
     armed_prefix_.clear();
     fired_ = true;
+    ++fired_count_;
     *how = armed_how_;
+    if (!then_prefix_.isEmpty()) {
+        armed_prefix_ = then_prefix_;
+        armed_how_ = then_how_;
+        then_prefix_.clear();
+    }
     return true;
 }
 
@@ -266,7 +285,7 @@ void FaultProxy::relay(std::shared_ptr<Link> link) {
         if (r < 0) break;
         if (r == 0) {
             if (cutting && timeout_ms <= STALL_CHECK_MS) break; // no answer in time: cut anyway
-            if (cutting || pending.isEmpty()) continue;          // else: left over by a stall
+            if (cutting || pending.isEmpty()) continue;         // else: left over by a stall
         }
         {
             std::lock_guard lock(mutex_);

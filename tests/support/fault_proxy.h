@@ -49,8 +49,11 @@ public:
     // Arms a one-shot cut at the next COM_QUERY or COM_STMT_PREPARE whose text starts with
     // `prefix` (case-insensitive), for example "COMMIT".
     void cut_at_statement(const QByteArray& prefix, Cut how);
+    // After the armed cut has fired, arms this one (a second fault in the retry).
+    void then_cut_at_statement(const QByteArray& prefix, Cut how);
     void disarm();
     bool fired() const { return fired_; }
+    int fired_count() const { return fired_count_; } // since the last arming
 
     // Cuts every open link now (a dropped network), keeping the listener.
     void drop_all();
@@ -89,6 +92,9 @@ private:
     QByteArray armed_prefix_;
     Cut armed_how_ = Cut::BeforeSent;
     std::atomic<bool> fired_{false};
+    std::atomic<int> fired_count_{0};
+    QByteArray then_prefix_;
+    Cut then_how_ = Cut::BeforeSent;
     bool stalled_ = false;
     std::condition_variable resumed_;
 };
