@@ -4,3 +4,7 @@ velmora_add_test(NAME tst_fault_proxy SOURCES tst_fault_proxy.cpp LABELS mariadb
 # server that stops answering.
 velmora_add_test(NAME tst_fault_checkout SOURCES tst_fault_checkout.cpp tst_fault_fixture.h
   LABELS mariadb TIMEOUT 300)
+# Random cuts under four counters; a server of the test's own killed and restarted during
+# checkouts, and one configured without strict mode.
+velmora_add_test(NAME tst_fault_concurrency SOURCES tst_fault_concurrency.cpp tst_fault_fixture.h
+  LABELS mariadb TIMEOUT 300)

@@ -1,0 +1,114 @@
+#include "private_mariadb.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QThread>
+#include <unistd.h>
+
+namespace {
+
+QString find_program(const QStringList& names) {
+    for (const QString& name : names) {
+        QString found = QStandardPaths::findExecutable(name);
+        if (found.isEmpty())
+            found = QStandardPaths::findExecutable(name, {"/usr/sbin", "/usr/bin"});
+        if (!found.isEmpty()) return found;
+    }
+    return {};
+}
+
+quint16 free_port() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+QStringList as_root_options() {
+    return geteuid() == 0 ? QStringList{QStringLiteral("--user=root")} : QStringList{};
+}
+
+} // namespace
+
+PrivateMariaDb::PrivateMariaDb(QStringList extra_options) : extra_(std::move(extra_options)) {
+    password_ = QString::number(QRandomGenerator::system()->generate64(), 16);
+}
+
+PrivateMariaDb::~PrivateMariaDb() {
+    if (server_.state() != QProcess::NotRunning) {
+        server_.terminate();
+        if (!server_.waitForFinished(15000)) kill();
+    }
+}
+
+QString PrivateMariaDb::url() const {
+    return QStringLiteral("mysql://velmora:%1@127.0.0.1:%2/shop").arg(password_).arg(port_);
+}
+
+QString PrivateMariaDb::start() {
+    if (!dir_.isValid()) return QStringLiteral("no temporary folder");
+    const QString install = find_program({"mariadb-install-db", "mysql_install_db"});
+    if (install.isEmpty()) return QStringLiteral("mariadb-install-db not found");
+    QProcess init;
+    init.setProcessChannelMode(QProcess::MergedChannels);
+    init.start(install, QStringList{"--no-defaults", "--datadir=" + dir_.filePath("data"),
+                                    "--auth-root-authentication-method=normal"} +
+                            as_root_options());
+    if (!init.waitForFinished(120000) || init.exitCode() != 0)
+        return QStringLiteral("mariadb-install-db failed: ") +
+               QString::fromLocal8Bit(init.readAll());
+    port_ = free_port();
+    if (const QString failed = launch(); !failed.isEmpty()) return failed;
+    QProcess client;
+    client.setProcessChannelMode(QProcess::MergedChannels);
+    client.start(find_program({"mariadb", "mysql"}),
+                 {"--no-defaults", "--socket=" + dir_.filePath("sock"), "-uroot", "-e",
+                  QStringLiteral("CREATE DATABASE shop CHARACTER SET utf8mb4; CREATE USER "
+                                 "'velmora'@'127.0.0.1' IDENTIFIED BY '%1'; GRANT ALL ON *.* TO "
+                                 "'velmora'@'127.0.0.1';")
+                      .arg(password_)});
+    if (!client.waitForFinished(30000) || client.exitCode() != 0)
+        return QStringLiteral("creating the user failed: ") +
+               QString::fromLocal8Bit(client.readAll());
+    return {};
+}
+
+QString PrivateMariaDb::launch() {
+    const QString server = find_program({"mariadbd", "mysqld"});
+    if (server.isEmpty()) return QStringLiteral("mariadbd not found");
+    server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server_.setStandardOutputFile(QProcess::nullDevice());
+    server_.start(
+        server,
+        QStringList{"--no-defaults", "--datadir=" + dir_.filePath("data"),
+                    "--socket=" + dir_.filePath("sock"), "--port=" + QString::number(port_),
+                    "--bind-address=127.0.0.1", "--pid-file=" + dir_.filePath("mariadb.pid"),
+                    "--log-error=" + dir_.filePath("error.log"), "--innodb-buffer-pool-size=32M"} +
+            as_root_options() + extra_);
+    if (!server_.waitForStarted(10000)) return QStringLiteral("mariadbd did not start");
+    const QDeadlineTimer deadline(60000);
+    while (!answers()) {
+        if (server_.state() == QProcess::NotRunning || deadline.hasExpired())
+            return QStringLiteral("mariadbd did not answer; see ") + dir_.filePath("error.log");
+        QThread::msleep(50); // polling a starting server: nothing else tells when it is up
+    }
+    return {};
+}
+
+bool PrivateMariaDb::answers() {
+    QProcess ping;
+    ping.start(find_program({"mariadb-admin", "mysqladmin"}),
+               {"--no-defaults", "--socket=" + dir_.filePath("sock"), "-uroot", "ping"});
+    return ping.waitForFinished(10000) && ping.exitCode() == 0;
+}
+
+void PrivateMariaDb::kill() {
+    server_.kill();
+    server_.waitForFinished(30000);
+}
+
+QString PrivateMariaDb::restart() {
+    return launch();
+}

@@ -1,0 +1,351 @@
+// Checkouts of several counters while connections are cut at random commands, and while the
+// server is killed and started again: every checkout is stored exactly once, with all of its
+// lines and stock changes, and an error is never shown for a checkout that was stored.
+#include "database/queries.h"
+#include "database/write_once.h"
+#include "private_mariadb.h"
+#include "tst_fault_fixture.h"
+
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QWaitCondition>
+#include <atomic>
+#include <map>
+
+namespace {
+
+constexpr int COUNTERS = 4;
+constexpr int CHECKOUTS_PER_COUNTER = 40;
+constexpr int START_STOCK = 100000;
+// A cashier gives up on a cart after this many presses (none ever needs that many).
+constexpr int MAX_PRESSES = 8;
+
+struct Piece {
+    qint64 id = 0;
+    QString barcode;
+    QString name;
+};
+
+QVector<Piece> stock_pieces(Session& s) {
+    QVector<Piece> pieces = {{0, "BIL-1", "Burma Bilezik"},
+                             {0, "KOL-1", "Kolye"},
+                             {0, "CY-1", "Yeni Çeyrek"},
+                             {0, "MAN-55555", "Bozma Yüzük"}};
+    Transaction t(s);
+    for (Piece& p : pieces) {
+        Product prod;
+        prod.barcode = p.barcode;
+        prod.name = p.name;
+        prod.category = QStringLiteral("Bilezik");
+        prod.weight_gr = 1.0;
+        prod.stock_quantity = START_STOCK;
+        p.id = queries::insert_product(s, prod);
+    }
+    t.commit();
+    return pieces;
+}
+
+QVector<queries::CheckoutLine> random_cart(const QVector<Piece>& pieces, QRandomGenerator& rng) {
+    QVector<Piece> cart = pieces;
+    std::shuffle(cart.begin(), cart.end(), rng);
+    cart.resize(1 + rng.bounded(int(cart.size())));
+    QVector<queries::CheckoutLine> lines;
+    for (const Piece& p : cart) {
+        queries::CheckoutLine line;
+        line.product_id = p.id;
+        line.barcode = p.barcode;
+        line.name = p.name;
+        line.quantity = 1 + rng.bounded(3);
+        line.unit_price = 100.0 + rng.bounded(100);
+        lines << line;
+    }
+    return lines;
+}
+
+double total_of(const QVector<queries::CheckoutLine>& lines) {
+    double total = 0;
+    for (const queries::CheckoutLine& l : lines)
+        total += l.unit_price * l.quantity;
+    return total;
+}
+
+// One cart as a cashier handles it: press until the counter says it is stored.
+struct CartRun {
+    QString key;
+    QVector<queries::CheckoutLine> lines;
+    qint64 sale_id = 0;
+    int presses = 0;
+    bool definite_error_before = false; // an error that did not say the outcome was unknown
+    bool unknown_before = false;
+    bool stored_earlier = false;
+    QStringList errors;
+};
+
+// Presses the checkout of `run` once; true when it was reported stored.
+bool press(Session& s, CartRun& run) {
+    ++run.presses;
+    try {
+        const queries::CheckoutResult r = queries::record_checkout_once(
+            s, run.key, QStringLiteral("SALE"), 1, total_of(run.lines), run.lines);
+        run.sale_id = r.sale_id;
+        run.stored_earlier = r.stored_earlier;
+        return true;
+    } catch (const DatabaseError& e) {
+        run.errors << e.text();
+        (e.outcome_unknown() ? run.unknown_before : run.definite_error_before) = true;
+        return false;
+    }
+}
+
+// Checks the stored rows against the carts with plain SQL and counts how they ended.
+void check_stored(const QSqlDatabase& raw, const QVector<QVector<CartRun>>& counters,
+                  const QVector<Piece>& pieces, FaultTally* tally) {
+    std::map<qint64, QVector<QVariantList>> items;
+    QSqlQuery q(raw);
+    QVERIFY(q.exec("SELECT sale_id, product_id, quantity, snapshot_price_per_unit FROM "
+                   "sale_items ORDER BY id"));
+    while (q.next())
+        items[q.value(0).toLongLong()] << QVariantList{q.value(1), q.value(2), q.value(3)};
+    std::map<QString, qint64> keys;
+    QVERIFY(q.exec("SELECT op_key, row_id FROM operation_keys"));
+    while (q.next())
+        keys[q.value(0).toString()] = q.value(1).toLongLong();
+    QVERIFY(q.exec("SELECT COUNT(*) FROM sales"));
+    QVERIFY(q.next());
+    const int sales = q.value(0).toInt();
+
+    std::map<qint64, int> sold;
+    int carts = 0;
+    for (const QVector<CartRun>& runs : counters) {
+        for (const CartRun& run : runs) {
+            ++carts;
+            ++tally->attempts;
+            QVERIFY2(run.sale_id > 0, qPrintable(run.errors.join(QStringLiteral(" | "))));
+            if (run.unknown_before) ++tally->unknown_shown;
+            if (run.definite_error_before && run.stored_earlier) ++tally->error_though_stored;
+            if (!run.unknown_before && !run.definite_error_before) ++tally->stored_once;
+            // An error that said "not stored", and the next press stored it afresh.
+            if (run.definite_error_before && !run.unknown_before && !run.stored_earlier)
+                ++tally->not_stored;
+            QCOMPARE(keys[run.key], run.sale_id);
+            const QVector<QVariantList>& got = items[run.sale_id];
+            bool complete = got.size() == run.lines.size();
+            for (int i = 0; complete && i < got.size(); ++i)
+                complete = got[i][0].toLongLong() == run.lines[i].product_id &&
+                           got[i][1].toInt() == run.lines[i].quantity &&
+                           got[i][2].toDouble() == run.lines[i].unit_price;
+            if (!complete) ++tally->partial;
+            for (const queries::CheckoutLine& line : run.lines)
+                if (!line.barcode.startsWith(QLatin1String("MAN-")))
+                    sold[line.product_id] += line.quantity;
+        }
+    }
+    if (sales > carts) tally->stored_twice += sales - carts;
+    QCOMPARE(sales, carts);
+    QCOMPARE(int(keys.size()), carts);
+    for (const Piece& p : pieces) {
+        QVERIFY(
+            q.exec(QStringLiteral("SELECT stock_quantity FROM products WHERE id = %1").arg(p.id)));
+        QVERIFY(q.next());
+        if (q.value(0).toInt() != START_STOCK - sold[p.id]) ++tally->partial;
+        QCOMPARE(q.value(0).toInt(), START_STOCK - sold[p.id]);
+    }
+}
+
+} // namespace
+
+class TstFaultConcurrency : public QObject {
+    Q_OBJECT
+
+    FaultTally random_cuts_;
+    FaultTally restarts_;
+
+private slots:
+    void random_cuts_under_four_counters();
+    void strict_mode_on_a_loose_server();
+    void killed_server_during_checkouts();
+    void cleanupTestCase();
+};
+
+void TstFaultConcurrency::random_cuts_under_four_counters() {
+    OPEN_FAULTS(fx);
+    const QVector<Piece> pieces = stock_pieces(SessionLocal());
+    SessionLocal().close();
+
+    std::atomic<int> running{COUNTERS};
+    QVector<QVector<CartRun>> counters(COUNTERS);
+    QVector<QThread*> threads;
+    for (int c = 0; c < COUNTERS; ++c) {
+        threads << QThread::create([&, c] {
+            QRandomGenerator rng(7000 + c);
+            Session& s = SessionLocal();
+            for (int n = 0; n < CHECKOUTS_PER_COUNTER; ++n) {
+                CartRun run;
+                run.key = new_operation_key();
+                run.lines = random_cart(pieces, rng);
+                while (!press(s, run) && run.presses < MAX_PRESSES) {
+                }
+                counters[c] << run;
+            }
+            s.close();
+            --running;
+        });
+    }
+    for (QThread* t : threads)
+        t->start();
+    // Cut one of the shared connections a random number of commands ahead, again and again.
+    QRandomGenerator rng(99);
+    int cuts = 0;
+    while (running > 0) {
+        fx.proxy->cut_after(1 + rng.bounded(40), FaultProxy::Cut(rng.bounded(3)));
+        QVERIFY(QTest::qWaitFor([&] { return fx.proxy->fired() || running == 0; }, 60000));
+        if (fx.proxy->fired()) ++cuts;
+    }
+    fx.proxy->disarm();
+    for (QThread* t : threads) {
+        t->wait();
+        delete t;
+    }
+    qInfo("%d connections cut", cuts);
+    QVERIFY(cuts > 20);
+    check_stored(fx.db.raw(), counters, pieces, &random_cuts_);
+}
+
+void TstFaultConcurrency::strict_mode_on_a_loose_server() {
+    // A server that would cut a long name to fit, as a loosely configured shop server does.
+    PrivateMariaDb server({QStringLiteral("--sql-mode=")});
+    const QString started = server.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    db_manager.init_db(server.url());
+    schema::init_db();
+    const QString raw_name = QStringLiteral("loose_raw");
+    QCOMPARE(testsupport::open_raw_connection(server.url(), raw_name), QString());
+    const auto remove_raw = qScopeGuard([&] { QSqlDatabase::removeDatabase(raw_name); });
+    QSqlQuery raw(QSqlDatabase::database(raw_name));
+    const QString too_long(201, QLatin1Char('n'));
+    {
+        // The server itself is loose: a plain connection gets the name cut to 200.
+        QVERIFY(raw.exec(QStringLiteral("INSERT INTO products (shop_id, barcode, name) VALUES (1, "
+                                        "'RAW', '%1')")
+                             .arg(too_long)));
+        QVERIFY(raw.exec("SELECT CHAR_LENGTH(name) FROM products WHERE barcode = 'RAW'"));
+        QVERIFY(raw.next());
+        QCOMPARE(raw.value(0).toInt(), 200);
+    }
+    Session& s = SessionLocal();
+    QSqlQuery mode = s.exec(QStringLiteral("SELECT @@SESSION.sql_mode"));
+    QVERIFY(mode.next());
+    QVERIFY2(mode.value(0).toString().split(',').contains("STRICT_ALL_TABLES"),
+             qPrintable(mode.value(0).toString()));
+    mode = QSqlQuery();
+    // The program's own session refuses it, even past the length check.
+    try {
+        s.exec(QStringLiteral("INSERT INTO products (shop_id, barcode, name) VALUES (1, ?, ?)"),
+               {QStringLiteral("SQL"), too_long});
+        QFAIL("a 201-character name was stored");
+    } catch (const DatabaseError& e) {
+        QVERIFY2(e.native_code() == QLatin1String("1406"), qPrintable(e.text()));
+    }
+    Product p;
+    p.barcode = QStringLiteral("TYPED");
+    p.name = too_long;
+    try {
+        queries::insert_product(s, p);
+        QFAIL("a 201-character name was stored");
+    } catch (const DatabaseError& e) {
+        QCOMPARE(e.text(), QStringLiteral("\"Ürün Adı\" en fazla 200 karakter olabilir (girilen: "
+                                          "201 karakter). Kayıt yapılmadı."));
+    }
+    QVERIFY(raw.exec("SELECT barcode FROM products ORDER BY id"));
+    QVERIFY(raw.next());
+    QCOMPARE(raw.value(0).toString(), QStringLiteral("RAW"));
+    QVERIFY(!raw.next());
+    raw = QSqlQuery();
+    s.close();
+}
+
+void TstFaultConcurrency::killed_server_during_checkouts() {
+    PrivateMariaDb server;
+    const QString started = server.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    db_manager.init_db(server.url());
+    schema::init_db();
+    const QVector<Piece> pieces = stock_pieces(SessionLocal());
+    SessionLocal().close();
+
+    // Restarts are counted; a counter whose press failed waits for the next restart.
+    QMutex mutex;
+    QWaitCondition restarted;
+    int generation = 0;
+    std::atomic<int> stored{0};
+    std::atomic<bool> done{false};
+    QVector<QVector<CartRun>> counters(1);
+    QVector<bool> first_press_after_restart_ok;
+    QString stuck;
+    QThread* counter = QThread::create([&] {
+        QRandomGenerator rng(4242);
+        Session& s = SessionLocal();
+        for (int n = 0; n < 3 * CHECKOUTS_PER_COUNTER; ++n) {
+            CartRun run;
+            run.key = new_operation_key();
+            run.lines = random_cart(pieces, rng);
+            for (;;) {
+                int seen;
+                {
+                    QMutexLocker lock(&mutex);
+                    seen = generation;
+                }
+                if (press(s, run)) break;
+                QMutexLocker lock(&mutex);
+                while (generation == seen)
+                    if (!restarted.wait(&mutex, 120000)) {
+                        stuck = run.errors.join(QStringLiteral(" | "));
+                        done = true;
+                        s.close();
+                        return;
+                    }
+                lock.unlock();
+                // The first press once the server is back must go through.
+                const bool ok = press(s, run);
+                first_press_after_restart_ok << ok;
+                if (ok) break;
+            }
+            counters[0] << run;
+            ++stored;
+        }
+        s.close();
+        done = true;
+    });
+    counter->start();
+    for (const int after : {CHECKOUTS_PER_COUNTER / 2, 2 * CHECKOUTS_PER_COUNTER}) {
+        QVERIFY(QTest::qWaitFor([&] { return stored >= after || done; }, 120000));
+        server.kill();
+        const QString again = server.restart();
+        QVERIFY2(again.isEmpty(), qPrintable(again));
+        QMutexLocker lock(&mutex);
+        ++generation;
+        restarted.wakeAll();
+    }
+    counter->wait();
+    delete counter;
+    QVERIFY2(stuck.isEmpty(), qPrintable(stuck));
+    QVERIFY(!first_press_after_restart_ok.contains(false));
+
+    const QString raw_name = QStringLiteral("restart_raw");
+    QCOMPARE(testsupport::open_raw_connection(server.url(), raw_name), QString());
+    const auto remove_raw = qScopeGuard([&] { QSqlDatabase::removeDatabase(raw_name); });
+    check_stored(QSqlDatabase::database(raw_name), counters, pieces, &restarts_);
+}
+
+void TstFaultConcurrency::cleanupTestCase() {
+    qInfo("%s", qPrintable(random_cuts_.table(QStringLiteral("random cuts, 4 counters"))));
+    qInfo("%s", qPrintable(restarts_.table(QStringLiteral("server killed and restarted"))));
+    for (const FaultTally* t : {&random_cuts_, &restarts_}) {
+        QCOMPARE(t->error_though_stored, 0);
+        QCOMPARE(t->stored_twice, 0);
+        QCOMPARE(t->partial, 0);
+    }
+}
+
+QTEST_GUILESS_MAIN(TstFaultConcurrency)
+#include "tst_fault_concurrency.moc"
