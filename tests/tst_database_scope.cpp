@@ -70,18 +70,6 @@ TwoShops two_shops(const DbFixture& fx, Session& s) {
     return t;
 }
 
-// Rows as texts: MariaDB hands binary-collated text back as bytes.
-QList<QStringList> texts(const QList<QVariantList>& rows) {
-    QList<QStringList> out;
-    for (const QVariantList& row : rows) {
-        QStringList line;
-        for (const QVariant& v : row)
-            line << v.toString();
-        out << line;
-    }
-    return out;
-}
-
 } // namespace
 
 void TstDatabaseScope::join_filters_every_scoped_table() {

@@ -148,6 +148,18 @@ private:
     DbFixture fx(backend, ##__VA_ARGS__);                                                          \
     QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error))
 
+// Rows as texts: MariaDB hands binary-collated text back as bytes.
+inline QList<QStringList> texts(const QList<QVariantList>& rows) {
+    QList<QStringList> out;
+    for (const QVariantList& row : rows) {
+        QStringList line;
+        for (const QVariant& v : row)
+            line << v.toString();
+        out << line;
+    }
+    return out;
+}
+
 // A product of the given shop with a Turkish name, for rows that need one.
 inline Product sample_product(const QString& barcode, int shop_id = 1, int stock = 1) {
     Product p;
