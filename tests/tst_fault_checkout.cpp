@@ -80,7 +80,7 @@ bool fill_cart(POSWindow& page, FaultProxy& proxy) {
         return !seen.isEmpty() && seen.last().type == 0x19;
     });
     proxy.reset_log();
-    return settled && page.cart_table()->rowCount() == 2;
+    return settled && page.cart_model()->rowCount() == 2;
 }
 
 // What the database holds after the checkout of fill_cart's cart.
@@ -215,17 +215,17 @@ void TstFaultCheckout::every_command_cut() {
         QCOMPARE(first.title, QStringLiteral("Bilgi"));
         QCOMPARE(first.message, SOLD_MESSAGE);
         QCOMPARE(after_first, Stored::Once);
-        QCOMPARE(page.cart_table()->rowCount(), 0);
+        QCOMPARE(page.cart_model()->rowCount(), 0);
         return;
     }
     // The cashier presses again: the same cart, the same key, one sale.
-    QCOMPARE(page.cart_table()->rowCount(), 2);
+    QCOMPARE(page.cart_model()->rowCount(), 2);
     QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
     QCOMPARE(boxes.shown.size(), 2);
     QCOMPARE(boxes.shown[1].title, QStringLiteral("Bilgi"));
     QCOMPARE(boxes.shown[1].message, SOLD_MESSAGE);
     QCOMPARE(stored_state(fx, cart), Stored::Once);
-    QCOMPARE(page.cart_table()->rowCount(), 0);
+    QCOMPARE(page.cart_model()->rowCount(), 0);
 }
 
 void TstFaultCheckout::stalled_server_is_reported_data() {
@@ -318,9 +318,9 @@ void TstFaultCheckout::coin_and_manual_piece_once() {
                  .toInt(),
              1);
     QCOMPARE(fx.count(QStringLiteral("operation_keys")), 1);
-    QCOMPARE(page.cart_table()->rowCount(), 1);
-    QCOMPARE(page.cart_table()->item(0, POSWindow::COL_NAME)->text(), name);
-    QCOMPARE(page.cart_table()->item(0, POSWindow::COL_BARCODE)->text(),
+    QCOMPARE(page.cart_model()->rowCount(), 1);
+    QCOMPARE(page.cart_model()->index(0, POSWindow::COL_NAME).data().toString(), name);
+    QCOMPARE(page.cart_model()->index(0, POSWindow::COL_BARCODE).data().toString(),
              fx.db.scalar(QStringLiteral("SELECT barcode FROM products WHERE name = ?"), {name})
                  .toString());
 }
