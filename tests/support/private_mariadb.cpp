@@ -61,14 +61,17 @@ QString PrivateMariaDb::start() {
                QString::fromLocal8Bit(init.readAll());
     port_ = free_port();
     if (const QString failed = launch(); !failed.isEmpty()) return failed;
+    // The password goes through standard input, never on a command line.
     QProcess client;
     client.setProcessChannelMode(QProcess::MergedChannels);
     client.start(find_program({"mariadb", "mysql"}),
-                 {"--no-defaults", "--socket=" + dir_.filePath("sock"), "-uroot", "-e",
-                  QStringLiteral("CREATE DATABASE shop CHARACTER SET utf8mb4; CREATE USER "
-                                 "'velmora'@'127.0.0.1' IDENTIFIED BY '%1'; GRANT ALL ON *.* TO "
-                                 "'velmora'@'127.0.0.1';")
-                      .arg(password_)});
+                 {"--no-defaults", "--socket=" + dir_.filePath("sock"), "-uroot"});
+    client.write(QStringLiteral("CREATE DATABASE shop CHARACTER SET utf8mb4;\n"
+                                "CREATE USER 'velmora'@'127.0.0.1' IDENTIFIED BY '%1';\n"
+                                "GRANT ALL ON *.* TO 'velmora'@'127.0.0.1';\n")
+                     .arg(password_)
+                     .toUtf8());
+    client.closeWriteChannel();
     if (!client.waitForFinished(30000) || client.exitCode() != 0)
         return QStringLiteral("creating the user failed: ") +
                QString::fromLocal8Bit(client.readAll());
