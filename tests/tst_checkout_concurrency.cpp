@@ -2,6 +2,7 @@
 // The stored rows must tell the same story as the checkouts replayed one by one in commit
 // order: every sale complete, and every stock what the sale and purchase rules imply.
 
+#include "checkout_carts.h"
 #include "database/db_connection.h"
 #include "database/init_db.h"
 #include "database/queries.h"
@@ -20,13 +21,6 @@ namespace {
 
 constexpr int THREADS = 4;
 constexpr int CHECKOUTS_PER_THREAD = 50;
-
-struct Piece {
-    qint64 id = 0;
-    QString barcode;
-    QString name;
-    int start_stock = 0;
-};
 
 struct Stored {
     QString type;
@@ -50,25 +44,9 @@ void TstCheckoutConcurrency::replay_matches_stored_rows() {
     db_manager.set_shop_id(1);
     schema::init_db();
 
-    QVector<Piece> pieces = {{0, "BIL-1", "Burma Bilezik", 2},
-                             {0, "KOL-1", "Kolye", 0},
-                             {0, "CY-1", "Yeni Çeyrek", -1},
-                             {0, "MAN-55555", "Bozma Yüzük", 0}};
-    {
-        Session& s = SessionLocal();
-        Transaction t(s);
-        for (Piece& p : pieces) {
-            Product prod;
-            prod.barcode = p.barcode;
-            prod.name = p.name;
-            prod.category = QStringLiteral("Bilezik");
-            prod.weight_gr = 1.0;
-            prod.stock_quantity = p.start_stock;
-            p.id = queries::insert_product(s, prod);
-        }
-        t.commit();
-        s.close();
-    }
+    QVector<Piece> pieces = four_pieces(2, 0, -1, 0);
+    store_pieces(SessionLocal(), pieces);
+    SessionLocal().close();
 
     QMutex mutex;
     std::map<qint64, Stored> stored;
@@ -81,21 +59,8 @@ void TstCheckoutConcurrency::replay_matches_stored_rows() {
             for (int n = 0; n < CHECKOUTS_PER_THREAD; ++n) {
                 Stored st;
                 st.type = rng.bounded(2) ? QStringLiteral("SALE") : QStringLiteral("PURCHASE");
-                // Carts list the shared pieces in different orders.
-                QVector<Piece> cart = pieces;
-                std::shuffle(cart.begin(), cart.end(), rng);
-                cart.resize(1 + rng.bounded(int(cart.size())));
-                double total = 0;
-                for (const Piece& p : cart) {
-                    queries::CheckoutLine line;
-                    line.product_id = p.id;
-                    line.barcode = p.barcode;
-                    line.name = p.name;
-                    line.quantity = 1 + rng.bounded(3);
-                    line.unit_price = 100.0 + rng.bounded(100);
-                    total += line.unit_price * line.quantity;
-                    st.lines << line;
-                }
+                st.lines = random_cart(pieces, rng);
+                const double total = total_of(st.lines);
                 try {
                     const queries::CheckoutResult r =
                         queries::record_checkout(s, st.type, 1, total, st.lines);

@@ -1,6 +1,7 @@
 // Checkouts of several counters while connections are cut at random commands, and while the
 // server is killed and started again: every checkout is stored exactly once, with all of its
 // lines and stock changes, and an error is never shown for a checkout that was stored.
+#include "checkout_carts.h"
 #include "database/queries.h"
 #include "database/write_once.h"
 #include "private_mariadb.h"
@@ -19,55 +20,6 @@ constexpr int CHECKOUTS_PER_COUNTER = 40;
 constexpr int START_STOCK = 100000;
 // A cashier gives up on a cart after this many presses (none ever needs that many).
 constexpr int MAX_PRESSES = 8;
-
-struct Piece {
-    qint64 id = 0;
-    QString barcode;
-    QString name;
-};
-
-QVector<Piece> stock_pieces(Session& s) {
-    QVector<Piece> pieces = {{0, "BIL-1", "Burma Bilezik"},
-                             {0, "KOL-1", "Kolye"},
-                             {0, "CY-1", "Yeni Çeyrek"},
-                             {0, "MAN-55555", "Bozma Yüzük"}};
-    Transaction t(s);
-    for (Piece& p : pieces) {
-        Product prod;
-        prod.barcode = p.barcode;
-        prod.name = p.name;
-        prod.category = QStringLiteral("Bilezik");
-        prod.weight_gr = 1.0;
-        prod.stock_quantity = START_STOCK;
-        p.id = queries::insert_product(s, prod);
-    }
-    t.commit();
-    return pieces;
-}
-
-QVector<queries::CheckoutLine> random_cart(const QVector<Piece>& pieces, QRandomGenerator& rng) {
-    QVector<Piece> cart = pieces;
-    std::shuffle(cart.begin(), cart.end(), rng);
-    cart.resize(1 + rng.bounded(int(cart.size())));
-    QVector<queries::CheckoutLine> lines;
-    for (const Piece& p : cart) {
-        queries::CheckoutLine line;
-        line.product_id = p.id;
-        line.barcode = p.barcode;
-        line.name = p.name;
-        line.quantity = 1 + rng.bounded(3);
-        line.unit_price = 100.0 + rng.bounded(100);
-        lines << line;
-    }
-    return lines;
-}
-
-double total_of(const QVector<queries::CheckoutLine>& lines) {
-    double total = 0;
-    for (const queries::CheckoutLine& l : lines)
-        total += l.unit_price * l.quantity;
-    return total;
-}
 
 // One cart as a cashier handles it: press until the counter says it is stored.
 struct CartRun {
@@ -169,7 +121,8 @@ private slots:
 
 void TstFaultConcurrency::random_cuts_under_four_counters() {
     OPEN_FAULTS(fx);
-    const QVector<Piece> pieces = stock_pieces(SessionLocal());
+    QVector<Piece> pieces = four_pieces(START_STOCK, START_STOCK, START_STOCK, START_STOCK);
+    store_pieces(SessionLocal(), pieces);
     SessionLocal().close();
 
     std::atomic<int> running{COUNTERS};
@@ -270,7 +223,8 @@ void TstFaultConcurrency::killed_server_during_checkouts() {
     QVERIFY2(started.isEmpty(), qPrintable(started));
     db_manager.init_db(server.url());
     schema::init_db();
-    const QVector<Piece> pieces = stock_pieces(SessionLocal());
+    QVector<Piece> pieces = four_pieces(START_STOCK, START_STOCK, START_STOCK, START_STOCK);
+    store_pieces(SessionLocal(), pieces);
     SessionLocal().close();
 
     // Restarts are counted; a counter whose press failed waits for the next restart.
