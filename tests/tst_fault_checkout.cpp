@@ -262,6 +262,9 @@ void TstFaultCheckout::stalled_server_is_reported() {
     // The commit reached the server: the counter cannot know, and says so.
     const bool at_commit = where == QLatin1String("commit");
     QCOMPARE(boxes.shown[0].message.contains(QStringLiteral("doğrulanamadı")), at_commit);
+    QCOMPARE(boxes.shown[0].message.endsWith(
+                 QStringLiteral("Sepet korundu: tekrar denediğinizde işlem iki kez kaydedilmez.")),
+             at_commit);
     QCOMPARE(stored_state(fx, cart), at_commit ? Stored::Once : Stored::Nothing);
 
     // The server answers again; the cashier presses once more and gets one sale.

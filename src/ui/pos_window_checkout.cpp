@@ -48,10 +48,23 @@ void POSWindow::process_checkout() {
 
     if (checkout_key_.isEmpty()) checkout_key_ = new_operation_key();
     queries::CheckoutResult result;
-    const bool stored = run_db(this, db_session_, {}, [&] {
-        result = queries::record_checkout_once(db_session_, checkout_key_, transaction_mode_,
-                                               current_shop_id_, total, lines);
-    });
+    DbFailure failure;
+    failure.handle = [this](const DatabaseError& e) {
+        // The cart keeps its key, so pressing again is what the cashier should do.
+        CustomMessageBox::show_error(
+            this, QStringLiteral("Hata"),
+            e.outcome_unknown()
+                ? e.text() + QStringLiteral("\nSepet korundu: tekrar denediğinizde işlem iki "
+                                            "kez kaydedilmez.")
+                : e.text());
+    };
+    const bool stored = run_db(
+        this, db_session_, {},
+        [&] {
+            result = queries::record_checkout_once(db_session_, checkout_key_, transaction_mode_,
+                                                   current_shop_id_, total, lines);
+        },
+        failure);
     if (!stored) return;
 
     const bool purchase = transaction_mode_ == QLatin1String(TRANSACTION_PURCHASE);
