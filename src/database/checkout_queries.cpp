@@ -96,10 +96,13 @@ Product create_coin_product(Session& s, const QString& coin_name, int shop_id) {
 
 Product find_or_create_coin_product(Session& s, const QString& key, const QString& coin_name,
                                     int shop_id) {
-    std::optional<Product> product;
+    // The usual case reads only; the key is stored when a product is created.
+    std::optional<Product> product = find_product_by_name(s, coin_name);
+    if (product) return *product;
     const OnceResult stored = run_exactly_once(
         s, key, QStringLiteral("coin_product"), shop_id,
         QStringLiteral("Connection lost in sarrafiye (attempt {attempt}), retrying..."), [&](int) {
+            // Another counter may have created it meanwhile.
             product = find_product_by_name(s, coin_name);
             if (!product) product = create_coin_product(s, coin_name, shop_id);
             return OnceResult{product->id, {}};

@@ -47,7 +47,8 @@ OnceResult run_exactly_once(Session& session, const QString& key, const QString&
                     return *found;
                 unknown = false;
             }
-            Transaction t(session);
+            // A transaction left open by earlier reads is joined and committed with the write.
+            if (!session.in_transaction()) session.begin();
             began = true;
             OnceResult result = body(attempt);
             OperationKey row;
@@ -57,7 +58,7 @@ OnceResult run_exactly_once(Session& session, const QString& key, const QString&
             row.row_id = result.row_id;
             row.note = result.note;
             shop_scope::insert_row(session, row);
-            t.commit();
+            session.commit();
             return result;
         } catch (const DatabaseError& e) {
             session.rollback();

@@ -13,9 +13,9 @@
 //       });
 //   // r.row_id is the stored row; r.stored_earlier says it was found under the key.
 //
-// The body makes its writes inside the transaction that run_exactly_once opens, and must not
-// commit; the key row is inserted in the same transaction and committed with it. What may
-// happen to one call:
+// The body makes its writes inside the transaction that run_exactly_once opens (or joins, when
+// earlier reads left one open; a rerun starts afresh), and must not commit; the key row is inserted
+// in the same transaction and committed with it. What may happen to one call:
 // - a deadlock or lock-wait time-out: rolled back, the body runs again after a short random
 //   pause, at most MAX_CONFLICT_RERUNS times;
 // - the connection lost during the transaction or at its COMMIT (2013, 2006, killed

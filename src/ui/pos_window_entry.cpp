@@ -60,12 +60,15 @@ void POSWindow::add_sarrafiye_to_cart(const QString& name) {
     DbFailure failure;
     failure.prefix =
         QStringLiteral("İşlem sırasında bir hata oluştu. Lütfen tekrar deneyin.\nDetay: ");
-    // One key per press: a lost commit answer cannot create the coin's product twice.
+    // One key per press, kept through the reruns: a lost commit answer cannot create the
+    // coin's product twice.
+    const QString key = new_operation_key();
     if (!run_db(
-            this, db_session_, {},
+            this, db_session_,
+            QStringLiteral("Connection lost in sarrafiye (attempt {attempt}), retrying..."),
             [&] {
-                product = queries::find_or_create_coin_product(db_session_, new_operation_key(),
-                                                               name, current_shop_id_);
+                product =
+                    queries::find_or_create_coin_product(db_session_, key, name, current_shop_id_);
             },
             failure))
         return;
