@@ -2,7 +2,9 @@
 // server is killed and started again: every checkout is stored exactly once, with all of its
 // lines and stock changes, and an error is never shown for a checkout that was stored.
 #include "checkout_carts.h"
+#include "database/customer_queries.h"
 #include "database/queries.h"
+#include "database/stock_queries.h"
 #include "database/write_once.h"
 #include "private_mariadb.h"
 #include "tst_fault_fixture.h"
@@ -113,11 +115,73 @@ class TstFaultConcurrency : public QObject {
     FaultTally restarts_;
 
 private slots:
+    void stock_and_customer_entries_once_data();
+    void stock_and_customer_entries_once();
     void random_cuts_under_four_counters();
     void strict_mode_on_a_loose_server();
     void killed_server_during_checkouts();
     void cleanupTestCase();
 };
+
+void TstFaultConcurrency::stock_and_customer_entries_once_data() {
+    QTest::addColumn<bool>("stock");
+    QTest::addColumn<QByteArray>("statement");
+    QTest::addColumn<int>("how");
+    for (const bool stock : {true, false})
+        for (const char* statement :
+             {stock ? "INSERT INTO products" : "UPDATE customers", "COMMIT"})
+            for (FaultProxy::Cut how : {FaultProxy::Cut::BeforeSent, FaultProxy::Cut::AfterSent,
+                                        FaultProxy::Cut::AfterAnswer})
+                QTest::addRow("%s: %s / %d", stock ? "stock entry" : "customer payment", statement,
+                              int(how))
+                    << stock << QByteArray(statement) << int(how);
+}
+
+void TstFaultConcurrency::stock_and_customer_entries_once() {
+    QFETCH(bool, stock);
+    QFETCH(QByteArray, statement);
+    QFETCH(int, how);
+    OPEN_FAULTS(fx);
+    Session& s = SessionLocal();
+    Customer customer;
+    customer.full_name = QStringLiteral("Ayşe Yılmaz");
+    queries::insert_customer(s, customer);
+    const QString key = new_operation_key();
+    const auto enter = [&] {
+        if (stock) {
+            Product p;
+            p.barcode = QStringLiteral("BIL-12345");
+            p.name = QStringLiteral("Burma Bilezik");
+            p.stock_quantity = 3;
+            return queries::insert_stock_product_once(s, key, p) > 0;
+        }
+        CustomerTransaction t;
+        t.customer_id = customer.id;
+        t.transaction_type = QStringLiteral("PAYMENT");
+        t.amount = 250.0;
+        return queries::record_customer_transaction_once(s, key, t);
+    };
+    fx.proxy->cut_at_statement(statement, FaultProxy::Cut(how));
+    // A lost answer is resolved by the key; the same entry saved again is found, not doubled.
+    for (int press = 0; press < 2; ++press) {
+        bool stored = false;
+        try {
+            stored = enter();
+        } catch (const DatabaseError& e) {
+            QFAIL(qPrintable(e.text()));
+        }
+        QVERIFY(stored);
+        QVERIFY(fx.proxy->fired());
+        QCOMPARE(
+            fx.count(stock ? QStringLiteral("products") : QStringLiteral("customer_transactions")),
+            1);
+        QCOMPARE(fx.count(QStringLiteral("operation_keys")), 1);
+    }
+    if (!stock)
+        QCOMPARE(fx.db.scalar(QStringLiteral("SELECT current_balance FROM customers")).toDouble(),
+                 -250.0);
+    s.close();
+}
 
 void TstFaultConcurrency::random_cuts_under_four_counters() {
     OPEN_FAULTS(fx);

@@ -2,6 +2,7 @@
 
 #include "database/customer_search_keys.h"
 #include "database/shop_scope.h"
+#include "database/write_once.h"
 #include "models/turkish_fold.h"
 
 namespace queries {
@@ -88,6 +89,22 @@ bool record_customer_transaction(Session& s, CustomerTransaction& transaction) {
     }
     t.commit();
     return true;
+}
+
+bool record_customer_transaction_once(Session& s, const QString& key,
+                                      CustomerTransaction& transaction) {
+    const CustomerTransaction entered = transaction;
+    bool recorded = false;
+    const OnceResult stored = run_exactly_once(
+        s, key, QStringLiteral("customer_entry"), transaction.shop_id,
+        QStringLiteral("Connection lost in customer entry (attempt {attempt}), retrying..."),
+        [&](int) {
+            transaction = entered;
+            recorded = record_customer_transaction(s, transaction);
+            return OnceResult{recorded ? transaction.id : 0, {}};
+        });
+    if (stored.stored_earlier) transaction.id = stored.row_id;
+    return stored.row_id != 0;
 }
 
 void adjust_customer_balance(Session& s, qint64 customer_id, double delta) {

@@ -34,6 +34,10 @@ QVector<CustomerTransaction> transactions_of_customer(Session& s, qint64 custome
 // so that two desks recording at once lose nothing), in one transaction. Returns false and
 // stores nothing when the customer no longer exists.
 bool record_customer_transaction(Session& s, CustomerTransaction& transaction);
+// The same under the exactly-once rule (write_once.h), with a key made for this entry: a
+// lost commit answer is resolved by the key, never by entering the debt or payment again.
+bool record_customer_transaction_once(Session& s, const QString& key,
+                                      CustomerTransaction& transaction);
 // Adds delta to current_balance in one statement (a NULL balance counts as 0), inside the
 // caller's transaction when one is open. Throws DatabaseError when the customer is gone.
 void adjust_customer_balance(Session& s, qint64 customer_id, double delta);

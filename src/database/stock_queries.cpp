@@ -3,6 +3,7 @@
 #include "database/code_draw.h"
 #include "database/queries.h"
 #include "database/shop_scope.h"
+#include "database/write_once.h"
 #include "models/sarrafiye_catalogue.h"
 
 namespace queries {
@@ -90,6 +91,22 @@ qint64 insert_stock_product(Session& s, Product& product) {
     insert_product(s, product);
     t.commit();
     return product.id;
+}
+
+qint64 insert_stock_product_once(Session& s, const QString& key, Product& product) {
+    const Product form = product;
+    const OnceResult stored = run_exactly_once(
+        s, key, QStringLiteral("stock_entry"), db_manager.current_shop_id(),
+        QStringLiteral("Connection lost in save_product (attempt {attempt}), retrying..."),
+        [&](int) {
+            product = form;
+            return OnceResult{insert_stock_product(s, product), {}};
+        });
+    if (stored.stored_earlier) {
+        if (const std::optional<Product> earlier = find_product_by_id(s, stored.row_id))
+            product = *earlier;
+    }
+    return stored.row_id;
 }
 
 } // namespace queries

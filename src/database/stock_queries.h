@@ -51,4 +51,11 @@ QString draw_stock_barcode(Session& s, const QString& prefix);
 // stored twice.
 qint64 insert_stock_product(Session& s, Product& product);
 
+// The same under the exactly-once rule (write_once.h): `key` belongs to the form's drawn code,
+// so that a save pressed again after an error whose outcome was unknown reports the stored
+// piece instead of refusing its code. Prints "Connection lost in save_product (attempt
+// {attempt}), retrying..." before a rerun. A coin correction needs no key: it sets a total,
+// and a rerun finds the total already set.
+qint64 insert_stock_product_once(Session& s, const QString& key, Product& product);
+
 } // namespace queries

@@ -63,14 +63,16 @@ OnceResult run_exactly_once(Session& session, const QString& key, const QString&
         } catch (const DatabaseError& e) {
             session.rollback();
             using Kind = DatabaseError::Kind;
-            if (e.kind() == Kind::Duplicate) {
-                // Only the key is unique: the write was stored by an earlier press or by an
-                // attempt whose commit answer was lost.
+            if (e.kind() == Kind::Duplicate || e.kind() == Kind::Other) {
+                // The key refused the row, or the body refused to repeat itself (a code now
+                // in use, ...): when the key is stored, the write was done by an earlier
+                // press or by an attempt whose commit answer was lost.
                 std::optional<OnceResult> found;
                 try {
                     found = find_operation_key(session, key);
                 } catch (const DatabaseError& lookup) {
-                    throw lookup.with_outcome_unknown();
+                    if (e.kind() == Kind::Duplicate) throw lookup.with_outcome_unknown();
+                    throw e;
                 }
                 if (found) return *found;
                 throw;

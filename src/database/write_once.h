@@ -23,7 +23,8 @@
 //   up. Found: the write is reported as stored, once, with the note it was stored with.
 //   Absent: console_line is printed and the body runs again (once);
 // - the key already stored (a second press after an error whose outcome was unknown): the
-//   unique key refuses the new row and the stored write is reported;
+//   unique key refuses the new row, or the body refuses to repeat itself, and the stored write
+//   is reported;
 // - anything else: rolled back and rethrown. When an earlier attempt may have stored the
 //   write and the key could not be looked up, the error says so (outcome_unknown()).
 //

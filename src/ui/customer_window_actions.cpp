@@ -1,6 +1,7 @@
 // The customer page's reads and writes on its session: details, new customer, debt and
 // payment, editing and deleting.
 #include "database/customer_queries.h"
+#include "database/write_once.h"
 #include "domain/customer_balances.h"
 #include "ui/custom_message_box.h"
 #include "ui/customer_dialog.h"
@@ -106,9 +107,10 @@ void CustomerWindow::_add_transaction(const QString& t_type, const QString& titl
     t.currency = unit;
     t.description = description;
     bool stored = false;
+    const QString key = new_operation_key(); // one per entered debt or payment
     if (!run_db(
             this, db_session_, {},
-            [&] { stored = queries::record_customer_transaction(db_session_, t); },
+            [&] { stored = queries::record_customer_transaction_once(db_session_, key, t); },
             _connection_failure(QStringLiteral("Bağlantı Hatası"),
                                 QStringLiteral("İşlem sırasında sunucu bağlantısı koptu. Lütfen "
                                                "tekrar deneyin."))))

@@ -88,6 +88,9 @@ private:
 
     Session& db_session_;
     int current_shop_id_;
+    // The key of the piece the form will save: drawn with its code, kept through errors, so
+    // a second save after an unknown outcome cannot store the piece twice.
+    QString entry_key_;
     RatesRecord current_rates_;
 
     QTabWidget* tabs_ = nullptr;

@@ -2,6 +2,7 @@
 #include "ui/stock_window.h"
 
 #include "database/stock_queries.h"
+#include "database/write_once.h"
 #include "domain/stock_rules.h"
 #include "models/console.h"
 #include "ui/custom_message_box.h"
@@ -206,6 +207,7 @@ QWidget* StockWindow::build_preview_frame() {
 }
 
 void StockWindow::generate_next_barcode() {
+    entry_key_ = new_operation_key();
     const QString prefix = stock_rules::barcode_prefix(cmb_category_->currentText());
     QString code;
     DbFailure failure;
@@ -252,9 +254,9 @@ void StockWindow::save_product() {
         // A code taken meanwhile at another counter is replaced; anything else keeps the form.
         if (e.native_code() == QLatin1String(queries::BARCODE_IN_USE)) generate_next_barcode();
     };
+    // The rule with its console line runs inside the keyed write.
     const bool saved = run_db(
-        this, db_session_,
-        QStringLiteral("Connection lost in save_product (attempt {attempt}), retrying..."),
+        this, db_session_, {},
         [&] {
             Product p;
             p.shop_id = current_shop_id_;
@@ -265,7 +267,7 @@ void StockWindow::save_product() {
             p.base_purity = selected_purity();
             p.labor_milyem = spin_labor_->value();
             p.stock_quantity = spin_stock_->value();
-            queries::insert_stock_product(db_session_, p);
+            queries::insert_stock_product_once(db_session_, entry_key_, p);
         },
         failure);
     if (!saved) return;
