@@ -83,6 +83,17 @@ bool fill_cart(POSWindow& page, FaultProxy& proxy) {
     return settled && page.cart_model()->rowCount() == 2;
 }
 
+// The counter page through the relay, with fill_cart's cart in it and every box answered.
+struct Counter {
+    explicit Counter(FaultFixture& fx) : cart(stock_two_pieces(fx)), page(SessionLocal(), 1) {
+        filled = fill_cart(page, *fx.proxy);
+    }
+    Cart cart;
+    Boxes boxes;
+    POSWindow page;
+    bool filled = false;
+};
+
 // What the database holds after the checkout of fill_cart's cart.
 enum class Stored { Nothing, Once, Twice, Partial };
 
@@ -152,15 +163,13 @@ void TstFaultCheckout::initTestCase() {
     // The commands of one clean checkout, to cut at each of them in turn.
     FaultFixture fx;
     QVERIFY2(fx.db.error.isEmpty(), qPrintable(fx.db.error));
-    const Cart cart = stock_two_pieces(fx);
-    Boxes boxes;
-    POSWindow page(SessionLocal(), 1);
-    QVERIFY(fill_cart(page, *fx.proxy));
-    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    Counter c(fx);
+    QVERIFY(c.filled);
+    QTest::mouseClick(c.page.checkout_button(), Qt::LeftButton);
     checkout_commands_ = fx.proxy->commands();
-    QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(boxes.shown[0].message, SOLD_MESSAGE);
-    QCOMPARE(stored_state(fx, cart), Stored::Once);
+    QCOMPARE(c.boxes.shown.size(), 1);
+    QCOMPARE(c.boxes.shown[0].message, SOLD_MESSAGE);
+    QCOMPARE(stored_state(fx, c.cart), Stored::Once);
     QVERIFY(checkout_commands_.size() > 5);
 }
 
@@ -184,20 +193,18 @@ void TstFaultCheckout::every_command_cut() {
     QFETCH(int, how);
     QFETCH(bool, again_at_commit);
     OPEN_FAULTS(fx);
-    const Cart cart = stock_two_pieces(fx);
-    Boxes boxes;
-    POSWindow page(SessionLocal(), 1);
-    QVERIFY(fill_cart(page, *fx.proxy));
+    Counter c(fx);
+    QVERIFY(c.filled);
     fx.proxy->cut_at(index, FaultProxy::Cut(how));
     if (again_at_commit) fx.proxy->then_cut_at_statement("COMMIT", FaultProxy::Cut::AfterSent);
-    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    QTest::mouseClick(c.page.checkout_button(), Qt::LeftButton);
     QVERIFY(fx.proxy->fired());
     fx.proxy->disarm();
     ++tally_.attempts;
 
-    QCOMPARE(boxes.shown.size(), 1);
-    const Box first = boxes.shown[0];
-    const Stored after_first = stored_state(fx, cart);
+    QCOMPARE(c.boxes.shown.size(), 1);
+    const Box first = c.boxes.shown[0];
+    const Stored after_first = stored_state(fx, c.cart);
     const bool error = first.title == QLatin1String("Hata");
     if (after_first == Stored::Twice) ++tally_.stored_twice;
     if (after_first == Stored::Partial) ++tally_.partial;
@@ -215,17 +222,17 @@ void TstFaultCheckout::every_command_cut() {
         QCOMPARE(first.title, QStringLiteral("Bilgi"));
         QCOMPARE(first.message, SOLD_MESSAGE);
         QCOMPARE(after_first, Stored::Once);
-        QCOMPARE(page.cart_model()->rowCount(), 0);
+        QCOMPARE(c.page.cart_model()->rowCount(), 0);
         return;
     }
     // The cashier presses again: the same cart, the same key, one sale.
-    QCOMPARE(page.cart_model()->rowCount(), 2);
-    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
-    QCOMPARE(boxes.shown.size(), 2);
-    QCOMPARE(boxes.shown[1].title, QStringLiteral("Bilgi"));
-    QCOMPARE(boxes.shown[1].message, SOLD_MESSAGE);
-    QCOMPARE(stored_state(fx, cart), Stored::Once);
-    QCOMPARE(page.cart_model()->rowCount(), 0);
+    QCOMPARE(c.page.cart_model()->rowCount(), 2);
+    QTest::mouseClick(c.page.checkout_button(), Qt::LeftButton);
+    QCOMPARE(c.boxes.shown.size(), 2);
+    QCOMPARE(c.boxes.shown[1].title, QStringLiteral("Bilgi"));
+    QCOMPARE(c.boxes.shown[1].message, SOLD_MESSAGE);
+    QCOMPARE(stored_state(fx, c.cart), Stored::Once);
+    QCOMPARE(c.page.cart_model()->rowCount(), 0);
 }
 
 void TstFaultCheckout::stalled_server_is_reported_data() {
@@ -238,10 +245,8 @@ void TstFaultCheckout::stalled_server_is_reported_data() {
 void TstFaultCheckout::stalled_server_is_reported() {
     QFETCH(QString, where);
     OPEN_FAULTS(fx);
-    const Cart cart = stock_two_pieces(fx);
-    Boxes boxes;
-    POSWindow page(SessionLocal(), 1);
-    QVERIFY(fill_cart(page, *fx.proxy));
+    Counter c(fx);
+    QVERIFY(c.filled);
     if (where == QLatin1String("idle")) {
         fx.proxy->stall();
     } else if (where == QLatin1String("commit")) {
@@ -252,27 +257,27 @@ void TstFaultCheckout::stalled_server_is_reported() {
     }
     QElapsedTimer timer;
     timer.start();
-    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    QTest::mouseClick(c.page.checkout_button(), Qt::LeftButton);
     const qint64 waited = timer.elapsed();
     qInfo("stalled server (%s) reported after %lld ms", qPrintable(where), waited);
-    QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(boxes.shown[0].title, QStringLiteral("Hata"));
-    QVERIFY2(boxes.shown[0].message.contains(QStringLiteral("yanıt vermedi")),
-             qPrintable(boxes.shown[0].message));
+    QCOMPARE(c.boxes.shown.size(), 1);
+    QCOMPARE(c.boxes.shown[0].title, QStringLiteral("Hata"));
+    QVERIFY2(c.boxes.shown[0].message.contains(QStringLiteral("yanıt vermedi")),
+             qPrintable(c.boxes.shown[0].message));
     // The commit reached the server: the counter cannot know, and says so.
     const bool at_commit = where == QLatin1String("commit");
-    QCOMPARE(boxes.shown[0].message.contains(QStringLiteral("doğrulanamadı")), at_commit);
-    QCOMPARE(boxes.shown[0].message.endsWith(
+    QCOMPARE(c.boxes.shown[0].message.contains(QStringLiteral("doğrulanamadı")), at_commit);
+    QCOMPARE(c.boxes.shown[0].message.endsWith(
                  QStringLiteral("Sepet korundu: tekrar denediğinizde işlem iki kez kaydedilmez.")),
              at_commit);
-    QCOMPARE(stored_state(fx, cart), at_commit ? Stored::Once : Stored::Nothing);
+    QCOMPARE(stored_state(fx, c.cart), at_commit ? Stored::Once : Stored::Nothing);
 
     // The server answers again; the cashier presses once more and gets one sale.
     fx.proxy->resume();
-    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
-    QCOMPARE(boxes.shown.size(), 2);
-    QCOMPARE(boxes.shown[1].message, SOLD_MESSAGE);
-    QCOMPARE(stored_state(fx, cart), Stored::Once);
+    QTest::mouseClick(c.page.checkout_button(), Qt::LeftButton);
+    QCOMPARE(c.boxes.shown.size(), 2);
+    QCOMPARE(c.boxes.shown[1].message, SOLD_MESSAGE);
+    QCOMPARE(stored_state(fx, c.cart), Stored::Once);
 }
 
 void TstFaultCheckout::coin_and_manual_piece_once_data() {
