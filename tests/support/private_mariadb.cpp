@@ -1,6 +1,7 @@
 #include "private_mariadb.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -51,10 +52,14 @@ QString PrivateMariaDb::start() {
     if (!dir_.isValid()) return QStringLiteral("no temporary folder");
     const QString install = find_program({"mariadb-install-db", "mysql_install_db"});
     if (install.isEmpty()) return QStringLiteral("mariadb-install-db not found");
+    // A temporary folder of its own: servers bootstrapping at the same time must not share
+    // their temporary tables in /tmp.
+    QDir(dir_.path()).mkdir(QStringLiteral("tmp"));
     QProcess init;
     init.setProcessChannelMode(QProcess::MergedChannels);
     init.start(install, QStringList{"--no-defaults", "--datadir=" + dir_.filePath("data"),
-                                    "--auth-root-authentication-method=normal"} +
+                                    "--auth-root-authentication-method=normal",
+                                    "--tmpdir=" + dir_.filePath("tmp")} +
                             as_root_options());
     if (!init.waitForFinished(120000) || init.exitCode() != 0)
         return QStringLiteral("mariadb-install-db failed: ") +
@@ -83,13 +88,14 @@ QString PrivateMariaDb::launch() {
     if (server.isEmpty()) return QStringLiteral("mariadbd not found");
     server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server_.setStandardOutputFile(QProcess::nullDevice());
-    server_.start(
-        server,
-        QStringList{"--no-defaults", "--datadir=" + dir_.filePath("data"),
-                    "--socket=" + dir_.filePath("sock"), "--port=" + QString::number(port_),
-                    "--bind-address=127.0.0.1", "--pid-file=" + dir_.filePath("mariadb.pid"),
-                    "--log-error=" + dir_.filePath("error.log"), "--innodb-buffer-pool-size=32M"} +
-            as_root_options() + extra_);
+    server_.start(server,
+                  QStringList{"--no-defaults", "--datadir=" + dir_.filePath("data"),
+                              "--socket=" + dir_.filePath("sock"),
+                              "--port=" + QString::number(port_), "--bind-address=127.0.0.1",
+                              "--pid-file=" + dir_.filePath("mariadb.pid"),
+                              "--log-error=" + dir_.filePath("error.log"),
+                              "--tmpdir=" + dir_.filePath("tmp"), "--innodb-buffer-pool-size=32M"} +
+                      as_root_options() + extra_);
     if (!server_.waitForStarted(10000)) return QStringLiteral("mariadbd did not start");
     const QDeadlineTimer deadline(60000);
     while (!answers()) {
