@@ -13,9 +13,11 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <functional>
 
@@ -174,6 +176,9 @@ private slots:
     void loader_does_not_outlive_the_page_data() { VELMORA_BACKEND_ROWS(); }
     void loader_does_not_outlive_the_page();
     void killed_connection_during_debt_stores_nothing();
+    void selection_keeps_the_page_width();
+    void long_list_has_no_horizontal_scroll_bar_data() { VELMORA_BACKEND_ROWS(); }
+    void long_list_has_no_horizontal_scroll_bar();
 };
 
 void TstCustomerWindow::empty_page() {
@@ -593,6 +598,47 @@ void TstCustomerWindow::killed_connection_during_debt_stores_nothing() {
     QCOMPARE(fx.scalar(QStringLiteral("SELECT current_balance FROM customers WHERE id = ?"), {id})
                  .toDouble(),
              250.0);
+}
+
+// The page's share of a 1366-pixel main window: less the rate board (340) and the margins.
+constexpr int PAGE_WIDTH_AT_1366 = 1000;
+
+void TstCustomerWindow::selection_keeps_the_page_width() {
+    const QString name =
+        QStringLiteral("Mehmet Ali Karadeniz Kuyumculuk ve Mücevherat Ticaret Limited Şirketi");
+    // The layout is the same on either backend.
+    DbFixture fx(QStringLiteral("sqlite"));
+    QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
+    const qint64 id = add_customer(name, QStringLiteral("05300000009"));
+    record(id, "DEBT", 2301.10, QStringLiteral("TL"));
+    record(id, "DEBT", 1210.40, QStringLiteral("USD"));
+    Page p;
+    p.window.resize(PAGE_WIDTH_AT_1366, 700);
+    p.load();
+    p.select(name);
+    QVERIFY(p.window.details_panel()->isVisible());
+    // A top-level window grows to its layout's minimum: in the main window that would push
+    // the right edge off a 1366-pixel screen.
+    p.window.layout()->activate();
+    QVERIFY2(p.window.minimumSizeHint().width() <= PAGE_WIDTH_AT_1366,
+             qPrintable(QString::number(p.window.minimumSizeHint().width())));
+    QCOMPARE(p.window.width(), PAGE_WIDTH_AT_1366);
+}
+
+void TstCustomerWindow::long_list_has_no_horizontal_scroll_bar() {
+    OPEN_BACKEND(fx);
+    for (int i = 0; i < 40; ++i)
+        add_customer(QStringLiteral("Müşteri %1").arg(i));
+    add_customer(QStringLiteral("Abdurrahman Kuyumcuoğlu Mücevherat ve Sarrafiye Ticaret"));
+    Page p;
+    p.load();
+    QListView* list = p.window.customer_list();
+    QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
+    QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+    // Every entry still spans the viewport, so a click anywhere on its row selects it.
+    const QModelIndex first = p.window.list_model()->index(0);
+    QCOMPARE(list->visualRect(first).width(), list->viewport()->width());
 }
 
 QTEST_MAIN(TstCustomerWindow)

@@ -94,15 +94,20 @@ void CustomerListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setPen(text_color);
     painter->setFont(option.font);
     const QRect text_rect = r.adjusted(PADDING, PADDING, -PADDING, -PADDING);
-    painter->drawText(text_rect, Qt::AlignLeft | Qt::AlignVCenter,
-                      index.data(Qt::DisplayRole).toString());
+    // A name wider than the panel is cut with an ellipsis rather than widening the list.
+    const QFontMetrics fm(option.font);
+    QStringList lines = index.data(Qt::DisplayRole).toString().split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = fm.elidedText(line, Qt::ElideRight, text_rect.width());
+    painter->drawText(text_rect, Qt::AlignLeft | Qt::AlignVCenter, lines.join(QLatin1Char('\n')));
     painter->restore();
 }
 
 QSize CustomerListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     // Every entry has two lines, so all entries are equally high and the view may lay out
-    // a hundred thousand of them without asking each one.
+    // a hundred thousand of them without asking each one. No width of its own: the view
+    // stretches each entry across its viewport, which shrinks when the vertical scroll bar
+    // appears; a width here would then push out a horizontal scroll bar.
     const QFontMetrics fm(option.font);
-    return {option.rect.width() > 0 ? option.rect.width() : 200,
-            2 * fm.lineSpacing() + 2 * PADDING};
+    return {1, 2 * fm.lineSpacing() + 2 * PADDING};
 }

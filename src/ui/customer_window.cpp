@@ -28,7 +28,7 @@ const char PANEL_STYLE[] =
 
 QString button_style(const QString& color, const QString& hover, const QString& text) {
     return QStringLiteral("QPushButton { background-color: %1; color: %3; font-weight: bold; "
-                          "border: none; border-radius: 6px; padding: 10px 16px; }"
+                          "border: none; border-radius: 6px; padding: 10px 12px; }"
                           "QPushButton:hover { background-color: %2; }")
         .arg(color, hover, text);
 }
@@ -98,6 +98,7 @@ QFrame* CustomerWindow::_build_left_panel() {
     customer_list_->setItemDelegate(new CustomerListDelegate(customer_list_));
     // All entries are two lines high: the view lays out any number without measuring each.
     customer_list_->setUniformItemSizes(true);
+    customer_list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     customer_list_->setSelectionMode(QAbstractItemView::SingleSelection);
     customer_list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     customer_list_->setStyleSheet(
@@ -140,6 +141,9 @@ QWidget* CustomerWindow::_build_details() {
     auto* who = new QVBoxLayout;
     name_label_ = new QLabel(details);
     name_label_->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold; color: #333;"));
+    // A long name wraps instead of widening the page, and with it the main window, past
+    // the screen.
+    name_label_->setWordWrap(true);
     phone_label_ = new QLabel(details);
     phone_label_->setStyleSheet(QStringLiteral("font-size: 14px; color: #666;"));
     who->addWidget(name_label_);
@@ -180,8 +184,12 @@ QWidget* CustomerWindow::_build_details() {
     btn_delete_->setToolTip(QStringLiteral("Müşteriyi Sil"));
     btn_delete_->setStyleSheet(
         button_style(QStringLiteral("#eee"), QStringLiteral("#ddd"), QStringLiteral("#333")));
-    for (QPushButton* b : {btn_debt_, btn_payment_, btn_edit_, btn_delete_})
+    for (QPushButton* b : {btn_debt_, btn_payment_, btn_edit_, btn_delete_}) {
         b->setCursor(Qt::PointingHandCursor);
+        // On a narrow window or with a wide system font the row gives way rather than
+        // forcing the main window wider than the screen.
+        b->setMinimumWidth(40);
+    }
     actions->addWidget(btn_debt_);
     actions->addWidget(btn_payment_);
     actions->addSpacing(20);
