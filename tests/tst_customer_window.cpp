@@ -617,8 +617,8 @@ void TstCustomerWindow::selection_keeps_the_page_width() {
     p.load();
     p.select(name);
     QVERIFY(p.window.details_panel()->isVisible());
-    // A top-level window grows to its layout's minimum: in the main window that would push
-    // the right edge off a 1366-pixel screen.
+    // A top-level window grows to its layout's minimum; in the main window's page scroller
+    // a wider page would need a sideways scroll at 1366 pixels.
     p.window.layout()->activate();
     QVERIFY2(p.window.minimumSizeHint().width() <= PAGE_WIDTH_AT_1366,
              qPrintable(QString::number(p.window.minimumSizeHint().width())));

@@ -141,8 +141,7 @@ QWidget* CustomerWindow::_build_details() {
     auto* who = new QVBoxLayout;
     name_label_ = new QLabel(details);
     name_label_->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold; color: #333;"));
-    // A long name wraps instead of widening the page, and with it the main window, past
-    // the screen.
+    // A long name wraps instead of widening the page past a 1366-pixel window.
     name_label_->setWordWrap(true);
     phone_label_ = new QLabel(details);
     phone_label_->setStyleSheet(QStringLiteral("font-size: 14px; color: #666;"));
@@ -187,7 +186,7 @@ QWidget* CustomerWindow::_build_details() {
     for (QPushButton* b : {btn_debt_, btn_payment_, btn_edit_, btn_delete_}) {
         b->setCursor(Qt::PointingHandCursor);
         // On a narrow window or with a wide system font the row gives way rather than
-        // forcing the main window wider than the screen.
+        // making the page wider than the window.
         b->setMinimumWidth(40);
     }
     actions->addWidget(btn_debt_);
