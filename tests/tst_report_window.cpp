@@ -6,12 +6,14 @@
 #include "ui/custom_message_box.h"
 #include "ui/report_lines_model.h"
 #include "ui/reports_window.h"
+#include "ui/theme.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -95,6 +97,7 @@ private slots:
     void purchase_tab();
     void screens_render_data();
     void screens_render();
+    void cards_are_white_behind_their_text();
 };
 
 void TstReportWindow::new_page_loads_today() {
@@ -491,6 +494,32 @@ void TstReportWindow::screens_render() {
                                                   .arg(width)
                                                   .arg(tab)
                                                   .arg(comparison ? "_cmp" : ""))));
+}
+
+void TstReportWindow::cards_are_white_behind_their_text() {
+    // Under the shop's theme every widget has the page colour; on a white card that shows
+    // as grey bands behind the texts.
+    qApp->setStyleSheet(WHITE_GOLD_THEME);
+    std::unique_ptr<QFrame> kpi(ReportsWindow::create_kpi_card(
+        QStringLiteral("Toplam Ciro"), QStringLiteral("0.00 TL"), QStringLiteral("💰")));
+    std::unique_ptr<QFrame> stock(ReportsWindow::create_stock_card(
+        QStringLiteral("Günlük Stok"), QStringLiteral("0.00 gr"), QStringLiteral("%0.0")));
+    ReportsWindow::update_stock_card(stock.get(), QStringLiteral("12.50 gr"), 12.5,
+                                     {QStringLiteral("<b>Çeyrek</b> = <b>3</b>")});
+    for (QFrame* card : {kpi.get(), stock.get()}) {
+        card->resize(260, 320);
+        card->layout()->activate();
+        const QImage image = card->grab().toImage();
+        const QList<QLabel*> labels = card->findChildren<QLabel*>();
+        QVERIFY(labels.size() >= 3);
+        for (QLabel* l : labels) {
+            // The texts are centred: a label's left edge shows what lies behind them.
+            const QPoint p = l->mapTo(card, QPoint(1, l->height() / 2));
+            QVERIFY2(image.pixelColor(p) == QColor(Qt::white),
+                     qPrintable(l->text() + " on " + image.pixelColor(p).name()));
+        }
+    }
+    qApp->setStyleSheet(QString());
 }
 
 QTEST_MAIN(TstReportWindow)

@@ -254,8 +254,10 @@ QFrame* ReportsWindow::create_kpi_card(const QString& title, const QString& valu
                                        const QString& icon) {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("kpi_card"));
+    // The theme gives every widget the page colour: the texts stay see-through on the card.
     card->setStyleSheet(QStringLiteral("QFrame#kpi_card { background-color: white; "
-                                       "border-radius: 8px; border: 1px solid #eee; }"));
+                                       "border-radius: 8px; border: 1px solid #eee; }"
+                                       "QFrame#kpi_card QWidget { background: transparent; }"));
     card->setMinimumWidth(130);
     auto* layout = new QVBoxLayout(card);
     auto* icon_label = new QLabel(icon);
@@ -283,7 +285,8 @@ QFrame* ReportsWindow::create_stock_card(const QString& title, const QString& va
     card->setObjectName(QStringLiteral("stock_card"));
     card->setStyleSheet(QStringLiteral("QFrame#stock_card { background-color: white; "
                                        "border-radius: 10px; border: 1px solid #e0e0e0; "
-                                       "padding: 10px; }"));
+                                       "padding: 10px; }"
+                                       "QFrame#stock_card QWidget { background: transparent; }"));
     card->setMinimumWidth(150);
     auto* layout = new QVBoxLayout(card);
     layout->setSpacing(5);
