@@ -98,6 +98,7 @@ private slots:
     void screens_render_data();
     void screens_render();
     void cards_are_white_behind_their_text();
+    void card_titles_keep_their_accents();
 };
 
 void TstReportWindow::new_page_loads_today() {
@@ -520,6 +521,26 @@ void TstReportWindow::cards_are_white_behind_their_text() {
         }
     }
     qApp->setStyleSheet(QString());
+}
+
+void TstReportWindow::card_titles_keep_their_accents() {
+    std::unique_ptr<QFrame> kpi(ReportsWindow::create_kpi_card(
+        QStringLiteral("Toplam Ödeme (Gider)"), QStringLiteral("0.00 TL"), QStringLiteral("💸")));
+    std::unique_ptr<QFrame> stock(
+        ReportsWindow::create_stock_card(QStringLiteral("Özel Aralık: 01.03.2026 - 05.03.2026"),
+                                         QStringLiteral("0.00 gr"), QStringLiteral("%0.0")));
+    for (auto [card, name] : {std::pair{kpi.get(), "kpi_title"}, {stock.get(), "stock_title"}}) {
+        // At its own size, as in a row of cards on a short page; grabbing lays it out.
+        card->adjustSize();
+        (void)card->grab();
+        auto* title = card->findChild<QLabel*>(QString::fromLatin1(name));
+        QVERIFY(title);
+        title->ensurePolished();
+        // The ink of the text, dots over the capitals included, fits the label's height.
+        const QRect ink = QFontMetrics(title->font()).boundingRect(title->text());
+        QVERIFY2(title->height() >= ink.height(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(title->height()).arg(ink.height())));
+    }
 }
 
 QTEST_MAIN(TstReportWindow)

@@ -267,7 +267,9 @@ QFrame* ReportsWindow::create_kpi_card(const QString& title, const QString& valu
     value_label->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #333;"));
     auto* title_label = new QLabel(title);
     title_label->setObjectName(QStringLiteral("kpi_title"));
-    title_label->setStyleSheet(QStringLiteral("font-size: 12px; color: #888;"));
+    // Room above the line for the dots of a capital "Ö" or "İ", which reach past the
+    // font's ascent and would be cut off ("Toplam Odeme").
+    title_label->setStyleSheet(QStringLiteral("font-size: 12px; color: #888; padding-top: 3px;"));
     for (QLabel* l : {icon_label, value_label, title_label}) {
         l->setAlignment(Qt::AlignCenter);
         layout->addWidget(l);
@@ -292,7 +294,7 @@ QFrame* ReportsWindow::create_stock_card(const QString& title, const QString& va
     layout->setSpacing(5);
     auto* title_label = new QLabel(title);
     title_label->setObjectName(QStringLiteral("stock_title"));
-    title_label->setStyleSheet(QStringLiteral("color: #888; font-size: 13px;"));
+    title_label->setStyleSheet(QStringLiteral("color: #888; font-size: 13px; padding-top: 3px;"));
     auto* value_label = new QLabel(value);
     value_label->setObjectName(QStringLiteral("stock_value"));
     value_label->setStyleSheet(
