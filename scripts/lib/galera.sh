@@ -28,7 +28,7 @@ galera_node_args() {
   read -r sql gcomm ist sst <"$dir/ports"
   local cluster="gcomm://127.0.0.1:$(cut -d' ' -f2 "$GALERA_BASEDIR/node1/ports"),127.0.0.1:$(cut -d' ' -f2 "$GALERA_BASEDIR/node2/ports"),127.0.0.1:$(cut -d' ' -f2 "$GALERA_BASEDIR/node3/ports")"
   echo "--no-defaults --datadir=$dir/data --socket=$dir/sock --port=$sql --bind-address=127.0.0.1
-    --pid-file=$dir/mariadb.pid --log-error=$dir/error.log --user=mysql --max-connections=300
+    --pid-file=$dir/mariadb.pid --log-error=$dir/error.log --tmpdir=$dir/tmp --user=mysql --max-connections=300
     --binlog-format=ROW --default-storage-engine=InnoDB --innodb-autoinc-lock-mode=2
     --innodb-flush-log-at-trx-commit=0 --wsrep-on=ON --wsrep-provider=$GALERA_PROVIDER
     --wsrep-cluster-name=velmora_test --wsrep-node-name=node$n
@@ -78,7 +78,7 @@ start_galera_cluster() {
   local n
   mkdir -p "$GALERA_BASEDIR"
   for n in 1 2 3; do
-    mkdir -p "$GALERA_BASEDIR/node$n/data"
+    mkdir -p "$GALERA_BASEDIR/node$n/data" "$GALERA_BASEDIR/node$n/tmp"
     echo "$(free_port) $(free_port) $(free_port) $(free_port)" >"$GALERA_BASEDIR/node$n/ports"
   done
   chmod 755 "$GALERA_BASEDIR"

@@ -20,17 +20,21 @@ start_private_mariadb() {
   local datadir="$1"
   MARIADB_PORT="${2:-$(free_port)}"
   MARIADB_SOCKET="$datadir/sock"
+  MARIADB_DATADIR="$datadir"
   local server; server=$(mariadb_bin)
   local user_opt=()
   if [ "$(id -u)" -eq 0 ]; then user_opt=(--user=root); fi
+  # A temporary folder of its own, beside the datadir (inside it would show as a database):
+  # servers sharing /tmp can collide on temporary-table file names.
+  MARIADB_TMPDIR="${datadir%/}-tmp"
+  mkdir -p "$datadir" "$MARIADB_TMPDIR"
   if [ ! -d "$datadir/mysql" ]; then
-    mkdir -p "$datadir"
     mariadb-install-db --no-defaults --datadir="$datadir" --auth-root-authentication-method=normal \
-      "${user_opt[@]}" >"$datadir/install.log" 2>&1 || { cat "$datadir/install.log" >&2; return 1; }
+      --tmpdir="$MARIADB_TMPDIR" "${user_opt[@]}" >"$datadir/install.log" 2>&1 || { cat "$datadir/install.log" >&2; return 1; }
   fi
   "$server" --no-defaults --datadir="$datadir" --socket="$MARIADB_SOCKET" --port="$MARIADB_PORT" \
     --bind-address=127.0.0.1 --pid-file="$datadir/mariadb.pid" --log-error="$datadir/error.log" \
-    --max-connections=500 "${user_opt[@]}" >/dev/null 2>&1 &
+    --tmpdir="$MARIADB_TMPDIR" --max-connections=500 "${user_opt[@]}" >/dev/null 2>&1 &
   MARIADB_PID=$!
   local i
   for i in $(seq 1 100); do
@@ -49,6 +53,14 @@ start_private_mariadb() {
 
 mariadb_root() {
   mariadb --no-defaults --socket="$MARIADB_SOCKET" -uroot "$@"
+}
+
+# When the server has died under the tests, says so with the end of its log.
+report_private_mariadb_death() {
+  if [ -n "${MARIADB_PID:-}" ] && ! kill -0 "$MARIADB_PID" 2>/dev/null; then
+    echo "The private MariaDB stopped during the run; end of its error log:" >&2
+    tail -n 60 "$MARIADB_DATADIR/error.log" >&2 || true
+  fi
 }
 
 stop_private_mariadb() {
