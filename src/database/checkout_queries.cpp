@@ -5,6 +5,7 @@
 #include "database/shop_scope.h"
 #include "database/stock_queries.h"
 #include "database/write_once.h"
+#include "database/snapshot_queries.h"
 #include "models/sarrafiye_catalogue.h"
 
 #include <QHash>
@@ -131,7 +132,8 @@ CheckoutResult record_checkout_once(Session& s, const QString& key, const QStrin
 }
 
 CheckoutResult record_checkout(Session& s, const QString& transaction_type, int shop_id,
-                               double total_amount_tl, const QVector<CheckoutLine>& lines) {
+                               double total_amount_tl, const QVector<CheckoutLine>& lines,
+                               const PriceSnapshot* snapshot) {
     const bool purchase = transaction_type == QLatin1String(TRANSACTION_PURCHASE);
     if (!purchase && transaction_type != QLatin1String(TRANSACTION_SALE))
         throw DatabaseError(QStringLiteral("Bilinmeyen işlem türü: %1").arg(transaction_type));
@@ -231,6 +233,7 @@ CheckoutResult record_checkout(Session& s, const QString& transaction_type, int 
         }
         shop_scope::insert_row_batch(s, items);
     }
+    if (snapshot) insert_price_snapshot(s, sale, *snapshot);
     t.commit();
     return result;
 }

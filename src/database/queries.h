@@ -57,6 +57,8 @@ std::optional<Sale> find_sale_by_id(Session& s, qint64 id);
 QVector<SaleItem> items_of_sale(Session& s, qint64 sale_id);
 
 // ---- checkout ----
+struct PriceSnapshot; // database/snapshot_queries.h
+
 struct CheckoutLine {
     qint64 product_id = 0;
     QString barcode;
@@ -73,9 +75,11 @@ struct CheckoutResult {
 
 // Stores one counter transaction in one Transaction: the `sales` row, one item per line and
 // the stock changes ("MAN-" codes keep their stock). Throws DatabaseError and stores nothing
-// when any step fails, including a product deleted since it was scanned.
+// when any step fails, including a product deleted since it was scanned. A given price
+// snapshot is stored in the same transaction.
 CheckoutResult record_checkout(Session& s, const QString& transaction_type, int shop_id,
-                               double total_amount_tl, const QVector<CheckoutLine>& lines);
+                               double total_amount_tl, const QVector<CheckoutLine>& lines,
+                               const PriceSnapshot* snapshot = nullptr);
 
 // The same under the exactly-once rule (write_once.h): `key` belongs to the cart, made at its
 // first checkout press and kept until a checkout is reported stored, so that a press after an

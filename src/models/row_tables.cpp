@@ -200,4 +200,116 @@ template <> const Table<OperationKey>& table_of<OperationKey>() {
     return t;
 }
 
+// The price snapshot: new tables beside the five, which stay as they are. Each row carries
+// the sale's shop; sale_id is indexed since every read of a snapshot goes by sale.
+template <> const Table<CheckoutSnapshot>& table_of<CheckoutSnapshot>() {
+    static const Table<CheckoutSnapshot> t = {
+        "sale_snapshots",
+        {
+            {.name = "id", .type = Id, .member = &CheckoutSnapshot::id, .not_null = true},
+            {.name = "shop_id",
+             .type = Integer,
+             .member = &CheckoutSnapshot::shop_id,
+             .not_null = true,
+             .indexed = true},
+            {.name = "sale_id",
+             .type = Integer,
+             .member = &CheckoutSnapshot::sale_id,
+             .not_null = true,
+             .indexed = true,
+             .references = "sales"},
+            {.name = "shop_name",
+             .type = Text,
+             .member = &CheckoutSnapshot::shop_name,
+             .max_length = 255},
+            {.name = "cashier",
+             .type = Text,
+             .member = &CheckoutSnapshot::cashier,
+             .max_length = 255},
+            {.name = "rate_side",
+             .type = Text,
+             .member = &CheckoutSnapshot::rate_side,
+             .max_length = 10,
+             .not_null = true},
+            {.name = "rates_received_at",
+             .type = DateTime,
+             .member = &CheckoutSnapshot::rates_received_at},
+            {.name = "created_at", .type = DateTime, .member = &CheckoutSnapshot::created_at},
+        }};
+    return t;
+}
+
+template <> const Table<SnapshotLine>& table_of<SnapshotLine>() {
+    static const Table<SnapshotLine> t = {
+        "sale_snapshot_lines",
+        {
+            {.name = "id", .type = Id, .member = &SnapshotLine::id, .not_null = true},
+            {.name = "shop_id",
+             .type = Integer,
+             .member = &SnapshotLine::shop_id,
+             .not_null = true,
+             .indexed = true},
+            {.name = "sale_id",
+             .type = Integer,
+             .member = &SnapshotLine::sale_id,
+             .not_null = true,
+             .indexed = true,
+             .references = "sales"},
+            {.name = "line_no",
+             .type = Integer,
+             .member = &SnapshotLine::line_no,
+             .not_null = true},
+            // No foreign key: the line keeps what it needs of the product by value.
+            {.name = "product_id", .type = Integer, .member = &SnapshotLine::product_id},
+            {.name = "barcode", .type = Text, .member = &SnapshotLine::barcode, .max_length = 50},
+            {.name = "name", .type = Text, .member = &SnapshotLine::name, .max_length = 200},
+            {.name = "quantity", .type = Integer, .member = &SnapshotLine::quantity},
+            {.name = "priced_by",
+             .type = Text,
+             .member = &SnapshotLine::priced_by,
+             .max_length = 10,
+             .not_null = true},
+            {.name = "weight_gr", .type = Real, .member = &SnapshotLine::weight_gr},
+            {.name = "purity", .type = Real, .member = &SnapshotLine::purity},
+            {.name = "labor_milyem", .type = Real, .member = &SnapshotLine::labor_milyem},
+            {.name = "rate_key", .type = Text, .member = &SnapshotLine::rate_key, .max_length = 30},
+            {.name = "rate_value", .type = Real, .member = &SnapshotLine::rate_value},
+            {.name = "rate_side",
+             .type = Text,
+             .member = &SnapshotLine::rate_side,
+             .max_length = 10,
+             .not_null = true},
+            {.name = "line_total", .type = Real, .member = &SnapshotLine::line_total},
+        }};
+    return t;
+}
+
+template <> const Table<SnapshotRate>& table_of<SnapshotRate>() {
+    static const Table<SnapshotRate> t = {
+        "sale_snapshot_rates",
+        {
+            {.name = "id", .type = Id, .member = &SnapshotRate::id, .not_null = true},
+            {.name = "shop_id",
+             .type = Integer,
+             .member = &SnapshotRate::shop_id,
+             .not_null = true,
+             .indexed = true},
+            {.name = "sale_id",
+             .type = Integer,
+             .member = &SnapshotRate::sale_id,
+             .not_null = true,
+             .indexed = true,
+             .references = "sales"},
+            {.name = "rate_key",
+             .type = Text,
+             .member = &SnapshotRate::rate_key,
+             .max_length = 30,
+             .not_null = true},
+            {.name = "name", .type = Text, .member = &SnapshotRate::name, .max_length = 100},
+            {.name = "buy", .type = Real, .member = &SnapshotRate::buy},
+            {.name = "sell", .type = Real, .member = &SnapshotRate::sell},
+        }};
+    return t;
+}
+
 } // namespace rows

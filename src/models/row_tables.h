@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/checkout_snapshot.h"
 #include "models/customer.h"
 #include "models/customer_transaction.h"
 #include "models/operation_key.h"
@@ -7,9 +8,12 @@
 #include "models/row_mapping.h"
 #include "models/sale.h"
 #include "models/sale_item.h"
+#include "models/snapshot_line.h"
+#include "models/snapshot_rate.h"
 
 // The mappings of the row types, in table creation order (referenced tables first): the
-// five tables of the shop and the keys that make retried writes happen once.
+// five tables of the shop, the keys that make retried writes happen once, and the price
+// snapshot of each checkout.
 namespace rows {
 
 template <> const Table<Product>& table_of<Product>();
@@ -18,6 +22,9 @@ template <> const Table<SaleItem>& table_of<SaleItem>();
 template <> const Table<Customer>& table_of<Customer>();
 template <> const Table<CustomerTransaction>& table_of<CustomerTransaction>();
 template <> const Table<OperationKey>& table_of<OperationKey>();
+template <> const Table<CheckoutSnapshot>& table_of<CheckoutSnapshot>();
+template <> const Table<SnapshotLine>& table_of<SnapshotLine>();
+template <> const Table<SnapshotRate>& table_of<SnapshotRate>();
 
 // Calls f(table_of<Row>()) for each row type, in creation order.
 template <class F> void for_each_table(F&& f) {
@@ -27,6 +34,9 @@ template <class F> void for_each_table(F&& f) {
     f(table_of<Customer>());
     f(table_of<CustomerTransaction>());
     f(table_of<OperationKey>());
+    f(table_of<CheckoutSnapshot>());
+    f(table_of<SnapshotLine>());
+    f(table_of<SnapshotRate>());
 }
 
 } // namespace rows

@@ -22,7 +22,8 @@ struct TableDefinition {
 // Referenced tables come before the tables that refer to them.
 QVector<TableDefinition> tables(Dialect dialect);
 
-// Names of the tables in creation order: the five of the shop, then `operation_keys`.
+// Names of the tables in creation order: the five of the shop, `operation_keys`, then the
+// price snapshot tables.
 QStringList table_names();
 
 // The collation of every MySQL text column: binary and without padding.

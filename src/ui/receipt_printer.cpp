@@ -1,0 +1,212 @@
+#include "ui/receipt_printer.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextLayout>
+#include <memory>
+#include <vector>
+
+namespace receipt_printer {
+
+namespace {
+
+using receipt_layout::Align;
+using receipt_layout::Paper;
+using receipt_layout::PaperSpec;
+using receipt_layout::Row;
+using receipt_layout::Style;
+
+// A roll is cut after the receipt, but not shorter than this.
+constexpr double MIN_ROLL_MM = 60.0;
+constexpr double ROW_GAP_MM = 0.6;
+constexpr double RULE_GAP_MM = 1.2;
+
+QFont font_for(Style style, double body_points) {
+    QFont f;
+    f.setFamilies({QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    double points = body_points;
+    bool bold = false;
+    switch (style) {
+    case Style::Title:
+        points += 3;
+        bold = true;
+        break;
+    case Style::Heading:
+        points += 1;
+        bold = true;
+        break;
+    case Style::Bold:
+        bold = true;
+        break;
+    case Style::Small:
+        points -= 1.5;
+        break;
+    case Style::TableHeader:
+        points -= 0.5;
+        bold = true;
+        break;
+    case Style::Total:
+        points += 2;
+        bold = true;
+        break;
+    case Style::Normal:
+        break;
+    }
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+Qt::Alignment qt_align(Align a) {
+    switch (a) {
+    case Align::Center:
+        return Qt::AlignHCenter;
+    case Align::Right:
+        return Qt::AlignRight;
+    case Align::Left:
+        break;
+    }
+    return Qt::AlignLeft;
+}
+
+// A row measured for the device: one text layout per cell, at its x, and the row's height.
+struct LaidRow {
+    std::vector<std::unique_ptr<QTextLayout>> cells;
+    std::vector<double> x;
+    double height = 0.0;
+    bool rule_above = false;
+};
+
+double mm_to_px(double mm, const QPaintDevice& device) {
+    return mm / 25.4 * device.logicalDpiY();
+}
+
+std::vector<LaidRow> lay_out(const QVector<Row>& rows, const PaperSpec& spec,
+                             const QPaintDevice& device) {
+    const double width = device.width();
+    const double gap = mm_to_px(ROW_GAP_MM, device);
+    // A little room between cells, so a right-aligned value never touches its label.
+    const double cell_pad = mm_to_px(1.0, device);
+    std::vector<LaidRow> out;
+    for (const Row& row : rows) {
+        LaidRow laid;
+        laid.rule_above = row.rule_above;
+        double x = 0.0;
+        for (int i = 0; i < row.cells.size(); ++i) {
+            const double cell_width = width * row.widths.value(i, 1.0);
+            const bool last = i == row.cells.size() - 1;
+            QString text = row.cells[i].text;
+            text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+            auto layout =
+                std::make_unique<QTextLayout>(text, font_for(row.style, spec.body_points), &device);
+            QTextOption option(qt_align(row.cells[i].align));
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout->setTextOption(option);
+            const double line_width = std::max(1.0, cell_width - (last ? 0.0 : cell_pad));
+            double y = 0.0;
+            layout->beginLayout();
+            for (QTextLine line = layout->createLine(); line.isValid();
+                 line = layout->createLine()) {
+                line.setLineWidth(line_width);
+                line.setPosition(QPointF(0.0, y));
+                y += line.height();
+            }
+            layout->endLayout();
+            laid.height = std::max(laid.height, y);
+            laid.cells.push_back(std::move(layout));
+            laid.x.push_back(x);
+            x += cell_width;
+        }
+        laid.height += gap;
+        out.push_back(std::move(laid));
+    }
+    return out;
+}
+
+double rule_gap(const QPaintDevice& device) {
+    return mm_to_px(RULE_GAP_MM, device);
+}
+
+double content_height(const std::vector<LaidRow>& rows, const QPaintDevice& device) {
+    double h = 0.0;
+    for (const LaidRow& r : rows)
+        h += r.height + (r.rule_above ? rule_gap(device) : 0.0);
+    return h;
+}
+
+QPageLayout page_layout(const PaperSpec& spec, double height_mm) {
+    return QPageLayout(
+        QPageSize(QSizeF(spec.width_mm, height_mm), QPageSize::Millimeter, QString(),
+                  QPageSize::ExactMatch),
+        QPageLayout::Portrait,
+        QMarginsF(spec.side_margin_mm, spec.top_margin_mm, spec.side_margin_mm, spec.top_margin_mm),
+        QPageLayout::Millimeter);
+}
+
+} // namespace
+
+bool print_receipt(const StoredReceipt& receipt, Paper paper, QPagedPaintDevice& device) {
+    const PaperSpec spec = receipt_layout::paper_spec(paper);
+    const QVector<Row> rows = receipt_layout::rows(receipt, paper);
+    const bool roll = spec.height_mm <= 0.0;
+
+    // The width is known before the length: lay the rows out on a provisional page, then
+    // give a roll exactly the length they take.
+    if (!device.setPageLayout(page_layout(spec, roll ? 1000.0 : spec.height_mm))) return false;
+    std::vector<LaidRow> laid = lay_out(rows, spec, device);
+    if (roll) {
+        const double content_mm = content_height(laid, device) / device.logicalDpiY() * 25.4;
+        if (!device.setPageLayout(
+                page_layout(spec, std::max(MIN_ROLL_MM, content_mm + 2 * spec.top_margin_mm + 1))))
+            return false;
+    }
+
+    QPainter painter;
+    if (!painter.begin(&device)) return false;
+    const double width = device.width();
+    const double page_height = device.height();
+    QPen pen(Qt::black);
+    pen.setWidthF(mm_to_px(0.2, device));
+    double y = 0.0;
+    for (const LaidRow& row : laid) {
+        const double needed = row.height + (row.rule_above ? rule_gap(device) : 0.0);
+        if (!roll && y > 0.0 && y + needed > page_height) {
+            device.newPage();
+            y = 0.0;
+        }
+        if (row.rule_above) {
+            const double mid = y + rule_gap(device) / 2;
+            painter.setPen(pen);
+            painter.drawLine(QPointF(0.0, mid), QPointF(width, mid));
+            y += rule_gap(device);
+        }
+        for (size_t i = 0; i < row.cells.size(); ++i)
+            row.cells[i]->draw(&painter, QPointF(row.x[i], y));
+        y += row.height;
+    }
+    return painter.end();
+}
+
+bool write_receipt_pdf(const StoredReceipt& receipt, Paper paper, const QString& path) {
+    QPdfWriter writer(path);
+    writer.setResolution(300);
+    writer.setCreator(QStringLiteral("Velmora"));
+    writer.setTitle(QStringLiteral("Fiş %1").arg(receipt.sale.id));
+    return print_receipt(receipt, paper, writer);
+}
+
+bool print_with_dialog(QWidget* parent, const StoredReceipt& receipt) {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Fiş Yazdır"));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const double width_mm = printer.pageLayout().pageSize().size(QPageSize::Millimeter).width();
+    return print_receipt(receipt, receipt_layout::paper_for_width(width_mm), printer);
+}
+
+} // namespace receipt_printer
