@@ -3,9 +3,9 @@
 
 #include "database/code_draw.h"
 #include "database/shop_scope.h"
+#include "database/snapshot_queries.h"
 #include "database/stock_queries.h"
 #include "database/write_once.h"
-#include "database/snapshot_queries.h"
 #include "models/sarrafiye_catalogue.h"
 
 #include <QHash>
@@ -115,12 +115,14 @@ Product find_or_create_coin_product(Session& s, const QString& key, const QStrin
 
 CheckoutResult record_checkout_once(Session& s, const QString& key, const QString& transaction_type,
                                     int shop_id, double total_amount_tl,
-                                    const QVector<CheckoutLine>& lines) {
+                                    const QVector<CheckoutLine>& lines,
+                                    const PriceSnapshot* snapshot) {
     CheckoutResult result;
     const OnceResult stored = run_exactly_once(
         s, key, QStringLiteral("checkout"), shop_id,
         QStringLiteral("Connection lost in checkout (attempt {attempt}), retrying..."), [&](int) {
-            result = record_checkout(s, transaction_type, shop_id, total_amount_tl, lines);
+            result =
+                record_checkout(s, transaction_type, shop_id, total_amount_tl, lines, snapshot);
             return OnceResult{result.sale_id, result.short_stock_names.join(QLatin1Char('\n'))};
         });
     if (!stored.stored_earlier) return result;

@@ -88,6 +88,7 @@ CheckoutResult record_checkout(Session& s, const QString& transaction_type, int 
 // "Connection lost in checkout (attempt {attempt}), retrying..." before a rerun.
 CheckoutResult record_checkout_once(Session& s, const QString& key, const QString& transaction_type,
                                     int shop_id, double total_amount_tl,
-                                    const QVector<CheckoutLine>& lines);
+                                    const QVector<CheckoutLine>& lines,
+                                    const PriceSnapshot* snapshot = nullptr);
 
 } // namespace queries

@@ -85,6 +85,8 @@ QWidget* MainWindow::_build_content() {
 
     stack_ = new QStackedWidget(content);
     pos_window_ = new POSWindow(db_session_, current_shop_id_, stack_);
+    pos_window_->set_cashier(user_info_.value(QStringLiteral("username")).toString(),
+                             user_shop_name(user_info_));
     stock_window_ = new StockWindow(db_session_, current_shop_id_, stack_);
     reports_window_ = new ReportsWindow(db_session_, current_shop_id_, stack_);
     staff_window_ = new StaffManagerWindow(user_info_, stack_, api_base_url_);

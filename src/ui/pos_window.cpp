@@ -5,6 +5,8 @@
 #include "models/sarrafiye_catalogue.h"
 #include "ui/cart_delete_delegate.h"
 #include "ui/manual_product_dialog.h"
+#include "ui/receipt_printer.h"
+#include "ui/wall_clock.h"
 
 #include <QApplication>
 #include <QFont>
@@ -48,8 +50,9 @@ std::optional<ManualProductRecord> run_manual_dialog(QWidget* parent, const Rate
 
 POSWindow::POSWindow(Session& db_session, int current_shop_id, QWidget* parent)
     : QWidget(parent), db_session_(db_session), current_shop_id_(current_shop_id),
-      manual_runner_(run_manual_dialog) {
+      manual_runner_(run_manual_dialog), receipt_runner_(receipt_printer::print_with_dialog) {
     build_ui();
+    watch_cart_rate_age();
     update_mode_styles();
     update_qty_display();
     _apply_part_sizes(counter_layout::part_sizes(counter_layout::COMPACT_BELOW_HEIGHT));
@@ -101,6 +104,7 @@ bool POSWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void POSWindow::update_rates(const RatesRecord& rates) {
     current_rates_ = rates;
+    rates_received_at_ = wall_clock::now();
 }
 
 void POSWindow::set_manual_product_runner(ManualProductRunner runner) {
@@ -335,6 +339,7 @@ QFrame* POSWindow::build_bottom_card() {
     connect(checkout_key, &QShortcut::activated, btn_checkout_, &QPushButton::click);
     connect(btn_checkout_, &QPushButton::clicked, this, &POSWindow::process_checkout);
     layout->addWidget(btn_checkout_);
+    layout->addWidget(build_receipt_button(card));
     return card;
 }
 
@@ -370,15 +375,15 @@ void POSWindow::_arrange_bottom_card() {
     const int margin = main_layout_->contentsMargins().left();
     const int available = width() - 2 * margin - 10;
     int needed = 0;
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{total_caption_, total_label_, btn_clear_, btn_checkout_})
+    for (QWidget* w : std::initializer_list<QWidget*>{total_caption_, total_label_, btn_clear_,
+                                                      btn_checkout_, btn_receipt_})
         needed += w->sizeHint().width();
-    // Four gaps: caption, total, stretch, clear, checkout.
-    needed += 4 * std::max(6, total_row_->spacing());
+    // Five gaps: caption, total, stretch, clear, checkout, receipt.
+    needed += 5 * std::max(6, total_row_->spacing());
     const bool two_rows = available < needed;
     QBoxLayout* target = two_rows ? button_row_ : total_row_;
     if (target->indexOf(btn_checkout_) >= 0) return;
-    for (QPushButton* b : {btn_clear_, btn_checkout_}) {
+    for (QPushButton* b : {btn_clear_, btn_checkout_, btn_receipt_}) {
         (two_rows ? total_row_ : button_row_)->removeWidget(b);
         target->addWidget(b);
     }

@@ -5,8 +5,10 @@
 #include "domain/manual_product_record.h"
 #include "models/product.h"
 #include "models/rates_record.h"
+#include "models/stored_receipt.h"
 #include "ui/cart_model.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -23,6 +25,9 @@ class QPushButton;
 class QTableView;
 class QVBoxLayout;
 class Session;
+namespace queries {
+struct PriceSnapshot;
+}
 
 // The counter page: sale and purchase ("bozma") modes, a cart priced from the live rates,
 // item entry by barcode, coin button and dialog, and the checkout.
@@ -74,6 +79,14 @@ public:
 
     void process_checkout();
 
+    // Receipts: the user and shop printed on them, and the receipt of the last checkout.
+    void set_cashier(const QString& username, const QString& shop_name);
+    qint64 last_sale_id() const { return last_sale_id_; }
+    void print_last_receipt();
+    // Prints a stored receipt; replaceable so that tests can print without the print dialog.
+    using ReceiptPrintRunner = std::function<bool(QWidget* parent, const StoredReceipt& receipt)>;
+    void set_receipt_print_runner(ReceiptPrintRunner runner);
+
     // Runs the unlabelled-piece dialog; returns its record, or nothing when cancelled.
     // Replaceable so that tests can answer it without a modal dialog.
     using ManualProductRunner = std::function<std::optional<ManualProductRecord>(
@@ -88,6 +101,7 @@ public:
     QPushButton* sale_mode_button() const { return btn_sale_mode_; }
     QPushButton* purchase_mode_button() const { return btn_purchase_mode_; }
     QPushButton* checkout_button() const { return btn_checkout_; }
+    QPushButton* receipt_button() const { return btn_receipt_; }
     QPushButton* clear_button() const { return btn_clear_; }
     QPushButton* manual_button() const { return btn_manual_; }
     const QVector<QPushButton*>& coin_buttons() const { return coin_buttons_; }
@@ -117,6 +131,15 @@ private:
     // The bottom card's buttons beside the total, or in a row of their own below it when the
     // page is too narrow for one row.
     void _arrange_bottom_card();
+    QPushButton* build_receipt_button(QWidget* parent);
+    // Asks before storing a cart priced from rates older than the limit; false: "Hayır".
+    bool confirm_rate_age();
+    // Keeps cart_rates_at_: lines keep the rates they were priced at, so the oldest counts.
+    void watch_cart_rate_age();
+    // The cart's stored lines as they were priced, with the rates and the cashier.
+    queries::PriceSnapshot price_snapshot() const;
+    // A stored checkout: its receipt is the one the receipt button prints.
+    void remember_receipt(qint64 sale_id);
 
     Session& db_session_;
     int current_shop_id_;
@@ -128,6 +151,12 @@ private:
     QString checkout_key_;
     Keypad keypad_;
     ManualProductRunner manual_runner_;
+    ReceiptPrintRunner receipt_runner_;
+    QString cashier_;
+    QString shop_name_;
+    qint64 last_sale_id_ = 0;
+    QDateTime rates_received_at_; // when current_rates_ arrived
+    QDateTime cart_rates_at_;     // when the oldest rates behind a cart line arrived
 
     QVBoxLayout* main_layout_ = nullptr;
     QLayout* barcode_card_layout_ = nullptr;
@@ -148,4 +177,5 @@ private:
     QHBoxLayout* button_row_ = nullptr;
     QPushButton* btn_clear_ = nullptr;
     QPushButton* btn_checkout_ = nullptr;
+    QPushButton* btn_receipt_ = nullptr;
 };

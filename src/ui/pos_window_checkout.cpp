@@ -2,6 +2,7 @@
 #include "ui/pos_window.h"
 
 #include "database/queries.h"
+#include "database/snapshot_queries.h"
 #include "database/write_once.h"
 #include "domain/pricing.h"
 #include "models/sale.h"
@@ -45,6 +46,8 @@ void POSWindow::process_checkout() {
     }
     // Stored as the grand total shows it, to the cent.
     const double total = CartCell::number(cart_model_->grand_total(), 2).value;
+    if (!confirm_rate_age()) return;
+    const queries::PriceSnapshot snapshot = price_snapshot();
 
     if (checkout_key_.isEmpty()) checkout_key_ = new_operation_key();
     queries::CheckoutResult result;
@@ -62,10 +65,11 @@ void POSWindow::process_checkout() {
         this, db_session_, {},
         [&] {
             result = queries::record_checkout_once(db_session_, checkout_key_, transaction_mode_,
-                                                   current_shop_id_, total, lines);
+                                                   current_shop_id_, total, lines, &snapshot);
         },
         failure);
     if (!stored) return;
+    remember_receipt(result.sale_id);
 
     const bool purchase = transaction_mode_ == QLatin1String(TRANSACTION_PURCHASE);
     QString message = purchase ? QStringLiteral("Alış (bozma) işlemi başarıyla tamamlandı.")

@@ -1,8 +1,10 @@
 #include "ui/rate_board.h"
 
+#include "domain/rate_age.h"
 #include "domain/window_rules.h"
 #include "services/rate_service.h"
 #include "ui/rate_widget.h"
+#include "ui/wall_clock.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -38,6 +40,13 @@ RateBoard::RateBoard(const QString& api_base_url, QWidget* parent)
     rate_grid_layout_->setContentsMargins(0, 0, 0, 0);
     rate_grid_layout_->setSpacing(5);
     layout->addWidget(grid_host, 1);
+
+    lbl_updated_ = new QLabel(this);
+    lbl_updated_->setObjectName(QStringLiteral("lblUpdated"));
+    lbl_updated_->setAlignment(Qt::AlignCenter);
+    lbl_updated_->setTextFormat(Qt::PlainText);
+    lbl_updated_->hide(); // until the first rates arrive
+    layout->addWidget(lbl_updated_);
 
     timer_ = new QTimer(this);
     timer_->setInterval(RATE_INTERVAL_MS);
@@ -77,9 +86,12 @@ void RateBoard::on_rates_updated(const RatesRecord& rates) {
         lbl_loading_->setText(QStringLiteral(
             "⚠️ Canlı fiyatlar alınamıyor.\nSunucuyu kontrol edin (api_rates.php)"));
         lbl_loading_->show();
+        show_rate_age(true);
         return;
     }
     if (!lbl_loading_->isHidden()) lbl_loading_->hide();
+    lbl_updated_->setText(rate_age::last_update_text(wall_clock::now()));
+    show_rate_age(false);
 
     // Every entry of the record is a full price entry, so the pages get it unchanged.
     emit rates_updated(rates);
@@ -90,6 +102,14 @@ void RateBoard::on_rates_updated(const RatesRecord& rates) {
     }
     for (const auto& [key, entry] : rates.entries())
         if (RateWidget* tile = rate_widgets_.value(key)) tile->update_data(entry);
+}
+
+void RateBoard::show_rate_age(bool stale) {
+    if (lbl_updated_->text().isEmpty()) return; // no rates yet: no time to show
+    lbl_updated_->setStyleSheet(
+        stale ? QStringLiteral("QLabel { color: red; font-weight: bold; background: transparent; }")
+              : QStringLiteral("QLabel { color: #777; background: transparent; }"));
+    lbl_updated_->show();
 }
 
 void RateBoard::create_rate_grid(int cols) {

@@ -39,6 +39,8 @@ public:
     void create_rate_grid(int cols);
 
     QLabel* lbl_loading() const { return lbl_loading_; }
+    // "Son güncelleme: HH:mm:ss" under the tiles; red while the warning shows.
+    QLabel* lbl_updated() const { return lbl_updated_; }
     QTimer* timer() const { return timer_; }
     RateWorker* worker() const { return worker_; }
     RateWidget* rate_widget(const QString& key) const { return rate_widgets_.value(key); }
@@ -50,8 +52,11 @@ signals:
     void rates_updated(const RatesRecord& rates);
 
 private:
+    void show_rate_age(bool stale);
+
     std::shared_ptr<const LiveRateService> rate_service_;
     QLabel* lbl_loading_ = nullptr;
+    QLabel* lbl_updated_ = nullptr;
     QGridLayout* rate_grid_layout_ = nullptr;
     QHash<QString, RateWidget*> rate_widgets_;
     QStringList current_rate_keys_;
