@@ -67,7 +67,8 @@ void add_roll_lines(QVector<Row>& out, const StoredReceipt& r) {
                    {1.0},
                    Style::Bold,
                    true};
-        out << pair(QStringLiteral("Barkod"), line.barcode);
+        // Across the whole width: a code must not break.
+        out << Row{{{QStringLiteral("Barkod: ") + line.barcode, Align::Left}}, {1.0}};
         out << pair(QStringLiteral("Adet"), QString::number(line.quantity));
         out << pair(QStringLiteral("Ağırlık"), weight_cell(line));
         out << pair(QStringLiteral("Ayar"), fraction_text(line.purity));
@@ -78,7 +79,7 @@ void add_roll_lines(QVector<Row>& out, const StoredReceipt& r) {
     }
 }
 
-const QVector<double> A5_COLUMNS = {0.27, 0.06, 0.10, 0.08, 0.08, 0.20, 0.21};
+const QVector<double> A5_COLUMNS = {0.22, 0.07, 0.12, 0.09, 0.09, 0.20, 0.21};
 
 void add_a5_lines(QVector<Row>& out, const StoredReceipt& r) {
     out << Row{{{QStringLiteral("Ürün / Barkod"), Align::Left},
@@ -131,7 +132,7 @@ PaperSpec paper_spec(Paper paper) {
     case Paper::Roll80:
         return {80.0, 0.0, 4.0, 4.0, 8.0};
     case Paper::A5:
-        return {148.0, 210.0, 10.0, 10.0, 9.0};
+        return {148.0, 210.0, 10.0, 10.0, 8.5};
     }
     return {};
 }

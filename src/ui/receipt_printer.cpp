@@ -25,6 +25,7 @@ using receipt_layout::Style;
 constexpr double MIN_ROLL_MM = 60.0;
 constexpr double ROW_GAP_MM = 0.6;
 constexpr double RULE_GAP_MM = 1.2;
+constexpr double MIN_POINTS = 5.0;
 
 QFont font_for(Style style, double body_points) {
     QFont f;
@@ -86,6 +87,26 @@ double mm_to_px(double mm, const QPaintDevice& device) {
     return mm / 25.4 * device.logicalDpiY();
 }
 
+// Lays `text` out in lines of `width`; returns the layout and its height, or, for an
+// unbounded width, its widest line in place of the height.
+std::pair<std::unique_ptr<QTextLayout>, double> lay_lines(const QString& text, const QFont& font,
+                                                          const QTextOption& option, double width,
+                                                          const QPaintDevice& device) {
+    auto layout = std::make_unique<QTextLayout>(text, font, &device);
+    layout->setTextOption(option);
+    double y = 0.0;
+    double widest = 0.0;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0.0, y));
+        y += line.height();
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout->endLayout();
+    return {std::move(layout), width >= 1e9 ? widest : y};
+}
+
 std::vector<LaidRow> lay_out(const QVector<Row>& rows, const PaperSpec& spec,
                              const QPaintDevice& device) {
     const double width = device.width();
@@ -102,21 +123,23 @@ std::vector<LaidRow> lay_out(const QVector<Row>& rows, const PaperSpec& spec,
             const bool last = i == row.cells.size() - 1;
             QString text = row.cells[i].text;
             text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-            auto layout =
-                std::make_unique<QTextLayout>(text, font_for(row.style, spec.body_points), &device);
+            const double line_width = std::max(1.0, cell_width - (last ? cell_pad / 2 : cell_pad));
             QTextOption option(qt_align(row.cells[i].align));
             option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            layout->setTextOption(option);
-            const double line_width = std::max(1.0, cell_width - (last ? 0.0 : cell_pad));
-            double y = 0.0;
-            layout->beginLayout();
-            for (QTextLine line = layout->createLine(); line.isValid();
-                 line = layout->createLine()) {
-                line.setLineWidth(line_width);
-                line.setPosition(QPointF(0.0, y));
-                y += line.height();
-            }
-            layout->endLayout();
+            // Hinted screen metrics are narrower than the glyphs in a PDF or on paper.
+            option.setUseDesignMetrics(true);
+            QFont font = font_for(row.style, spec.body_points);
+            // A number or code split over two lines misreads: a word wider than the cell makes
+            // the text smaller until it fits; only below the smallest size is a word broken.
+            double widest = 0.0;
+            for (const QString& word : QString(text)
+                                           .replace(QChar::LineSeparator, QLatin1Char(' '))
+                                           .split(QLatin1Char(' ')))
+                widest = std::max(widest, lay_lines(word, font, option, 1e9, device).second);
+            if (widest > line_width)
+                font.setPointSizeF(
+                    std::max(MIN_POINTS, font.pointSizeF() * line_width / widest * 0.98));
+            auto [layout, y] = lay_lines(text, font, option, line_width, device);
             laid.height = std::max(laid.height, y);
             laid.cells.push_back(std::move(layout));
             laid.x.push_back(x);
