@@ -5,11 +5,13 @@
 #include "fault_proxy.h"
 #include "tst_pos_fixture.h"
 #include "tst_receipt_support.h"
+#include "ui/print_dialogs.h"
 #include "ui/rate_board.h"
 #include "ui/receipt_printer.h"
 #include "ui/wall_clock.h"
 
 #include <QLabel>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -143,8 +145,10 @@ private slots:
     void layouts_fit_their_paper();
     void stale_rates_question_data();
     void stale_rates_question();
-    void receipt_button_prints_last_checkout_data() { VELMORA_BACKEND_ROWS(); }
+    void receipt_button_prints_last_checkout_data();
     void receipt_button_prints_last_checkout();
+    void print_dialog_cancelled_prints_nothing_data() { VELMORA_BACKEND_ROWS(); }
+    void print_dialog_cancelled_prints_nothing();
     void rate_board_shows_rate_age();
 };
 
@@ -547,7 +551,18 @@ void TstReceipt::stale_rates_question() {
     QCOMPARE(fx.stock_of(c.piece_id), stored ? 2 : 3);
 }
 
+void TstReceipt::receipt_button_prints_last_checkout_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QSizeF>("page_mm"); // the paper chosen in the print dialog
+    QTest::addColumn<double>("printed_width_mm");
+    add_backend_rows("80 mm roll", [](QTestData& r) { r << QSizeF(80, 297) << 80.0; });
+    add_backend_rows("A5", [](QTestData& r) { r << QSizeF(148, 210) << 148.0; });
+    add_backend_rows("A4 gets A5", [](QTestData& r) { r << QSizeF(210, 297) << 148.0; });
+}
+
 void TstReceipt::receipt_button_prints_last_checkout() {
+    QFETCH(QSizeF, page_mm);
+    QFETCH(double, printed_width_mm);
     TestClock clock;
     PosFixture fx;
     POS_OPEN(fx);
@@ -557,12 +572,16 @@ void TstReceipt::receipt_button_prints_last_checkout() {
     QVERIFY(!button->isEnabled());
 
     QTemporaryDir dir;
-    QStringList printed;
-    c.page.set_receipt_print_runner([&](QWidget*, const StoredReceipt& receipt) {
-        const QString path = dir.filePath(QStringLiteral("fis-%1.pdf").arg(receipt.sale.id));
-        printed << path;
-        return receipt_printer::write_receipt_pdf(receipt, Paper::Roll80, path);
+    QStringList dialogs;
+    const QString path = dir.filePath(QStringLiteral("fis.pdf"));
+    PrintDialogs::set_answerer([&](QPrinter& printer, const QString& title) {
+        dialogs << title;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setPageSize(QPageSize(page_mm, QPageSize::Millimeter));
+        return true;
     });
+    const auto forget = qScopeGuard([] { PrintDialogs::clear_answerer(); });
     c.fill_cart();
     const qint64 first = c.checkout();
     QVERIFY(button->isEnabled());
@@ -570,24 +589,50 @@ void TstReceipt::receipt_button_prints_last_checkout() {
     scan(c.page, "BLZ-00012");
     const qint64 second = c.checkout();
     QVERIFY(second > first);
+    const int boxes = fx.boxes.size();
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(printed.size(), 1);
-    QVERIFY(printed[0].endsWith(QStringLiteral("fis-%1.pdf").arg(second)));
-    const QString text = pdf_text(printed[0]);
-    QVERIFY2(text.contains(QStringLiteral("Fiş No")) && text.contains(QString::number(second)),
-             qPrintable(text));
+    QCOMPARE(dialogs, QStringList{QStringLiteral("Fiş Yazdır")});
+    QCOMPARE(fx.boxes.size(), boxes); // no error box
+    const PdfPages pdf = pdf_boxes(path);
+    QCOMPARE(pdf.sizes.size(), 1);
+    QVERIFY2(qAbs(pdf.sizes[0].width() - mm_to_pt(printed_width_mm)) < 0.5,
+             qPrintable(QString::number(pdf.sizes[0].width())));
+    const QString text = pdf_text(path);
+    QVERIFY2(between(text, "Fiş No", "Tarih").contains(QString::number(second)), qPrintable(text));
     QVERIFY(text.contains("Burma Bilezik"));
     QVERIFY2(!text.contains("Yeni Çeyrek"), "the coin was in the first checkout only");
 
     // Kept for looking at by hand: VELMORA_KEEP_RECEIPTS=<folder>.
     const QString keep = qEnvironmentVariable("VELMORA_KEEP_RECEIPTS");
-    if (!keep.isEmpty()) {
+    if (!keep.isEmpty() && page_mm.width() < 100) {
         const StoredReceipt r = *queries::load_receipt(fx.session(), first);
         QVERIFY(receipt_printer::write_receipt_pdf(
             r, Paper::Roll80, keep + QStringLiteral("/fis-rulo-%1.pdf").arg(fx.db().backend)));
         QVERIFY(receipt_printer::write_receipt_pdf(
             r, Paper::A5, keep + QStringLiteral("/fis-a5-%1.pdf").arg(fx.db().backend)));
     }
+}
+
+void TstReceipt::print_dialog_cancelled_prints_nothing() {
+    TestClock clock;
+    PosFixture fx;
+    POS_OPEN(fx);
+    Counter c(fx);
+    int asked = 0;
+    PrintDialogs::set_answerer([&](QPrinter&, const QString&) {
+        ++asked;
+        return false;
+    });
+    const auto forget = qScopeGuard([] { PrintDialogs::clear_answerer(); });
+    QTest::mouseClick(c.page.receipt_button(), Qt::LeftButton); // disabled: nothing to print
+    QCOMPARE(asked, 0);
+    c.fill_cart();
+    c.checkout();
+    const int boxes = fx.boxes.size();
+    QTest::mouseClick(c.page.receipt_button(), Qt::LeftButton);
+    QCOMPARE(asked, 1);
+    QCOMPARE(fx.boxes.size(), boxes);
+    QVERIFY(c.page.receipt_button()->isEnabled()); // may be printed later
 }
 
 void TstReceipt::rate_board_shows_rate_age() {

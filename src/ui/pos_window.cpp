@@ -5,7 +5,6 @@
 #include "models/sarrafiye_catalogue.h"
 #include "ui/cart_delete_delegate.h"
 #include "ui/manual_product_dialog.h"
-#include "ui/receipt_printer.h"
 #include "ui/wall_clock.h"
 
 #include <QApplication>
@@ -50,7 +49,7 @@ std::optional<ManualProductRecord> run_manual_dialog(QWidget* parent, const Rate
 
 POSWindow::POSWindow(Session& db_session, int current_shop_id, QWidget* parent)
     : QWidget(parent), db_session_(db_session), current_shop_id_(current_shop_id),
-      manual_runner_(run_manual_dialog), receipt_runner_(receipt_printer::print_with_dialog) {
+      manual_runner_(run_manual_dialog) {
     build_ui();
     watch_cart_rate_age();
     update_mode_styles();

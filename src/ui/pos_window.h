@@ -5,7 +5,6 @@
 #include "domain/manual_product_record.h"
 #include "models/product.h"
 #include "models/rates_record.h"
-#include "models/stored_receipt.h"
 #include "ui/cart_model.h"
 
 #include <QDateTime>
@@ -82,10 +81,8 @@ public:
     // Receipts: the user and shop printed on them, and the receipt of the last checkout.
     void set_cashier(const QString& username, const QString& shop_name);
     qint64 last_sale_id() const { return last_sale_id_; }
+    // Through the print dialog; a printer that fails is reported in an error box.
     void print_last_receipt();
-    // Prints a stored receipt; replaceable so that tests can print without the print dialog.
-    using ReceiptPrintRunner = std::function<bool(QWidget* parent, const StoredReceipt& receipt)>;
-    void set_receipt_print_runner(ReceiptPrintRunner runner);
 
     // Runs the unlabelled-piece dialog; returns its record, or nothing when cancelled.
     // Replaceable so that tests can answer it without a modal dialog.
@@ -151,7 +148,6 @@ private:
     QString checkout_key_;
     Keypad keypad_;
     ManualProductRunner manual_runner_;
-    ReceiptPrintRunner receipt_runner_;
     QString cashier_;
     QString shop_name_;
     qint64 last_sale_id_ = 0;

@@ -8,6 +8,7 @@
 #include "models/sarrafiye_catalogue.h"
 #include "ui/custom_message_box.h"
 #include "ui/page_db.h"
+#include "ui/receipt_printer.h"
 #include "ui/wall_clock.h"
 #include "velmora_settings.h"
 
@@ -40,17 +41,13 @@ void POSWindow::set_cashier(const QString& username, const QString& shop_name) {
     shop_name_ = shop_name;
 }
 
-void POSWindow::set_receipt_print_runner(ReceiptPrintRunner runner) {
-    receipt_runner_ = std::move(runner);
-}
-
 void POSWindow::remember_receipt(qint64 sale_id) {
     last_sale_id_ = sale_id;
     btn_receipt_->setEnabled(true);
 }
 
 void POSWindow::print_last_receipt() {
-    if (last_sale_id_ <= 0 || !receipt_runner_) return;
+    if (last_sale_id_ <= 0) return;
     std::optional<StoredReceipt> receipt;
     if (!run_db(this, db_session_, {},
                 [&] { receipt = queries::load_receipt(db_session_, last_sale_id_); }))
@@ -60,7 +57,9 @@ void POSWindow::print_last_receipt() {
                                        QStringLiteral("Bu işlemin fişi bulunamadı."));
         return;
     }
-    receipt_runner_(this, *receipt);
+    if (receipt_printer::print_with_dialog(this, *receipt) == receipt_printer::Outcome::Failed)
+        CustomMessageBox::show_error(this, QStringLiteral("Hata"),
+                                     QStringLiteral("Fiş yazdırılamadı."));
 }
 
 void POSWindow::watch_cart_rate_age() {

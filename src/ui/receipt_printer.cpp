@@ -1,11 +1,12 @@
 #include "ui/receipt_printer.h"
 
+#include "ui/print_dialogs.h"
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QTextLayout>
 #include <memory>
@@ -223,13 +224,14 @@ bool write_receipt_pdf(const StoredReceipt& receipt, Paper paper, const QString&
     return print_receipt(receipt, paper, writer);
 }
 
-bool print_with_dialog(QWidget* parent, const StoredReceipt& receipt) {
+Outcome print_with_dialog(QWidget* parent, const StoredReceipt& receipt) {
     QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, parent);
-    dialog.setWindowTitle(QStringLiteral("Fiş Yazdır"));
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (!PrintDialogs::exec(printer, parent, QStringLiteral("Fiş Yazdır")))
+        return Outcome::Cancelled;
     const double width_mm = printer.pageLayout().pageSize().size(QPageSize::Millimeter).width();
-    return print_receipt(receipt, receipt_layout::paper_for_width(width_mm), printer);
+    return print_receipt(receipt, receipt_layout::paper_for_width(width_mm), printer)
+               ? Outcome::Printed
+               : Outcome::Failed;
 }
 
 } // namespace receipt_printer

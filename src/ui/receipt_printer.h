@@ -21,9 +21,10 @@ bool print_receipt(const StoredReceipt& receipt, receipt_layout::Paper paper,
 bool write_receipt_pdf(const StoredReceipt& receipt, receipt_layout::Paper paper,
                        const QString& path);
 
-// The standard print dialog, then the receipt on the chosen printer, laid out for its page
-// width (receipt_layout::paper_for_width). False when the dialog was cancelled or printing
-// failed.
-bool print_with_dialog(QWidget* parent, const StoredReceipt& receipt);
+enum class Outcome { Printed, Cancelled, Failed };
+
+// The standard print dialog (ui/print_dialogs), then the receipt on the chosen printer, laid
+// out for its page width (receipt_layout::paper_for_width).
+Outcome print_with_dialog(QWidget* parent, const StoredReceipt& receipt);
 
 } // namespace receipt_printer
