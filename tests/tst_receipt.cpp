@@ -66,7 +66,13 @@ struct Counter {
         QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
     }
 
-    // Checks out and returns the new sale's id (0 when nothing was stored).
+    // Fills the cart, checks out and returns the new sale's id (0 when nothing was stored).
+    qint64 check_out_full_cart() {
+        fill_cart();
+        return checkout();
+    }
+
+    // Checks out and returns the newest sale's id (0 when nothing was stored).
     qint64 checkout() {
         QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
         return fx.raw_value("SELECT COALESCE(MAX(id), 0) FROM sales").toLongLong();
@@ -94,6 +100,12 @@ int snapshot_rows(PosFixture& fx) {
     return fx.count("sale_snapshots") + fx.count("sale_snapshot_lines") +
            fx.count("sale_snapshot_rates");
 }
+
+// A set clock and the row's database, for the cases that drive the counter.
+#define OPEN_COUNTER_DB(clock, fx)                                                                 \
+    TestClock clock;                                                                               \
+    PosFixture fx;                                                                                 \
+    POS_OPEN(fx)
 
 StoredReceipt wide_receipt(int lines) {
     StoredReceipt r;
@@ -167,12 +179,9 @@ void TstReceipt::snapshot_stored_with_checkout_data() {
 void TstReceipt::snapshot_stored_with_checkout() {
     QFETCH(QString, mode);
     QFETCH(QString, side);
-    TestClock clock;
-    PosFixture fx;
-    POS_OPEN(fx);
+    OPEN_COUNTER_DB(clock, fx);
     Counter c(fx, mode);
-    c.fill_cart();
-    const qint64 sale_id = c.checkout();
+    const qint64 sale_id = c.check_out_full_cart();
     QVERIFY(sale_id > 0);
 
     const QList<QVariantList> head =
@@ -334,8 +343,7 @@ void TstReceipt::snapshot_tables_join_an_existing_database() {
     // The older sale has no snapshot, so no receipt; a new checkout gets one.
     QVERIFY(!queries::load_receipt(fx.session(), old_sale));
     Counter c(fx);
-    c.fill_cart();
-    const qint64 sale_id = c.checkout();
+    const qint64 sale_id = c.check_out_full_cart();
     QVERIFY(sale_id > old_sale);
     QVERIFY(queries::load_receipt(fx.session(), sale_id));
 }
@@ -371,20 +379,17 @@ void TstReceipt::receipt_holds_stored_values_data() {
 }
 
 void TstReceipt::receipt_holds_stored_values() {
-    QFETCH(int, paper);
     QFETCH(QString, mode);
+    OPEN_COUNTER_DB(clock, fx);
+    Counter c(fx, mode);
+    const qint64 sale_id = c.check_out_full_cart();
+    QVERIFY(sale_id > 0);
+    QFETCH(int, paper);
     QFETCH(QString, title);
     QFETCH(QStringList, piece);
     QFETCH(QStringList, coin);
     QFETCH(QString, grand_total);
     QFETCH(double, stored_total);
-    TestClock clock;
-    PosFixture fx;
-    POS_OPEN(fx);
-    Counter c(fx, mode);
-    c.fill_cart();
-    const qint64 sale_id = c.checkout();
-    QVERIFY(sale_id > 0);
     // What the receipt must show is what the database holds.
     QCOMPARE(fx.raw_value("SELECT total_amount_tl FROM sales WHERE id = ?", {sale_id}).toDouble(),
              stored_total);
@@ -426,12 +431,9 @@ void TstReceipt::reprint_ignores_later_product_changes_data() {
 
 void TstReceipt::reprint_ignores_later_product_changes() {
     QFETCH(QString, change);
-    TestClock clock;
-    PosFixture fx;
-    POS_OPEN(fx);
+    OPEN_COUNTER_DB(clock, fx);
     Counter c(fx);
-    c.fill_cart();
-    const qint64 sale_id = c.checkout();
+    const qint64 sale_id = c.check_out_full_cart();
     QTemporaryDir dir;
     const QString before = receipt_pdf(fx, sale_id, Paper::Roll80, dir.filePath("a.pdf"));
     QVERIFY(before.contains("Burma Bilezik"));
@@ -527,9 +529,7 @@ void TstReceipt::stale_rates_question() {
     QFETCH(QString, answer);
     QFETCH(bool, asked);
     QFETCH(bool, stored);
-    TestClock clock;
-    PosFixture fx;
-    POS_OPEN(fx);
+    OPEN_COUNTER_DB(clock, fx);
     answer_questions_with(fx, answer);
     Counter c(fx); // rates received at T0
     c.fill_cart();
@@ -563,9 +563,7 @@ void TstReceipt::receipt_button_prints_last_checkout_data() {
 void TstReceipt::receipt_button_prints_last_checkout() {
     QFETCH(QSizeF, page_mm);
     QFETCH(double, printed_width_mm);
-    TestClock clock;
-    PosFixture fx;
-    POS_OPEN(fx);
+    OPEN_COUNTER_DB(clock, fx);
     Counter c(fx);
     QPushButton* button = c.page.receipt_button();
     QCOMPARE(button->text(), QStringLiteral("🧾 FİŞ YAZDIR"));
@@ -614,9 +612,7 @@ void TstReceipt::receipt_button_prints_last_checkout() {
 }
 
 void TstReceipt::print_dialog_cancelled_prints_nothing() {
-    TestClock clock;
-    PosFixture fx;
-    POS_OPEN(fx);
+    OPEN_COUNTER_DB(clock, fx);
     Counter c(fx);
     int asked = 0;
     PrintDialogs::set_answerer([&](QPrinter&, const QString&) {
