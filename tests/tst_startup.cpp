@@ -34,14 +34,17 @@ StartupSequence::Settings quick_settings() {
     return settings;
 }
 
-// The five shop tables, the search keys of the customer names and the keys of the writes
-// stored exactly once.
+// The five shop tables, the search keys of the customer names, the keys of the writes
+// stored exactly once and the price snapshots of the checkouts.
 const QStringList TABLES{"customer_search_keys",
                          "customer_transactions",
                          "customers",
                          "operation_keys",
                          "products",
                          "sale_items",
+                         "sale_snapshot_lines",
+                         "sale_snapshot_rates",
+                         "sale_snapshots",
                          "sales"};
 
 // Fills the dialog in, presses "Giriş Yap" (or "Kapat") and waits until it closes, as the
