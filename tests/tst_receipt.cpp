@@ -8,12 +8,15 @@
 #include "ui/print_dialogs.h"
 #include "ui/rate_board.h"
 #include "ui/receipt_printer.h"
+#include "ui/reports_window.h"
 #include "ui/wall_clock.h"
 
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -107,6 +110,10 @@ int snapshot_rows(PosFixture& fx) {
     PosFixture fx;                                                                                 \
     POS_OPEN(fx)
 
+QString layout_title(const QString& mode) {
+    return mode == "SALE" ? QStringLiteral("SATIŞ") : QStringLiteral("ALIŞ / BOZMA");
+}
+
 StoredReceipt wide_receipt(int lines) {
     StoredReceipt r;
     r.sale.id = 987654;
@@ -162,6 +169,8 @@ private slots:
     void print_dialog_cancelled_prints_nothing_data() { VELMORA_BACKEND_ROWS(); }
     void print_dialog_cancelled_prints_nothing();
     void rate_board_shows_rate_age();
+    void reports_page_prints_a_chosen_sale_again_data();
+    void reports_page_prints_a_chosen_sale_again();
 };
 
 void TstReceipt::snapshot_stored_with_checkout_data() {
@@ -654,6 +663,77 @@ void TstReceipt::rate_board_shows_rate_age() {
     board.on_rates_updated(receipt_rates());
     QCOMPARE(age->text(), QStringLiteral("Son güncelleme: 14:03:17"));
     QVERIFY(!age->styleSheet().contains("red"));
+}
+
+void TstReceipt::reports_page_prints_a_chosen_sale_again_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("mode");
+    add_backend_rows("sales details", [](QTestData& r) { r << QStringLiteral("SALE"); });
+    add_backend_rows("purchase details", [](QTestData& r) { r << QStringLiteral("PURCHASE"); });
+}
+
+void TstReceipt::reports_page_prints_a_chosen_sale_again() {
+    QFETCH(QString, mode);
+    OPEN_COUNTER_DB(clock, fx);
+    const bool sales = mode == "SALE";
+    Counter c(fx, mode);
+    const qint64 sale_id = c.check_out_full_cart();
+    QVERIFY(sale_id > 0);
+    // An older sale of today, stored before checkouts kept their snapshot.
+    fx.raw(
+        "INSERT INTO sales (shop_id, transaction_type, date, total_amount_tl) VALUES (1, ?, ?, 10)",
+        {mode, QDateTime(QDate::currentDate(), QTime(0, 0, 5)).toString("yyyy-MM-dd HH:mm:ss")});
+    const qint64 old_sale = fx.raw_value("SELECT MAX(id) FROM sales").toLongLong();
+    fx.raw("INSERT INTO sale_items (shop_id, sale_id, product_id, snapshot_price_per_unit, "
+           "profit_per_unit, quantity) VALUES (1, ?, ?, 10, 0, 1)",
+           {old_sale, c.piece_id});
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tekrar.pdf"));
+    int dialogs = 0;
+    PrintDialogs::set_answerer([&](QPrinter& printer, const QString&) {
+        ++dialogs;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setPageSize(QPageSize(QSizeF(80, 297), QPageSize::Millimeter));
+        return true;
+    });
+    const auto forget = qScopeGuard([] { PrintDialogs::clear_answerer(); });
+
+    ReportsWindow page(fx.session(), 1);
+    page.resize(1366, 768);
+    page.show();
+    QSignalSpy applied(&page, &ReportsWindow::report_applied);
+    page.tabs()->setCurrentIndex(sales ? 0 : 1);
+    QTableView* table = sales ? page.table_sales() : page.table_purchases();
+    QPushButton* button = page.reprint_button(sales);
+    QTRY_COMPARE_WITH_TIMEOUT(table->model()->rowCount(), 3, 20000); // newest first
+    QVERIFY(!button->isEnabled());
+
+    const auto choose = [&](int row) {
+        const QRect cell = table->visualRect(table->model()->index(row, 0));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    choose(0);
+    QVERIFY(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(dialogs, 1);
+    const QString text = pdf_text(path);
+    QVERIFY2(between(text, "Fiş No", "Tarih").contains(QString::number(sale_id)), qPrintable(text));
+    QVERIFY(text.contains("Burma Bilezik") && text.contains("Yeni Çeyrek"));
+    QVERIFY(text.contains(layout_title(mode)));
+
+    const int boxes = fx.boxes.size();
+    choose(2);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(dialogs, 1); // nothing to print: no dialog
+    QCOMPARE(fx.boxes.size(), boxes + 1);
+    QCOMPARE(fx.boxes.last().message, QStringLiteral("Bu işlemin fişi bulunamadı."));
+
+    // A new report drops the choice.
+    page.load_data();
+    QTRY_VERIFY_WITH_TIMEOUT(applied.size() >= 2, 20000);
+    QVERIFY(!button->isEnabled());
 }
 
 QTEST_MAIN(TstReceipt)

@@ -50,7 +50,7 @@ QVector<ReportLine> report_lines(Session& s, const QString& transaction_type,
     shop_scope::Query query{
         .table = QStringLiteral("sales"),
         .alias = QStringLiteral("s"),
-        .columns = QStringLiteral("s.date AS sale_date, p.id AS product_id, "
+        .columns = QStringLiteral("s.id AS sale_id, s.date AS sale_date, p.id AS product_id, "
                                   "i.quantity AS quantity, i.snapshot_price_per_unit AS price, "
                                   "i.profit_per_unit AS profit_unit"),
         .joins = items_joins(),
@@ -60,13 +60,14 @@ QVector<ReportLine> report_lines(Session& s, const QString& transaction_type,
         .tail = QStringLiteral("ORDER BY s.date DESC")};
     QSqlQuery q = shop_scope::select(s, query);
     const Columns c(q);
-    const int date = c["sale_date"], product = c["product_id"], quantity = c["quantity"],
-              price = c["price"], profit = c["profit_unit"];
+    const int sale = c["sale_id"], date = c["sale_date"], product = c["product_id"],
+              quantity = c["quantity"], price = c["price"], profit = c["profit_unit"];
     QVector<ReportLine> out;
     while (q.next()) {
         const auto p = products.constFind(q.value(product).toLongLong());
         if (p == products.cend()) continue; // a product added since the first read
         ReportLine l;
+        l.sale_id = q.value(sale).toLongLong();
         l.date = to_datetime(q.value(date));
         l.product_name = p->name;
         l.category = p->category;

@@ -16,6 +16,7 @@ inline constexpr const char REPORT_STOCK[] = "stock";
 // One sale item of the sales or purchase report. Name, category and weight are the product's
 // present values; only the price is a snapshot of the transaction.
 struct ReportLine {
+    qint64 sale_id = 0; // the receipt of the line's checkout can be printed again
     QDateTime date;
     QString product_name;
     QString category;

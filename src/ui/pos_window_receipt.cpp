@@ -7,7 +7,6 @@
 #include "models/sale.h"
 #include "models/sarrafiye_catalogue.h"
 #include "ui/custom_message_box.h"
-#include "ui/page_db.h"
 #include "ui/receipt_printer.h"
 #include "ui/wall_clock.h"
 #include "velmora_settings.h"
@@ -47,19 +46,7 @@ void POSWindow::remember_receipt(qint64 sale_id) {
 }
 
 void POSWindow::print_last_receipt() {
-    if (last_sale_id_ <= 0) return;
-    std::optional<StoredReceipt> receipt;
-    if (!run_db(this, db_session_, {},
-                [&] { receipt = queries::load_receipt(db_session_, last_sale_id_); }))
-        return;
-    if (!receipt) {
-        CustomMessageBox::show_warning(this, QStringLiteral("Uyarı"),
-                                       QStringLiteral("Bu işlemin fişi bulunamadı."));
-        return;
-    }
-    if (receipt_printer::print_with_dialog(this, *receipt) == receipt_printer::Outcome::Failed)
-        CustomMessageBox::show_error(this, QStringLiteral("Hata"),
-                                     QStringLiteral("Fiş yazdırılamadı."));
+    if (last_sale_id_ > 0) receipt_printer::print_sale_receipt(this, db_session_, last_sale_id_);
 }
 
 void POSWindow::watch_cart_rate_age() {

@@ -1,5 +1,8 @@
 #include "ui/receipt_printer.h"
 
+#include "database/snapshot_queries.h"
+#include "ui/custom_message_box.h"
+#include "ui/page_db.h"
 #include "ui/print_dialogs.h"
 
 #include <QPageLayout>
@@ -232,6 +235,20 @@ Outcome print_with_dialog(QWidget* parent, const StoredReceipt& receipt) {
     return print_receipt(receipt, receipt_layout::paper_for_width(width_mm), printer)
                ? Outcome::Printed
                : Outcome::Failed;
+}
+
+void print_sale_receipt(QWidget* page, Session& session, qint64 sale_id) {
+    std::optional<StoredReceipt> receipt;
+    if (!run_db(page, session, {}, [&] { receipt = queries::load_receipt(session, sale_id); }))
+        return;
+    if (!receipt) {
+        CustomMessageBox::show_warning(page, QStringLiteral("Uyarı"),
+                                       QStringLiteral("Bu işlemin fişi bulunamadı."));
+        return;
+    }
+    if (print_with_dialog(page, *receipt) == Outcome::Failed)
+        CustomMessageBox::show_error(page, QStringLiteral("Hata"),
+                                     QStringLiteral("Fiş yazdırılamadı."));
 }
 
 } // namespace receipt_printer

@@ -46,3 +46,8 @@ QVariant ReportLinesModel::data(const QModelIndex& index, int role) const {
     }
     return {};
 }
+
+Qt::ItemFlags ReportLinesModel::flags(const QModelIndex& index) const {
+    const Qt::ItemFlags f = ValueTableModel<ReportLine>::flags(index);
+    return index.isValid() ? f | Qt::ItemIsSelectable : f;
+}

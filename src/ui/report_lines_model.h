@@ -10,6 +10,8 @@ public:
     explicit ReportLinesModel(Kind kind, QObject* parent = nullptr);
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Selectable, so that a line's receipt can be printed again.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 protected:
     QStringList headers() const override;

@@ -17,7 +17,6 @@
 
 ReportsWindow::ReportsWindow(Session& db_session, int current_shop_id, QWidget* parent)
     : QWidget(parent), db_session_(db_session), current_shop_id_(current_shop_id) {
-    Q_UNUSED(db_session_);
     build_filter_bar(); // also builds the tabs below it
     // Rows of four until the first resize: a page not yet laid out is only a few pixels wide,
     // and one card to a row would make the main window take the height of that arrangement.

@@ -74,6 +74,10 @@ public:
     const QVector<QFrame*>& purchase_cards() const { return purchase_cards_; } // 4th: placeholder
     const QVector<QFrame*>& stock_cards() const { return stock_cards_; }
     ReportsWorker* worker() const { return worker_; }
+    // "🧾 FİŞ YAZDIR" under the sales or purchase details: the selected line's receipt.
+    QPushButton* reprint_button(bool sales) const {
+        return sales ? btn_reprint_sales_ : btn_reprint_purchases_;
+    }
     // Row and column of a card in its grid, or (-1, -1).
     QPoint card_cell(const QFrame* card) const;
     bool busy() const { return busy_; }
@@ -90,13 +94,14 @@ private:
     QWidget* build_lines_tab(bool sales);
     QWidget* build_stock_tab();
     QTableView* make_table(QAbstractItemModel* model, bool summary);
+    QPushButton* build_reprint_button(QTableView* detail, ReportLinesModel* model);
     void start_worker(ReportsWorker* w);
     void apply_lines(const ReportResult& result);
     void apply_stock(const StockReport& stock);
     void layout_cards();
     static void place_cards(QGridLayout* grid, const QVector<QFrame*>& cards, int columns);
 
-    Session& db_session_; // kept for the main window's sake; the workers take their own
+    Session& db_session_; // only a receipt is read on it; the workers take their own
     int current_shop_id_;
 
     QComboBox* cmb_period_ = nullptr;
@@ -108,6 +113,8 @@ private:
     QPushButton* btn_refresh_ = nullptr;
     QPushButton* btn_compare_ = nullptr;
     QPushButton* btn_reset_ = nullptr;
+    QPushButton* btn_reprint_sales_ = nullptr;
+    QPushButton* btn_reprint_purchases_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QTableView* table_sales_ = nullptr;
     QTableView* table_sales_summary_ = nullptr;

@@ -194,6 +194,8 @@ QWidget* ReportsWindow::build_lines_tab(bool sales) {
     left->addWidget(heading(sales ? QStringLiteral("📝 Satış Detayları")
                                   : QStringLiteral("📝 Alış (Bozma) Detayları")));
     left->addWidget(detail);
+    (sales ? btn_reprint_sales_ : btn_reprint_purchases_) = build_reprint_button(detail, model);
+    left->addWidget(sales ? btn_reprint_sales_ : btn_reprint_purchases_, 0, Qt::AlignRight);
     auto* right = new QVBoxLayout;
     right->addWidget(heading(sales ? QStringLiteral("📊 Sarrafiye Dağılımı")
                                    : QStringLiteral("📊 Sarrafiye Alış Dağılımı")));
