@@ -526,11 +526,19 @@ void TstReceipt::stale_rates_question_data() {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("stored");
-    add_backend_rows("59 s", [](QTestData& r) { r << 59 << "Hayır" << false << true; });
-    add_backend_rows("60 s", [](QTestData& r) { r << 60 << "Hayır" << false << true; });
-    add_backend_rows("61 s, Hayır", [](QTestData& r) { r << 61 << "Hayır" << true << false; });
-    add_backend_rows("61 s, Evet", [](QTestData& r) { r << 61 << "Evet" << true << true; });
-    add_backend_rows("10 min, Hayır", [](QTestData& r) { r << 600 << "Hayır" << true << false; });
+    // New rates at 30 s: before the cart is filled, or after (the lines keep their old rates).
+    QTest::addColumn<QString>("refresh");
+    add_backend_rows("59 s", [](QTestData& r) { r << 59 << "Hayır" << false << true << ""; });
+    add_backend_rows("60 s", [](QTestData& r) { r << 60 << "Hayır" << false << true << ""; });
+    add_backend_rows("61 s, Hayır",
+                     [](QTestData& r) { r << 61 << "Hayır" << true << false << ""; });
+    add_backend_rows("61 s, Evet", [](QTestData& r) { r << 61 << "Evet" << true << true << ""; });
+    add_backend_rows("10 min, Hayır",
+                     [](QTestData& r) { r << 600 << "Hayır" << true << false << ""; });
+    add_backend_rows("61 s, cart priced before new rates",
+                     [](QTestData& r) { r << 61 << "Hayır" << true << false << "after cart"; });
+    add_backend_rows("61 s, cart priced from new rates",
+                     [](QTestData& r) { r << 61 << "Hayır" << false << true << "before cart"; });
 }
 
 void TstReceipt::stale_rates_question() {
@@ -540,8 +548,15 @@ void TstReceipt::stale_rates_question() {
     QFETCH(bool, stored);
     OPEN_COUNTER_DB(clock, fx);
     answer_questions_with(fx, answer);
+    QFETCH(QString, refresh);
     Counter c(fx); // rates received at T0
+    const auto new_rates = [&] {
+        clock.at = T0.addSecs(30);
+        c.page.update_rates(receipt_rates());
+    };
+    if (refresh == "before cart") new_rates();
     c.fill_cart();
+    if (refresh == "after cart") new_rates();
     clock.at = T0.addSecs(age);
     QSignalSpy done(&c.page, &POSWindow::transaction_completed);
     c.checkout();
