@@ -151,6 +151,8 @@ class TstReceipt : public QObject {
 private slots:
     void snapshot_stored_with_checkout_data();
     void snapshot_stored_with_checkout();
+    void lines_keep_the_rates_they_were_priced_at_data() { VELMORA_BACKEND_ROWS(); }
+    void lines_keep_the_rates_they_were_priced_at();
     void failed_snapshot_stores_no_sale_data() { VELMORA_BACKEND_ROWS(); }
     void failed_snapshot_stores_no_sale();
     void connection_cut_at_commit_leaves_neither();
@@ -248,6 +250,34 @@ void TstReceipt::snapshot_stored_with_checkout() {
         QCOMPARE(stored_rates[i][2].toDouble(), entry.buy);
         QCOMPARE(stored_rates[i][3].toDouble(), entry.sell);
     }
+}
+
+void TstReceipt::lines_keep_the_rates_they_were_priced_at() {
+    OPEN_COUNTER_DB(clock, fx);
+    Counter c(fx);
+    c.fill_cart();
+    // The feed moves on before the checkout; the cart keeps its prices, and so does the snapshot.
+    RatesRecord moved;
+    moved.insert("HAS", {"Has Altın", "", 3000.0, 3100.0});
+    moved.insert("CEYREK_YENI", {"Yeni Çeyrek", "", 5000.0, 5100.0});
+    c.page.update_rates(moved);
+    const qint64 sale_id = c.checkout();
+    QVERIFY(sale_id > 0);
+    const QList<QVariantList> lines =
+        fx.db().rows("SELECT rate_value, line_total FROM sale_snapshot_lines WHERE sale_id = ? "
+                     "ORDER BY line_no",
+                     {sale_id});
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0][0].toDouble(), 2950.45);
+    QCOMPARE(lines[0][1].toDouble(), 35199.16);
+    QCOMPARE(lines[1][0].toDouble(), 4850.75);
+    QCOMPARE(lines[1][1].toDouble(), 9701.5);
+    // The record stored beside them is the one of the moment, as the receipt's HAS line says.
+    QCOMPARE(fx.raw_value("SELECT sell FROM sale_snapshot_rates WHERE sale_id = ? AND rate_key = "
+                          "'HAS'",
+                          {sale_id})
+                 .toDouble(),
+             3100.0);
 }
 
 void TstReceipt::failed_snapshot_stores_no_sale() {

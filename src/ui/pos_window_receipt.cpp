@@ -91,24 +91,27 @@ queries::PriceSnapshot POSWindow::price_snapshot() const {
         line.purity = row.purity.value;
         line.labor_milyem = row.labor.value;
         line.line_total = row.total.value;
-        double priced_total = 0.0;
         if (row.product->category == QLatin1String(SARRAFIYE_CATEGORY)) {
             const SarrafiyeCoin* coin = find_sarrafiye(row.product->name);
             line.priced_by = QString::fromLatin1(PRICED_BY_PIECE);
             line.rate_key = coin ? coin->rate_key : QString();
-            line.rate_value = coin ? get_rate(coin->rate_key) : 0.0;
-            priced_total = line.rate_value * row.quantity.value;
+            // A coin line is priced at its rate times its count when it is made or edited, and
+            // later rates leave it alone: its own total tells the rate it was priced at. Without
+            // a live rate for the coin the total was typed at the counter.
+            const bool live = coin && get_rate(coin->rate_key) > 0.0;
+            line.rate_value = live && line.quantity > 0 ? line.line_total / line.quantity : 0.0;
         } else {
             line.priced_by = QString::fromLatin1(PRICED_BY_GRAM);
             line.rate_key = QStringLiteral("HAS");
             line.weight_gr = row.weight.value;
             line.rate_value = row.rate.value;
-            priced_total = pricing::piece_line_total(line.weight_gr, line.purity, line.labor_milyem,
-                                                     line.rate_value, row.quantity.value);
+            const double priced_total =
+                pricing::piece_line_total(line.weight_gr, line.purity, line.labor_milyem,
+                                          line.rate_value, row.quantity.value);
+            // A total typed at the counter was not priced from the rate: the receipt says so
+            // instead of printing a rate that does not add up to the total.
+            if (std::abs(priced_total - line.line_total) > 0.0051) line.rate_value = 0.0;
         }
-        // A total typed at the counter was not priced from the rate: the receipt says so
-        // instead of printing a rate that does not add up to the total.
-        if (std::abs(priced_total - line.line_total) > 0.0051) line.rate_value = 0.0;
         out.lines.push_back(line);
     }
     return out;
