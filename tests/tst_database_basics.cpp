@@ -15,6 +15,8 @@ private slots:
     void get_session_before_init_db();
     void parse_url_data();
     void parse_url();
+    void parse_host_list_data();
+    void parse_host_list();
     void bad_url_fails_init_db_data();
     void bad_url_fails_init_db();
     void printed_url_hides_password_data();
@@ -110,12 +112,42 @@ void TstDatabaseBasics::parse_url() {
     QCOMPARE(u.database, database);
 }
 
+void TstDatabaseBasics::parse_host_list_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QStringList>("hosts");
+    QTest::newRow("one host") << "mysql://u:p@db:3307/d" << QStringList{"db:3307"};
+    QTest::newRow("no host") << "mysql://u:p@/d" << QStringList{"localhost:3306"};
+    QTest::newRow("three nodes") << "mysql://u:p@10.0.0.1:3306,10.0.0.2:3307,10.0.0.3:3308/d"
+                                 << QStringList{"10.0.0.1:3306", "10.0.0.2:3307", "10.0.0.3:3308"};
+    QTest::newRow("port left out") << "mysql://u:p@a,b:4000/d" << QStringList{"a:3306", "b:4000"};
+    QTest::newRow("bracketed ipv6")
+        << "mysql://u:p@[::1]:3310,[fe80::2]/d" << QStringList{"::1:3310", "fe80::2:3306"};
+    QTest::newRow("password with comma")
+        << "mysql://u:a%2Cb@h1:1,h2:2/d" << QStringList{"h1:1", "h2:2"};
+}
+
+void TstDatabaseBasics::parse_host_list() {
+    QFETCH(QString, url);
+    QFETCH(QStringList, hosts);
+    const DbUrl u = DbUrl::parse(url);
+    QStringList got;
+    for (const DbHost& h : u.hosts)
+        got << QStringLiteral("%1:%2").arg(h.host).arg(h.port);
+    QCOMPARE(got, hosts);
+    QCOMPARE(u.host, u.hosts.first().host);
+    QCOMPARE(u.port, u.hosts.first().port);
+    QCOMPARE(u.database, QStringLiteral("d"));
+}
+
 void TstDatabaseBasics::bad_url_fails_init_db_data() {
     QTest::addColumn<QString>("url");
     QTest::newRow("no scheme") << "jewelry_system.db";
     QTest::newRow("unknown kind") << "postgresql://u:p@h:5432/d";
     QTest::newRow("port not a number") << "mysql://u:p@host:abc/jewelry_db";
     QTest::newRow("port out of range") << "mysql://u:p@host:70000/jewelry_db";
+    QTest::newRow("empty entry in host list") << "mysql://u:p@a:1,,b:2/jewelry_db";
+    QTest::newRow("trailing comma in host list") << "mysql://u:p@a:1,/jewelry_db";
+    QTest::newRow("bad port in host list") << "mysql://u:p@a:1,b:x/jewelry_db";
     QTest::newRow("sqlite without file") << "sqlite:///";
     QTest::newRow("sqlite with host") << "sqlite://host/file.db";
     QTest::newRow("empty") << "";

@@ -41,6 +41,7 @@ private slots:
     void mysql_url();
     void mysql_url_reads_back_in_data_layer_data();
     void mysql_url_reads_back_in_data_layer();
+    void host_list_reads_back_in_data_layer();
     void mysql_url_rejects_unusable_settings_data();
     void mysql_url_rejects_unusable_settings();
     void user_info_completion();
@@ -123,6 +124,19 @@ void TestLoginClient::mysql_url_data() {
         << QByteArray(R"({"host":"","name":""})") << "mysql://:@localhost:3306/jewelry_db";
     QTest::newRow("ipv4 host") << QByteArray(R"({"host":"127.0.0.1"})")
                                << "mysql://:@127.0.0.1:3306/jewelry_db";
+    QTest::newRow("host list with ports")
+        << QByteArray(R"({"host":"10.0.0.1:3306,10.0.0.2:3307,10.0.0.3:3308","port":3399})")
+        << "mysql://:@10.0.0.1:3306,10.0.0.2:3307,10.0.0.3:3308/jewelry_db";
+    QTest::newRow("host list, ports left out take the port")
+        << QByteArray(R"({"host":"a, b:4000 ,c","port":3310})")
+        << "mysql://:@a:3310,b:4000,c:3310/jewelry_db";
+    QTest::newRow("one host with its own port")
+        << QByteArray(R"({"host":"db:3307"})") << "mysql://:@db:3307/jewelry_db";
+    QTest::newRow("bare ipv6 takes the port")
+        << QByteArray(R"({"host":"::1","port":3310})") << "mysql://:@::1:3310/jewelry_db";
+    QTest::newRow("bracketed ipv6 list")
+        << QByteArray(R"({"host":"[::1]:3311,[fe80::2]","port":3310})")
+        << "mysql://:@[::1]:3311,[fe80::2]:3310/jewelry_db";
 }
 
 void TestLoginClient::mysql_url() {
@@ -169,6 +183,19 @@ void TestLoginClient::mysql_url_reads_back_in_data_layer() {
     if (!pass.isEmpty()) QVERIFY(!DbUrl::redact(url).contains(LoginClient::form_encode(pass)));
 }
 
+void TestLoginClient::host_list_reads_back_in_data_layer() {
+    const QString url = LoginClient::build_mysql_url({{"user", "kasa"},
+                                                      {"pass", "a,b:c@d"},
+                                                      {"host", "n1:4001, n2 ,[::1]:4003"},
+                                                      {"port", 4002}});
+    const DbUrl parsed = DbUrl::parse(url);
+    const QVector<DbHost> expected = {{"n1", 4001}, {"n2", 4002}, {"::1", 4003}};
+    QCOMPARE(parsed.hosts, expected);
+    QCOMPARE(parsed.user, QStringLiteral("kasa"));
+    QCOMPARE(parsed.password, QStringLiteral("a,b:c@d"));
+    QCOMPARE(parsed.database, QStringLiteral("jewelry_db"));
+}
+
 void TestLoginClient::mysql_url_rejects_unusable_settings_data() {
     QTest::addColumn<QByteArray>("db_config");
     QTest::newRow("port word") << QByteArray(R"({"port":"abc"})");
@@ -187,6 +214,10 @@ void TestLoginClient::mysql_url_rejects_unusable_settings_data() {
     QTest::newRow("host with at") << QByteArray(R"({"host":"a@b"})");
     QTest::newRow("name with query") << QByteArray(R"({"name":"db?unix_socket=/tmp/x"})");
     QTest::newRow("name with slash") << QByteArray(R"({"name":"a/b"})");
+    QTest::newRow("empty entry in host list") << QByteArray(R"({"host":"a,,b"})");
+    QTest::newRow("trailing comma in host list") << QByteArray(R"({"host":"a:1,"})");
+    QTest::newRow("bad port in host list") << QByteArray(R"({"host":"a:1,b:x"})");
+    QTest::newRow("port out of range in host list") << QByteArray(R"({"host":"a:70000,b"})");
 }
 
 void TestLoginClient::mysql_url_rejects_unusable_settings() {

@@ -1,6 +1,7 @@
 // The vendor stand-in as a real child process on loopback: login, the status option, routing,
 // its data file, its log and its command line. Rates and staff have test executables of their
 // own.
+#include "services/login_client.h"
 #include "test_support.h"
 #include "vendor_process.h"
 
@@ -118,6 +119,7 @@ private slots:
     void log_has_one_line_per_request_and_no_secret();
     void command_line_errors_data();
     void command_line_errors();
+    void login_hands_out_a_host_list();
     void cli_refusals_data();
     void cli_refusals();
     void default_prefix_is_a_slug_of_the_shop_name_data();
@@ -434,6 +436,24 @@ void TstVendor::command_line_errors() {
     QVERIFY(!p.readAllStandardOutput().contains("listening on"));
 }
 
+void TstVendor::login_hands_out_a_host_list() {
+    VendorProcess v;
+    const int shop =
+        v.add_shop(QStringLiteral("Küme"), QStringLiteral(" 10.0.0.1:3306, 10.0.0.2:3307,db3 "),
+                   3310, QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("kume_db"));
+    QVERIFY2(shop > 0, qPrintable(v.last_error()));
+    QVERIFY(v.add_user(shop, QStringLiteral("boss"), QStringLiteral("B"), QStringLiteral("admin"),
+                       QStringLiteral("pw")));
+    QVERIFY(v.start());
+    const HttpResult r = login(v, QStringLiteral("boss"), QStringLiteral("pw"));
+    QCOMPARE(r.status, 200);
+    const QJsonObject db = r.json.value(QStringLiteral("db_config")).toObject();
+    QCOMPARE(db.value(QStringLiteral("host")).toString(),
+             QStringLiteral("10.0.0.1:3306,10.0.0.2:3307,db3"));
+    QCOMPARE(LoginClient::build_mysql_url(db.toVariantMap()),
+             QStringLiteral("mysql://u:p@10.0.0.1:3306,10.0.0.2:3307,db3:3310/kume_db"));
+}
+
 void TstVendor::cli_refusals_data() {
     QTest::addColumn<QString>("what");
     QTest::newRow("user name taken") << "taken";
@@ -445,6 +465,9 @@ void TstVendor::cli_refusals_data() {
     QTest::newRow("prefix taken") << "prefix";
     QTest::newRow("prefix with a dot") << "dot-prefix";
     QTest::newRow("port not a number") << "port";
+    QTest::newRow("empty entry in host list") << "host-list";
+    QTest::newRow("bad port in host list") << "host-port";
+    QTest::newRow("blank inside a host") << "host-blank";
 }
 
 void TstVendor::cli_refusals() {
@@ -483,6 +506,13 @@ void TstVendor::cli_refusals() {
     else if (what == QLatin1String("port"))
         ok = v.add_shop(QStringLiteral("B"), QStringLiteral("h"), 0, QStringLiteral("u"),
                         QStringLiteral("p"), QStringLiteral("n"), QStringLiteral("other")) > 0;
+    else if (what.startsWith(QLatin1String("host-"))) {
+        const QString host = what == QLatin1String("host-list")   ? QStringLiteral("a:1,,b:2")
+                             : what == QLatin1String("host-port") ? QStringLiteral("a:1,b:99999")
+                                                                  : QStringLiteral("a b:1,c");
+        ok = v.add_shop(QStringLiteral("B"), host, 3306, QStringLiteral("u"), QStringLiteral("p"),
+                        QStringLiteral("n"), QStringLiteral("other")) > 0;
+    }
     QVERIFY(!ok);
     QVERIFY(!v.last_error().isEmpty());
 

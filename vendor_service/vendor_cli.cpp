@@ -21,7 +21,8 @@
 namespace {
 const char* const USAGE =
     "usage:\n"
-    "  velmora-vendor --data FILE add-shop --name NAME --db-host H --db-port P --db-user U\n"
+    "  velmora-vendor --data FILE add-shop --name NAME --db-host H[:P][,H2[:P2]...]\n"
+    "                 --db-port P --db-user U\n"
     "                 --db-name N [--prefix P]        (database password on standard input)\n"
     "  velmora-vendor --data FILE add-user --shop ID --username NAME --full-name TEXT\n"
     "                 --role admin|manager|staff      (password on standard input)\n"
@@ -78,6 +79,28 @@ bool to_int(const QString& text, qint64 low, qint64 high, qint64* out) {
     const qint64 v = text.toLongLong(&ok);
     if (!ok || v < low || v > high) return false;
     *out = v;
+    return true;
+}
+
+// One database host or the servers of a cluster, "h1:p1, h2, h3:p3", stored without the
+// blanks. An entry's own port must be a port; what would break the program's URL is refused.
+bool normal_host_list(const QString& text, QString* out) {
+    QStringList hosts;
+    for (QString entry : text.split(QLatin1Char(','))) {
+        entry = entry.trimmed();
+        if (entry.isEmpty()) return false;
+        for (const QChar c : QStringLiteral("/@?#\\ \t\r\n"))
+            if (entry.contains(c)) return false;
+        const bool own_port = entry.startsWith(QLatin1Char('['))
+                                  ? entry.contains(QStringLiteral("]:"))
+                                  : entry.count(QLatin1Char(':')) == 1;
+        qint64 port = 0;
+        if (own_port &&
+            !to_int(entry.mid(entry.lastIndexOf(QLatin1Char(':')) + 1), 1, 65535, &port))
+            return false;
+        hosts << entry;
+    }
+    *out = hosts.join(QLatin1Char(','));
     return true;
 }
 } // namespace
@@ -187,7 +210,9 @@ int VendorCli::add_shop() {
         return 2;
     ShopRecord shop;
     shop.name = option(QStringLiteral("name")).trimmed();
-    shop.db_host = option(QStringLiteral("db-host")).trimmed();
+    if (!normal_host_list(option(QStringLiteral("db-host")), &shop.db_host))
+        return usage_error(QStringLiteral("--db-host must be a host or a comma-separated list "
+                                          "of host[:port]"));
     shop.db_user = option(QStringLiteral("db-user"));
     shop.db_name = option(QStringLiteral("db-name")).trimmed();
     qint64 port = 0;

@@ -10,7 +10,9 @@
 //                        [--prefix P]
 //       reads the database password from standard input, prints the new shop id. The prefix
 //       (put before a "." in the login names of accounts added by the shop's admin) defaults
-//       to a slug of the name: "Mağaza Merkez" -> "magaza-merkez".
+//       to a slug of the name: "Mağaza Merkez" -> "magaza-merkez". --db-host may list the
+//       servers of a cluster, "h1:p1,h2,h3:p3"; the program takes --db-port for a server
+//       without a port of its own.
 //   --data FILE add-user --shop ID --username NAME --full-name TEXT --role admin|manager|staff
 //       reads the password from standard input, prints the login name (stored as given).
 //   --data FILE serve [--listen 127.0.0.1] [--port 7000] [--seed N] [--rates-file F]

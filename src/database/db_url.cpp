@@ -15,6 +15,27 @@ int hex_value(char c) {
     throw DatabaseError(QStringLiteral("Geçersiz veritabanı adresi: %1").arg(why));
 }
 
+// "host", "host:port", "[v6]" or "[v6]:port"; an empty host is "localhost" unless it is one
+// entry of a list, where it can only be a typing error.
+DbHost parse_host(const QString& entry, bool in_list) {
+    DbHost out;
+    QString host = entry;
+    const qsizetype colon = entry.lastIndexOf(QLatin1Char(':'));
+    if (colon >= 0 && !entry.endsWith(QLatin1Char(']'))) {
+        host = entry.left(colon);
+        bool ok = false;
+        const int port = entry.mid(colon + 1).toInt(&ok);
+        if (!ok || port <= 0 || port > 65535)
+            fail(QStringLiteral("port \"%1\" bir sayı değil").arg(entry.mid(colon + 1)));
+        out.port = port;
+    }
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    if (host.isEmpty() && in_list) fail(QStringLiteral("sunucu listesinde boş bir ad var"));
+    out.host = host.isEmpty() ? QStringLiteral("localhost") : host;
+    return out;
+}
+
 } // namespace
 
 QString form_decode(const QString& text) {
@@ -96,19 +117,10 @@ DbUrl DbUrl::parse(const QString& url) {
     if (out.database.contains(QLatin1Char('/')))
         fail(QStringLiteral("veritabanı adı \"/\" içeremez"));
 
-    QString host = hostport;
-    const qsizetype colon = hostport.lastIndexOf(QLatin1Char(':'));
-    if (colon >= 0 && !hostport.endsWith(QLatin1Char(']'))) {
-        host = hostport.left(colon);
-        bool ok = false;
-        const int port = hostport.mid(colon + 1).toInt(&ok);
-        if (!ok || port <= 0 || port > 65535)
-            fail(QStringLiteral("port \"%1\" bir sayı değil").arg(hostport.mid(colon + 1)));
-        out.port = port;
-    }
-    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
-        host = host.mid(1, host.size() - 2);
-    if (!host.isEmpty()) out.host = host;
+    for (const QString& entry : hostport.split(QLatin1Char(',')))
+        out.hosts.append(parse_host(entry, hostport.contains(QLatin1Char(','))));
+    out.host = out.hosts.first().host;
+    out.port = out.hosts.first().port;
     return out;
 }
 

@@ -128,6 +128,33 @@ int port_field(const QVariantMap& config) {
     return static_cast<int>(*port);
 }
 
+// True when the entry names its own port: "host:port" or "[v6]:port". A bare IPv6 address
+// ("::1") holds colons but no port.
+bool has_own_port(const QString& entry) {
+    if (entry.startsWith(QLatin1Char('['))) return entry.contains(QStringLiteral("]:"));
+    return entry.count(QLatin1Char(':')) == 1;
+}
+
+// The host field as it goes into the URL: one host or a comma-separated list of servers of
+// one cluster, each "host:port", where an entry without a port takes the port field.
+QString host_list(const QString& hosts, int port) {
+    QStringList out;
+    for (QString entry : hosts.split(QLatin1Char(','))) {
+        entry = entry.trimmed();
+        if (entry.isEmpty()) throw std::invalid_argument("empty host in db_config host list");
+        if (!has_own_port(entry)) {
+            out << entry + QLatin1Char(':') + QString::number(port);
+            continue;
+        }
+        bool ok = false;
+        const int own = entry.mid(entry.lastIndexOf(QLatin1Char(':')) + 1).toInt(&ok);
+        if (!ok || own < 1 || own > 65535)
+            throw std::invalid_argument("invalid port in db_config host: " + entry.toStdString());
+        out << entry;
+    }
+    return out.join(QLatin1Char(','));
+}
+
 } // namespace
 
 QString LoginClient::build_mysql_url(const QVariantMap& db_config) {
@@ -141,17 +168,17 @@ QString LoginClient::build_mysql_url(const QVariantMap& db_config) {
 
     // Host and name go in unencoded, so they must not carry characters that would move
     // the URL's parts around (another host, credentials, a query of connect options).
+    const QString hosts = host_list(host, port);
     static const QString forbidden = QStringLiteral("/@?#\\ \t\r\n");
     for (const QChar c : forbidden) {
-        if (host.contains(c))
+        if (hosts.contains(c))
             throw std::invalid_argument("invalid host in db_config: " + host.toStdString());
         if (name.contains(c) || name.contains(QLatin1Char(':')))
             throw std::invalid_argument("invalid database name in db_config: " +
                                         name.toStdString());
     }
     return QStringLiteral("mysql://") + form_encode(user) + QLatin1Char(':') + form_encode(pass) +
-           QLatin1Char('@') + host + QLatin1Char(':') + QString::number(port) + QLatin1Char('/') +
-           name;
+           QLatin1Char('@') + hosts + QLatin1Char('/') + name;
 }
 
 UserInfo LoginClient::make_user_info(const QVariantMap& answer, const QString& username,

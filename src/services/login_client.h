@@ -32,6 +32,8 @@ public:
 
     // "mysql://user:pass@host:port/name" from the answer's `db_config`, with the defaults
     // (empty user and password, "localhost", 3306, "jewelry_db"). Null counts as absent.
+    // `host` may list the servers of a cluster, "h1:p1,h2,h3:p3"; a server without a port of
+    // its own takes `port`, so the URL names "h1:p1,h2:port,h3:p3".
     // Throws std::invalid_argument for settings that cannot make a usable URL (a port that
     // is not a number in 1..65535, a value of the wrong kind, a host or name that would
     // change the URL's structure).
