@@ -2,6 +2,9 @@
 # (after mariadb.sh), then call start_galera_cluster BASEDIR; stop_galera_cluster stops it.
 # Sets GALERA_PORTS (the three SQL ports, space-separated), GALERA_SOCKETS and GALERA_PIDS.
 #
+# Each node keeps a binary log of every transaction it commits, its own and the others' (all
+# nodes commit in the cluster's one order), so a test can read that order back.
+#
 # The nodes run as the mysql user with their folders owned by it: the rsync state transfer
 # starts an rsync daemon that drops to nobody and cannot read a root-owned datadir.
 
@@ -34,7 +37,8 @@ galera_node_args() {
     --wsrep-cluster-name=velmora_test --wsrep-node-name=node$n
     --wsrep-cluster-address=$cluster --wsrep-node-address=127.0.0.1:$gcomm
     --wsrep-provider-options=gmcast.listen_addr=tcp://127.0.0.1:$gcomm;ist.recv_addr=127.0.0.1:$ist
-    --wsrep-sst-method=rsync --wsrep-sst-receive-address=127.0.0.1:$sst"
+    --wsrep-sst-method=rsync --wsrep-sst-receive-address=127.0.0.1:$sst
+    --log-bin=$dir/binlog --log-slave-updates=ON --server-id=1"
 }
 
 galera_sql() { # galera_sql N SQL...

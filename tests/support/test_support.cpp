@@ -31,7 +31,12 @@ static QSqlDatabase admin_connection(const QUrl& url, const QString& name) {
 }
 
 QString create_mysql_database(const QString& prefix, QString* error) {
-    const QUrl server(mysql_server_url());
+    return create_mysql_database_on(mysql_server_url(), prefix, error);
+}
+
+QString create_mysql_database_on(const QString& server_url, const QString& prefix,
+                                 QString* error) {
+    const QUrl server(server_url);
     const QString db_name = QStringLiteral("%1_%2_%3")
                                 .arg(prefix)
                                 .arg(QCoreApplication::applicationPid())

@@ -18,6 +18,9 @@ bool mysql_required();
 // when no error is asked for.
 QString create_mysql_database(const QString& prefix = QStringLiteral("vt"),
                               QString* error = nullptr);
+// The same on another server, named by a URL of the same form.
+QString create_mysql_database_on(const QString& server_url, const QString& prefix,
+                                 QString* error = nullptr);
 void drop_mysql_database(const QString& url);
 
 // A raw QSqlDatabase connection (own connection name) for checking rows with plain SQL,

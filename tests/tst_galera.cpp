@@ -1,0 +1,269 @@
+// Three counters, each its own process on its own node of a three-node Galera cluster, selling
+// and buying back the same pieces at once. Every checkout a counter reported stored must be in
+// the database exactly once, as it was sent, on every node alike; and the stocks must be what
+// the stored checkouts imply when replayed one by one in the cluster's commit order.
+
+#include "database/db_connection.h"
+#include "database/init_db.h"
+#include "database/queries.h"
+#include "galera_cluster.h"
+#include "test_support.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QtTest>
+#include <algorithm>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int COUNTERS = 3;
+constexpr int CHECKOUTS_PER_COUNTER = 100;
+
+struct Piece {
+    QString barcode;
+    QString name;
+    int start_stock = 0;
+    qint64 id = 0;
+};
+
+struct Line {
+    qint64 product_id = 0;
+    int quantity = 0;
+    double unit_price = 0;
+    bool operator==(const Line&) const = default;
+};
+
+// One checkout as its counter reported it.
+struct Reported {
+    int counter = 0;
+    QString type;
+    QStringList short_names;
+    QVector<Line> lines;
+};
+
+// One node's view of the shop after the run.
+struct NodeRows {
+    std::map<qint64, QString> sale_types;
+    std::map<qint64, QVector<Line>> items;
+    std::map<qint64, int> stocks;
+    bool operator==(const NodeRows&) const = default;
+};
+
+QVector<Line> lines_of(const QJsonArray& array) {
+    QVector<Line> out;
+    for (const QJsonValue& v : array) {
+        const QJsonArray l = v.toArray();
+        out.append({l.at(0).toInteger(), l.at(1).toInt(), l.at(2).toDouble()});
+    }
+    return out;
+}
+
+} // namespace
+
+class TstGalera : public QObject {
+    Q_OBJECT
+
+private:
+    QStringList urls_; // the test database on node 1, 2 and 3
+    QVector<Piece> pieces_;
+
+    // A fresh shop database on the cluster with a few shared pieces, made through node 1.
+    bool make_shop() {
+        QString error;
+        urls_ = testsupport::create_galera_database(QStringLiteral("galera"), &error);
+        if (urls_.isEmpty()) {
+            qWarning("%s", qPrintable(error));
+            return false;
+        }
+        db_manager.init_db(urls_.first());
+        db_manager.set_shop_id(1);
+        schema::init_db();
+        pieces_ = {{"BIL-1", "Burma Bilezik", 3},
+                   {"KOL-1", "Kolye", 0},
+                   {"CY-1", "Yeni Çeyrek", -1},
+                   {"MAN-77777", "Bozma Yüzük", 0}};
+        Session& s = SessionLocal();
+        {
+            Transaction t(s);
+            for (Piece& p : pieces_) {
+                Product prod;
+                prod.barcode = p.barcode;
+                prod.name = p.name;
+                prod.category = QStringLiteral("Bilezik");
+                prod.weight_gr = 2.5;
+                prod.stock_quantity = p.start_stock;
+                p.id = queries::insert_product(s, prod);
+            }
+            t.commit();
+        }
+        s.close();
+        // A node applies what another committed a moment later; the counters read the pieces
+        // at their start, so every node must hold them first.
+        for (int n = 0; n < urls_.size(); ++n) {
+            if (int(read_node(urls_[n], QStringLiteral("galera_setup")).stocks.size()) !=
+                pieces_.size()) {
+                qWarning("node %d does not hold the pieces", n + 1);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Starts one velmora_counter per URL; they run at the same time.
+    std::vector<std::unique_ptr<QProcess>> start_counters(const QStringList& counter_urls) {
+        std::vector<std::unique_ptr<QProcess>> counters;
+        for (int c = 0; c < counter_urls.size(); ++c) {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(testsupport::build_dir() + QStringLiteral("/bench/velmora_counter"),
+                     {QStringLiteral("--url"), counter_urls[c], QStringLiteral("--seed"),
+                      QString::number(7000 + c), QStringLiteral("--count"),
+                      QString::number(CHECKOUTS_PER_COUNTER)});
+            counters.push_back(std::move(p));
+        }
+        return counters;
+    }
+
+    // Waits for every counter and collects what each reported stored, by sale id.
+    static bool collect(std::vector<std::unique_ptr<QProcess>>& counters,
+                        std::map<qint64, Reported>& stored, QString& why) {
+        std::map<QString, int> failures; // tried again, as the cashier would
+        for (int c = 0; c < int(counters.size()); ++c) {
+            QProcess& p = *counters[c];
+            if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit ||
+                p.exitCode() != 0) {
+                why = QStringLiteral("counter %1 ended with %2").arg(c).arg(p.exitCode());
+                for (auto& other : counters) {
+                    other->kill();
+                    other->waitForFinished();
+                }
+                return false;
+            }
+            for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+                const QJsonObject o = QJsonDocument::fromJson(line).object();
+                if (o.contains(QLatin1String("failed"))) ++failures[o.value("failed").toString()];
+                if (!o.contains(QLatin1String("sale"))) continue; // diagnostics
+                const qint64 sale = o.value(QLatin1String("sale")).toInteger();
+                if (stored.count(sale)) {
+                    why = QStringLiteral("sale id %1 reported twice").arg(sale);
+                    return false;
+                }
+                Reported r;
+                r.counter = c;
+                r.type = o.value(QLatin1String("type")).toString();
+                for (const QJsonValue& n : o.value(QLatin1String("short")).toArray())
+                    r.short_names << n.toString();
+                r.lines = lines_of(o.value(QLatin1String("lines")).toArray());
+                stored[sale] = r;
+            }
+        }
+        for (const auto& [text, count] : failures)
+            qInfo("%d checkouts failed and were tried again: %s", count, qPrintable(text));
+        return true;
+    }
+
+    // The shop's rows as one node holds them, read with plain SQL once the node has applied
+    // everything the cluster committed before the read.
+    static NodeRows read_node(const QString& url, const QString& connection) {
+        NodeRows rows;
+        if (!testsupport::open_raw_connection(url, connection).isEmpty()) return rows;
+        {
+            QSqlDatabase db = QSqlDatabase::database(connection);
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+            q.exec(QStringLiteral("SELECT id, transaction_type FROM sales"));
+            while (q.next())
+                rows.sale_types[q.value(0).toLongLong()] = q.value(1).toString();
+            q.exec(QStringLiteral("SELECT sale_id, product_id, quantity, snapshot_price_per_unit "
+                                  "FROM sale_items ORDER BY id"));
+            while (q.next())
+                rows.items[q.value(0).toLongLong()].append(
+                    {q.value(1).toLongLong(), q.value(2).toInt(), q.value(3).toDouble()});
+            q.exec(QStringLiteral("SELECT id, stock_quantity FROM products"));
+            while (q.next())
+                rows.stocks[q.value(0).toLongLong()] = q.value(1).toInt();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+        return rows;
+    }
+
+    // Every node holds the same rows, exactly the reported checkouts, and stocks that equal
+    // the replay of those checkouts in commit order with the sale and buy-back rules.
+    void verify(const std::map<qint64, Reported>& stored, int expected) {
+        QCOMPARE(int(stored.size()), expected);
+        const NodeRows rows = read_node(urls_[0], QStringLiteral("galera_node1"));
+        for (int n = 1; n < urls_.size(); ++n)
+            QVERIFY2(read_node(urls_[n], QStringLiteral("galera_node%1").arg(n + 1)) == rows,
+                     qPrintable(QStringLiteral("node %1 differs from node 1").arg(n + 1)));
+
+        QCOMPARE(int(rows.sale_types.size()), expected);
+        for (const auto& [sale, r] : stored) {
+            QVERIFY2(rows.sale_types.count(sale), qPrintable(QString::number(sale)));
+            QCOMPARE(rows.sale_types.at(sale), r.type);
+            QCOMPARE(rows.items.count(sale) ? rows.items.at(sale) : QVector<Line>(), r.lines);
+        }
+
+        // The commit order from the binary logs of the first and the last node: the same.
+        const QString db_name = QUrl(urls_[0]).path().mid(1);
+        QString error;
+        const QVector<qint64> order = testsupport::sales_in_commit_order(1, db_name, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(testsupport::sales_in_commit_order(3, db_name, &error), order);
+        QCOMPARE(int(order.size()), expected);
+
+        std::map<qint64, int> stock;
+        std::map<qint64, const Piece*> piece;
+        for (const Piece& p : pieces_) {
+            stock[p.id] = p.start_stock;
+            piece[p.id] = &p;
+        }
+        for (const qint64 sale : order) {
+            QVERIFY2(stored.count(sale),
+                     qPrintable(QStringLiteral("sale %1 not reported").arg(sale)));
+            const Reported& r = stored.at(sale);
+            QStringList short_names;
+            for (const Line& l : r.lines) {
+                const Piece& p = *piece.at(l.product_id);
+                if (p.barcode.startsWith(QLatin1String("MAN-"))) continue;
+                int& s = stock[l.product_id];
+                if (r.type == QLatin1String("SALE")) {
+                    if (s < l.quantity) short_names << p.name;
+                    s -= l.quantity;
+                } else {
+                    s = std::max(s, 0) + l.quantity;
+                }
+            }
+            // What the counter told the cashier came from the stock its commit saw.
+            QCOMPARE(r.short_names, short_names);
+        }
+        QCOMPARE(rows.stocks, stock);
+    }
+
+private slots:
+    void cleanup() {
+        if (db_manager.is_open()) SessionLocal().close();
+        if (!urls_.isEmpty()) testsupport::drop_mysql_database(urls_.first());
+        urls_.clear();
+    }
+
+    void one_counter_on_each_node() {
+        VELMORA_REQUIRE_GALERA();
+        QVERIFY(make_shop());
+        auto counters = start_counters(urls_);
+        std::map<qint64, Reported> stored;
+        QString why;
+        QVERIFY2(collect(counters, stored, why), qPrintable(why));
+        verify(stored, COUNTERS * CHECKOUTS_PER_COUNTER);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstGalera)
+#include "tst_galera.moc"
