@@ -1,6 +1,7 @@
-// checkout_50_lines_{sqlite,mariadb}_ms: one checkout of a 50-line cart through the data
+// checkout_50_lines_{sqlite,mariadb,galera}_ms: one checkout of a 50-line cart through the data
 // layer (sale row, items, locked stock changes, commit), as the median of repeated runs. The
 // baseline of the same run is the same statements as bare prepared SQL in one transaction.
+// On the cluster (node 1 of three) the figure is also set beside the single server's.
 
 #include "bench_registry.h"
 #include "bench_support.h"
@@ -76,7 +77,10 @@ void bare_checkout(QSqlDatabase& db, bool mysql, const QVector<queries::Checkout
     db.commit();
 }
 
-void run_case(BenchContext& ctx, const QString& name, const QString& url, bool mysql) {
+// The single server's figure of this run, for the cluster's ratio to it.
+double single_server_ms = 0;
+
+double run_case(BenchContext& ctx, const QString& name, const QString& url, bool mysql) {
     db_manager.init_db(url);
     db_manager.set_shop_id(1);
     schema::init_db();
@@ -117,6 +121,7 @@ void run_case(BenchContext& ctx, const QString& name, const QString& url, bool m
     ctx.report(name, layer, QStringLiteral("ms"));
     ctx.report(name + QStringLiteral("_baseline"), bare, QStringLiteral("ms"));
     if (bare > 0) ctx.report(name + QStringLiteral("_ratio"), layer / bare, QStringLiteral("x"));
+    return layer;
 }
 
 // A database of its own on the given server, so the figures never touch real data.
@@ -153,8 +158,20 @@ const BenchRegistration mariadb_case("checkout_50_lines_mariadb_ms", [](BenchCon
     const QString db_name =
         QStringLiteral("velmora_bench_checkout_%1").arg(QCoreApplication::applicationPid());
     const QString url = scratch_mysql_database(ctx.mysql_url, db_name, true);
-    run_case(ctx, QStringLiteral("checkout_50_lines_mariadb_ms"), url, true);
+    single_server_ms = run_case(ctx, QStringLiteral("checkout_50_lines_mariadb_ms"), url, true);
     scratch_mysql_database(ctx.mysql_url, db_name, false);
+});
+
+const BenchRegistration galera_case("checkout_50_lines_galera_ms", [](BenchContext& ctx) {
+    if (ctx.galera_urls.isEmpty()) return;
+    const QString db_name =
+        QStringLiteral("velmora_bench_checkout_g%1").arg(QCoreApplication::applicationPid());
+    const QString url = scratch_mysql_database(ctx.galera_urls.first(), db_name, true);
+    const double galera = run_case(ctx, QStringLiteral("checkout_50_lines_galera_ms"), url, true);
+    scratch_mysql_database(ctx.galera_urls.first(), db_name, false);
+    if (single_server_ms > 0)
+        ctx.report(QStringLiteral("checkout_50_lines_galera_vs_mariadb_ratio"),
+                   galera / single_server_ms, QStringLiteral("x"));
 });
 
 } // namespace

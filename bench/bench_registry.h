@@ -13,8 +13,9 @@
 #include <vector>
 
 struct BenchContext {
-    QString mysql_url; // --mysql URL, empty when not given
-    QString work_dir;  // a scratch folder, removed at exit
+    QString mysql_url;       // --mysql URL, empty when not given
+    QStringList galera_urls; // --galera "URL1 URL2 URL3": one server URL per cluster node
+    QString work_dir;        // a scratch folder, removed at exit
     std::function<void(const QString& name, double value, const QString& unit)> report;
 };
 

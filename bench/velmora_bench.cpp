@@ -19,14 +19,20 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     QCommandLineOption filter("filter", "Run only cases whose names match REGEX.", "REGEX");
     QCommandLineOption mysql("mysql", "Also run the MariaDB figures against URL.", "URL");
+    QCommandLineOption galera("galera",
+                              "Also run the Galera figures against the three nodes' server URLs "
+                              "(space-separated).",
+                              "URLS");
     parser.addOption(filter);
     parser.addOption(mysql);
+    parser.addOption(galera);
     parser.process(app);
 
     const QRegularExpression re(parser.isSet(filter) ? parser.value(filter) : QStringLiteral("."));
     QTemporaryDir work;
     BenchContext ctx;
     ctx.mysql_url = parser.value(mysql);
+    ctx.galera_urls = parser.value(galera).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     ctx.work_dir = work.path();
     ctx.report = [](const QString& name, double value, const QString& unit) {
         std::printf("%s: %.3f %s\n", qPrintable(name), value, qPrintable(unit));
