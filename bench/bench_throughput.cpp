@@ -65,10 +65,13 @@ Throughput run_counters(const QStringList& counter_urls) {
     for (int c = 0; c < int(counter_urls.size()); ++c) {
         auto p = std::make_unique<QProcess>();
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(program, {QStringLiteral("--url"), counter_urls[c], QStringLiteral("--seed"),
-                           QString::number(c + 1), QStringLiteral("--count"),
-                           QString::number(CHECKOUTS_PER_COUNTER), QStringLiteral("--lines"),
-                           QStringLiteral("3")});
+        p->start(program, {QStringLiteral("--seed"), QString::number(c + 1),
+                           QStringLiteral("--count"), QString::number(CHECKOUTS_PER_COUNTER),
+                           QStringLiteral("--lines"), QStringLiteral("3")});
+        p->write(counter_urls[c].toUtf8() + '\n');
+        // Written now: a QProcess writes only while its own wait runs.
+        p->waitForBytesWritten();
+        p->closeWriteChannel();
         counters.push_back(std::move(p));
     }
     Throughput out;

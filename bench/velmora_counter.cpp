@@ -1,7 +1,7 @@
 // velmora_counter: one sales counter of its own (one process, one database manager) storing
 // checkouts of the shop's pieces back to back, for the cluster tests and the throughput figures.
 //
-//   velmora_counter --url URL --seed N --count N [--lines N]
+//   velmora_counter --seed N --count N [--lines N]      (database URL on standard input)
 //
 // Every checkout is a random cart of the products of shop 1, in a random order, sale or
 // buy-back. A checkout that fails is tried again with the same cart, as a cashier presses the
@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QTextStream>
 #include <algorithm>
 #include <cstdio>
 
@@ -40,21 +41,23 @@ void print_json(const QJsonObject& o) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser cli;
-    cli.addOptions({{"url", "database URL", "URL"},
-                    {"seed", "random seed", "N", "1"},
+    cli.addOptions({{"seed", "random seed", "N", "1"},
                     {"count", "checkouts to store", "N", "100"},
                     {"lines", "most lines per cart", "N", "4"}});
     cli.process(app);
     const int count = cli.value("count").toInt();
     const int max_lines = std::max(1, cli.value("lines").toInt());
-    if (!cli.isSet("url") || count < 0) {
-        std::fputs("usage: velmora_counter --url URL --seed N --count N [--lines N]\n", stderr);
+    // The URL holds the password, so it stays off the command line that every user can see.
+    QTextStream in(stdin);
+    const QString url = in.readLine().trimmed();
+    if (url.isEmpty() || count < 0) {
+        std::fputs("usage: velmora_counter --seed N --count N [--lines N] < URL\n", stderr);
         return 2;
     }
 
     QRandomGenerator rng(cli.value("seed").toUInt());
     try {
-        db_manager.init_db(cli.value("url"));
+        db_manager.init_db(url);
         db_manager.set_shop_id(1);
         Session& s = SessionLocal();
         const QVector<Product> pieces = queries::products_of_shop(s);

@@ -123,9 +123,12 @@ private:
             auto p = std::make_unique<QProcess>();
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             p->start(testsupport::build_dir() + QStringLiteral("/bench/velmora_counter"),
-                     {QStringLiteral("--url"), counter_urls[c], QStringLiteral("--seed"),
-                      QString::number(7000 + c), QStringLiteral("--count"),
-                      QString::number(CHECKOUTS_PER_COUNTER)});
+                     {QStringLiteral("--seed"), QString::number(7000 + c),
+                      QStringLiteral("--count"), QString::number(CHECKOUTS_PER_COUNTER)});
+            p->write(counter_urls[c].toUtf8() + '\n');
+            // Written now: a QProcess writes only while its own wait runs.
+            p->waitForBytesWritten();
+            p->closeWriteChannel();
             counters.push_back(std::move(p));
         }
         return counters;
@@ -164,6 +167,7 @@ private:
                 stored[sale] = r;
             }
         }
+
         for (const auto& [text, count] : failures)
             qInfo("%d checkouts failed and were tried again: %s", count, qPrintable(text));
         return true;
