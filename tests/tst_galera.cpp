@@ -5,7 +5,6 @@
 
 #include "database/db_connection.h"
 #include "database/init_db.h"
-#include "database/queries.h"
 #include "galera_cluster.h"
 #include "test_support.h"
 
@@ -89,21 +88,28 @@ private:
                    {"KOL-1", "Kolye", 0},
                    {"CY-1", "Yeni Çeyrek", -1},
                    {"MAN-77777", "Bozma Yüzük", 0}};
-        Session& s = SessionLocal();
+        SessionLocal().close();
+        // The pieces go in as plain rows: the data layer is what the counters test.
+        const QString conn = QStringLiteral("galera_pieces");
+        if (!testsupport::open_raw_connection(urls_.first(), conn).isEmpty()) return false;
+        bool inserted = true;
         {
-            Transaction t(s);
+            QSqlDatabase db = QSqlDatabase::database(conn);
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("INSERT INTO products (shop_id, barcode, name, category, "
+                                     "weight_gr, stock_quantity) VALUES (1, ?, ?, 'Bilezik', "
+                                     "2.5, ?)"));
             for (Piece& p : pieces_) {
-                Product prod;
-                prod.barcode = p.barcode;
-                prod.name = p.name;
-                prod.category = QStringLiteral("Bilezik");
-                prod.weight_gr = 2.5;
-                prod.stock_quantity = p.start_stock;
-                p.id = queries::insert_product(s, prod);
+                q.addBindValue(p.barcode);
+                q.addBindValue(p.name);
+                q.addBindValue(p.start_stock);
+                inserted = inserted && q.exec();
+                p.id = q.lastInsertId().toLongLong();
             }
-            t.commit();
+            db.close();
         }
-        s.close();
+        QSqlDatabase::removeDatabase(conn);
+        if (!inserted) return false;
         // A node applies what another committed a moment later; the counters read the pieces
         // at their start, so every node must hold them first.
         for (int n = 0; n < urls_.size(); ++n) {
