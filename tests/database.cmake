@@ -15,3 +15,5 @@ velmora_add_test(NAME tst_fixture SOURCES tst_fixture.cpp tst_database_fixture.h
   LAYER database LABELS mariadb)
 velmora_add_test(NAME tst_database_once SOURCES tst_database_once.cpp tst_database_fixture.h
   LAYER database LABELS mariadb)
+velmora_add_test(NAME tst_database_hosts SOURCES tst_database_hosts.cpp LAYER database
+  LABELS mariadb)

@@ -40,12 +40,12 @@ DatabaseError::Kind DatabaseError::kind_of_code(const QString& native_code, bool
         case 2013: // lost connection during query, also the read time-out (told apart by time)
         case 2055: // lost connection at a given stage
         case 4031: // disconnected for inactivity
+        case 1180: // error during COMMIT; on Galera a node that lost its cluster under it
             return Kind::Lost;
         case 1205: // lock wait time-out
-        case 1213: // deadlock
-            // A Galera cluster reports a failed certification as 1213 as well; its 1047
-            // ("WSREP has not yet prepared node") would join here, with a move to another
-            // host of the list before the rerun.
+        case 1213: // deadlock; a Galera cluster reports a failed certification so as well
+        case 1047: // Galera: "WSREP has not yet prepared node", a node out of its cluster
+                   // (the session moves to another server of the list before the rerun)
             return Kind::Conflict;
         case 1062: // duplicate entry for a unique key
             return Kind::Duplicate;

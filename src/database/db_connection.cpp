@@ -27,6 +27,10 @@ constexpr int MYSQL_READ_WRITE_TIMEOUT_S = 8;
 // Below the read time-out, so a long lock wait ends as a lock-wait error (rerun by the
 // retry rule) and not as a lost connection.
 constexpr int MYSQL_LOCK_WAIT_TIMEOUT_S = 5;
+// MariaDB Galera's "WSREP has not yet prepared node for application use".
+constexpr const char* WSREP_NOT_READY = "1047";
+// "Got error ... during COMMIT".
+constexpr const char* COMMIT_FAILED = "1180";
 // A lost connection that took this close to a time-out to fail was the time-out.
 constexpr qint64 TIME_OUT_SLACK_MS = 500;
 
@@ -60,6 +64,7 @@ struct DatabaseManager::Impl {
     bool echo = false;
     int generation = 0; // 0: init_db has not run
     int connection_counter = 0;
+    int live_host = 0; // where new connections start in the URL's list of servers
     QThreadStorage<Session*> sessions;
 
     int current_generation() const {
@@ -93,6 +98,7 @@ void DatabaseManager::init_db(const QString& db_url, bool echo) {
         d->config = parsed;
         d->url = db_url;
         d->echo = echo;
+        d->live_host = 0;
         ++d->generation;
     }
     console_print(QStringLiteral("Database connected to: ") + DbUrl::redact(db_url));
@@ -144,6 +150,9 @@ struct Session::Impl {
     bool mysql = false;
     bool echo = false;
     QElapsedTimer opened;
+    int host = 0;         // index in the URL's list of servers of the held connection
+    bool move_on = false; // that server left its cluster: the next checkout goes elsewhere
+    bool galera = false;  // the held connection is to a node of a Galera cluster
 
     QSqlDatabase held() const { return QSqlDatabase::database(name, false); }
 
@@ -157,19 +166,62 @@ struct Session::Impl {
         name.clear();
     }
 
+    // The held server failed as a server (refused, lost, out of its cluster): new connections
+    // of every session start with the next server of the list. Only the first session to see
+    // it moves the start, so two sessions failing on one server do not skip a live one.
+    int host_count() const {
+        QMutexLocker lock(&manager.d->mutex);
+        return int(manager.d->config.hosts.size());
+    }
+
+    void leave_host() {
+        QMutexLocker lock(&manager.d->mutex);
+        const int count = int(manager.d->config.hosts.size());
+        if (count > 1 && manager.d->live_host == host) manager.d->live_host = (host + 1) % count;
+    }
+
+    // A new connection: to the one server, or to the first of the list's servers, from the
+    // one that answered last and in the list's order, that takes it and is ready for work.
     void open_new() {
         drop();
         DbUrl config;
         int gen = 0;
         int serial = 0;
+        int first = 0;
         {
             QMutexLocker lock(&manager.d->mutex);
             config = manager.d->config;
             echo = manager.d->echo;
             gen = manager.d->generation;
             serial = manager.d->connection_counter++;
+            first = manager.d->live_host;
         }
         mysql = config.kind == DbUrl::Kind::Mysql;
+        const int count = mysql ? int(config.hosts.size()) : 1;
+        for (int i = 0;; ++i) {
+            const int h = (first + i) % count;
+            try {
+                open_on(config, h, gen, serial);
+                QMutexLocker lock(&manager.d->mutex);
+                if (manager.d->generation == gen) manager.d->live_host = h;
+                return;
+            } catch (const DatabaseError& e) {
+                if (count == 1 || i + 1 == count || !server_failed(e)) throw;
+                console_print(QStringLiteral("Database server %1:%2 unavailable (%3), trying the "
+                                             "next one...")
+                                  .arg(config.hosts[h].host)
+                                  .arg(config.hosts[h].port)
+                                  .arg(e.text()));
+            }
+        }
+    }
+
+    // A failure of the server itself, after which another server of the list may do.
+    static bool server_failed(const DatabaseError& e) {
+        return e.is_operational() || e.native_code() == QLatin1String(WSREP_NOT_READY);
+    }
+
+    void open_on(const DbUrl& config, int h, int gen, int serial) {
         const QString conn_name =
             QStringLiteral("velmora_g%1_t%2_c%3")
                 .arg(gen)
@@ -182,8 +234,8 @@ struct Session::Impl {
             QSqlDatabase db = QSqlDatabase::addDatabase(
                 mysql ? QStringLiteral("QMYSQL") : QStringLiteral("QSQLITE"), conn_name);
             if (mysql) {
-                db.setHostName(config.host);
-                db.setPort(config.port);
+                db.setHostName(config.hosts[h].host);
+                db.setPort(config.hosts[h].port);
                 db.setUserName(config.user);
                 db.setPassword(config.password);
                 db.setDatabaseName(config.database);
@@ -202,6 +254,8 @@ struct Session::Impl {
                 if (mysql) {
                     if (!q.exec(MYSQL_SESSION_SETUP.arg(MYSQL_LOCK_WAIT_TIMEOUT_S)))
                         error = q.lastError();
+                    else
+                        error = join_cluster(q);
                 } else {
                     // Keys are off by default in SQLite; WAL lets readers run beside a writer.
                     if (!q.exec(QStringLiteral("PRAGMA foreign_keys=ON"))) error = q.lastError();
@@ -228,7 +282,29 @@ struct Session::Impl {
         }
         name = conn_name;
         generation = gen;
+        host = h;
+        move_on = false;
         opened.start();
+    }
+
+    // On a Galera node (wsrep_on): refuses a node that is not ready for work, the state of
+    // one that has left its cluster or is still joining, and makes every read wait until the
+    // node has applied what the cluster committed before it. A counter that moved here from
+    // a failed node then sees its own last commit, above all the key of a checkout whose
+    // answer was lost, and never stores that checkout again.
+    QSqlError join_cluster(QSqlQuery& q) {
+        galera = false;
+        if (!q.exec(QStringLiteral("SHOW VARIABLES LIKE 'wsrep_on'"))) return q.lastError();
+        if (!q.next() || q.value(1).toString().compare(QLatin1String("ON"), Qt::CaseInsensitive))
+            return {};
+        galera = true;
+        if (!q.exec(QStringLiteral("SHOW STATUS LIKE 'wsrep_ready'"))) return q.lastError();
+        if (!q.next() || q.value(1).toString().compare(QLatin1String("ON"), Qt::CaseInsensitive))
+            return QSqlError(QStringLiteral("WSREP has not yet prepared node for application use"),
+                             QStringLiteral("WSREP has not yet prepared node for application use"),
+                             QSqlError::ConnectionError, QLatin1String(WSREP_NOT_READY));
+        if (!q.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"))) return q.lastError();
+        return {};
     }
 
     // Pool checkout: recycle an old or stale-generation connection, ping, replace a dead one.
@@ -236,7 +312,8 @@ struct Session::Impl {
         const int current = manager.d->current_generation();
         if (current == 0)
             throw DatabaseError(QStringLiteral("Database not initialized! Call init_db first."));
-        if (!name.isEmpty() && (generation != current || opened.elapsed() > RECYCLE_MS)) drop();
+        if (!name.isEmpty() && (move_on || generation != current || opened.elapsed() > RECYCLE_MS))
+            drop();
         if (!name.isEmpty()) {
             bool alive;
             std::optional<DatabaseError> stalled;
@@ -252,10 +329,18 @@ struct Session::Impl {
                     }
                 }
             }
+            // A cluster node that cannot answer even this (a read waits for the node to catch
+            // up with its cluster, which a node cut off from it never does) is left for the
+            // next one.
+            if (!alive && galera) leave_host();
             if (!alive) drop(); // no handle of it may be alive here
             // A server that does not answer the ping would not answer a new connection
-            // either; waiting for the connect time-out too would only double the wait.
-            if (stalled) throw *stalled;
+            // either; waiting for the connect time-out too would only double the wait. With
+            // other servers to go to, the next one is tried instead.
+            if (stalled) {
+                if (host_count() <= 1) throw *stalled;
+                leave_host();
+            }
         }
         if (name.isEmpty()) open_new();
         return held();
@@ -281,6 +366,13 @@ struct Session::Impl {
         if (!ok) {
             const DatabaseError e = DatabaseError::from_sql_error(q.lastError(), mysql);
             if (!mysql) throw e;
+            // A node out of its cluster refuses all work, or fails the commit it was making
+            // when it lost the others: the rerun goes to another one.
+            if (e.native_code() == QLatin1String(WSREP_NOT_READY) ||
+                (galera && e.native_code() == QLatin1String(COMMIT_FAILED))) {
+                move_on = true;
+                leave_host();
+            }
             throw timed_out_if_slow(e, running.elapsed(), MYSQL_READ_WRITE_TIMEOUT_S);
         }
         return q;
