@@ -4,8 +4,9 @@
 //   velmora_counter --seed N --count N [--lines N]      (database URL on standard input)
 //
 // Every checkout is a random cart of the products of shop 1, in a random order, sale or
-// buy-back. A checkout that fails is tried again with the same cart, as a cashier presses the
-// button again after the error box. One JSON line per outcome on standard output:
+// buy-back, stored as the counter page stores it: under the exactly-once rule with a key made
+// for the cart. A checkout that fails is tried again with the same cart and key, as a cashier
+// presses the button again after the error box. One JSON line per outcome on standard output:
 //
 //   {"sale":ID,"type":"SALE","short":["name",...],"lines":[[product_id,qty,price],...]}
 //   {"failed":"TEXT"}
@@ -15,6 +16,7 @@
 
 #include "database/db_connection.h"
 #include "database/queries.h"
+#include "database/write_once.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -79,10 +81,11 @@ int main(int argc, char** argv) {
                 total += quantity * price;
                 sent.append(QJsonArray{p.id, quantity, price});
             }
+            const QString key = new_operation_key();
             for (int tries = 1;; ++tries) {
                 try {
                     const queries::CheckoutResult r =
-                        queries::record_checkout(s, type, 1, total, lines);
+                        queries::record_checkout_once(s, key, type, 1, total, lines);
                     print_json({{"sale", r.sale_id},
                                 {"type", type},
                                 {"short", QJsonArray::fromStringList(r.short_stock_names)},

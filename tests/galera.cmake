@@ -4,3 +4,10 @@ velmora_add_test(NAME tst_galera SOURCES tst_galera.cpp LAYER database LABELS ma
   TIMEOUT 900)
 add_dependencies(tst_galera velmora_counter)
 set_tests_properties(tst_galera PROPERTIES RESOURCE_LOCK galera_cluster)
+# The fault relay's matrix (every command of a checkout cut, a stalled server, coin and manual
+# piece) against node 1 of the cluster: the same test, pointed at that node.
+add_test(NAME tst_fault_checkout_galera
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/on_galera_node.sh $<TARGET_FILE:tst_fault_checkout>)
+set_tests_properties(tst_fault_checkout_galera PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMORA_BUILD_DIR=${CMAKE_BINARY_DIR};VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+  LABELS "mariadb;galera" SKIP_RETURN_CODE 77 TIMEOUT 600 RESOURCE_LOCK galera_cluster)

@@ -5,6 +5,8 @@
 
 #include "database/db_connection.h"
 #include "database/init_db.h"
+#include "database/queries.h"
+#include "database/write_once.h"
 #include "galera_cluster.h"
 #include "test_support.h"
 
@@ -72,6 +74,7 @@ class TstGalera : public QObject {
 private:
     QStringList urls_; // the test database on node 1, 2 and 3
     QVector<Piece> pieces_;
+    std::vector<QByteArray> outputs_; // what each counter printed so far
 
     // A fresh shop database on the cluster with a few shared pieces, made through node 1.
     bool make_shop() {
@@ -125,9 +128,13 @@ private:
     // Starts one velmora_counter per URL; they run at the same time.
     std::vector<std::unique_ptr<QProcess>> start_counters(const QStringList& counter_urls) {
         std::vector<std::unique_ptr<QProcess>> counters;
+        outputs_.assign(counter_urls.size(), QByteArray());
         for (int c = 0; c < counter_urls.size(); ++c) {
             auto p = std::make_unique<QProcess>();
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            QProcess* raw = p.get();
+            connect(raw, &QProcess::readyReadStandardOutput, this,
+                    [this, raw, c] { outputs_[c] += raw->readAllStandardOutput(); });
             p->start(testsupport::build_dir() + QStringLiteral("/bench/velmora_counter"),
                      {QStringLiteral("--seed"), QString::number(7000 + c),
                       QStringLiteral("--count"), QString::number(CHECKOUTS_PER_COUNTER)});
@@ -141,12 +148,17 @@ private:
     }
 
     // Waits for every counter and collects what each reported stored, by sale id.
-    static bool collect(std::vector<std::unique_ptr<QProcess>>& counters,
-                        std::map<qint64, Reported>& stored, QString& why) {
+    // How many checkouts counter c has reported stored so far.
+    int stored_so_far(int c) const { return int(outputs_[c].count("\"sale\":")); }
+
+    bool collect(std::vector<std::unique_ptr<QProcess>>& counters,
+                 std::map<qint64, Reported>& stored, QString& why) {
         std::map<QString, int> failures; // tried again, as the cashier would
         for (int c = 0; c < int(counters.size()); ++c) {
             QProcess& p = *counters[c];
-            if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit ||
+            // A counter may have ended already, while the test waited on something else.
+            if (p.state() != QProcess::NotRunning) p.waitForFinished(300000);
+            if (p.state() != QProcess::NotRunning || p.exitStatus() != QProcess::NormalExit ||
                 p.exitCode() != 0) {
                 why = QStringLiteral("counter %1 ended with %2").arg(c).arg(p.exitCode());
                 for (auto& other : counters) {
@@ -155,7 +167,8 @@ private:
                 }
                 return false;
             }
-            for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+            outputs_[c] += p.readAllStandardOutput();
+            for (const QByteArray& line : outputs_[c].split('\n')) {
                 const QJsonObject o = QJsonDocument::fromJson(line).object();
                 if (o.contains(QLatin1String("failed"))) ++failures[o.value("failed").toString()];
                 if (!o.contains(QLatin1String("sale"))) continue; // diagnostics
@@ -259,6 +272,9 @@ private:
 
 private slots:
     void cleanup() {
+        // A failed case may leave node 2 down; the next case needs all three.
+        if (!testsupport::galera_server_urls().isEmpty() && !testsupport::galera_node_running(2))
+            QCOMPARE(testsupport::restart_galera_node(2), QString());
         if (db_manager.is_open()) SessionLocal().close();
         if (!urls_.isEmpty()) testsupport::drop_mysql_database(urls_.first());
         urls_.clear();
@@ -268,6 +284,62 @@ private slots:
         VELMORA_REQUIRE_GALERA();
         QVERIFY(make_shop());
         auto counters = start_counters(urls_);
+        std::map<qint64, Reported> stored;
+        QString why;
+        QVERIFY2(collect(counters, stored, why), qPrintable(why));
+        verify(stored, COUNTERS * CHECKOUTS_PER_COUNTER);
+    }
+
+    // A node cut off from the others refuses all work ("WSREP has not yet prepared node",
+    // 1047): a checkout on a session held there runs again on the next server of the list,
+    // is stored once, and new connections start there too.
+    void node_out_of_its_cluster_is_left() {
+        VELMORA_REQUIRE_GALERA();
+        QVERIFY(make_shop());
+        db_manager.init_db(testsupport::host_list_url({urls_[2], urls_[0], urls_[1]}));
+        db_manager.set_shop_id(1);
+        Session& s = SessionLocal();
+        QCOMPARE(int(queries::products_of_shop(s).size()), int(pieces_.size()));
+        QCOMPARE(s.connection().port(), QUrl(urls_[2]).port());
+
+        QCOMPARE(testsupport::isolate_galera_node(3, true), QString());
+        const auto rejoin = qScopeGuard([] {
+            const QString back = testsupport::isolate_galera_node(3, false);
+            if (!back.isEmpty()) qWarning("%s", qPrintable(back));
+        });
+        const queries::CheckoutLine line{pieces_[0].id, pieces_[0].barcode, pieces_[0].name, 1,
+                                         150.0};
+        const queries::CheckoutResult r = queries::record_checkout_once(
+            s, new_operation_key(), QStringLiteral("SALE"), 1, 150.0, {line});
+        QCOMPARE(s.connection().port(), QUrl(urls_[0]).port());
+        s.close();
+        QCOMPARE(s.connection().port(), QUrl(urls_[0]).port());
+        s.close();
+
+        const NodeRows rows = read_node(urls_[0], QStringLiteral("galera_node1"));
+        QCOMPARE(int(rows.sale_types.size()), 1);
+        QCOMPARE(rows.sale_types.count(r.sale_id), size_t(1));
+        QCOMPARE(rows.stocks.at(pieces_[0].id), pieces_[0].start_stock - 1);
+    }
+
+    // Node 2 killed while its counter sells, and started again: the counter goes on on the
+    // next server of its list, nothing is lost or stored twice, and node 2 rejoins with the
+    // same rows as the others.
+    void node_killed_and_started_again() {
+        VELMORA_REQUIRE_GALERA();
+        QVERIFY(make_shop());
+        QStringList lists; // counter k starts on node k, the other nodes after it
+        for (int k = 0; k < COUNTERS; ++k)
+            lists << testsupport::host_list_url(
+                {urls_[k], urls_[(k + 1) % COUNTERS], urls_[(k + 2) % COUNTERS]});
+        auto counters = start_counters(lists);
+        QTRY_VERIFY_WITH_TIMEOUT(stored_so_far(1) >= CHECKOUTS_PER_COUNTER / 4, 120000);
+        QVERIFY(testsupport::kill_galera_node(2));
+        const int before = stored_so_far(1);
+        QTRY_VERIFY_WITH_TIMEOUT(stored_so_far(1) >= before + CHECKOUTS_PER_COUNTER / 4, 120000);
+        const QString restarted = testsupport::restart_galera_node(2);
+        QVERIFY2(restarted.isEmpty(), qPrintable(restarted));
+
         std::map<qint64, Reported> stored;
         QString why;
         QVERIFY2(collect(counters, stored, why), qPrintable(why));

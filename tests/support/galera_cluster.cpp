@@ -93,6 +93,11 @@ QVector<qint64> sales_in_commit_order(int node, const QString& db_name, QString*
     return ids;
 }
 
+bool galera_node_running(int node) {
+    const qint64 pid = node_pid(node);
+    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+}
+
 bool kill_galera_node(int node) {
     const qint64 pid = node_pid(node);
     if (pid <= 0 || ::kill(pid_t(pid), SIGKILL) != 0) return false;
@@ -100,19 +105,43 @@ bool kill_galera_node(int node) {
     return QTest::qWaitFor([pid] { return ::kill(pid_t(pid), 0) != 0; }, 30000);
 }
 
-QString restart_galera_node(int node) {
+namespace {
+
+// Runs bash commands with the cluster's shell helpers loaded and node N in "$3".
+QString run_galera_lib(int node, const QString& commands) {
     const QString lib = qEnvironmentVariable("VELMORA_SOURCE_DIR") + QStringLiteral("/scripts/lib");
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("bash"),
             {QStringLiteral("-c"),
              QStringLiteral(". \"$1/mariadb.sh\" && . \"$1/galera.sh\" && GALERA_BASEDIR=\"$2\" && "
-                            "GALERA_PROVIDER=$(galera_provider) && start_galera_node \"$3\" && "
-                            "wait_galera_synced \"$3\" 3"),
-             QStringLiteral("restart"), lib, cluster_dir(), QString::number(node)});
+                            "GALERA_PROVIDER=$(galera_provider) && ") +
+                 commands,
+             QStringLiteral("galera"), lib, cluster_dir(), QString::number(node)});
     if (!p.waitForFinished(180000)) return QStringLiteral("node %1 did not sync in time").arg(node);
     if (p.exitCode() != 0) return QString::fromUtf8(p.readAll());
     return {};
+}
+
+} // namespace
+
+QString restart_galera_node(int node) {
+    return run_galera_lib(
+        node, QStringLiteral("start_galera_node \"$3\" && wait_galera_synced \"$3\" 3"));
+}
+
+QString isolate_galera_node(int node, bool isolated) {
+    const QString set = QStringLiteral("galera_sql \"$3\" \"SET GLOBAL wsrep_provider_options = "
+                                       "'gmcast.isolate=%1'\"")
+                            .arg(isolated ? 1 : 0);
+    // Cut off, the node goes on serving until it has seen that the others are gone.
+    if (isolated)
+        return run_galera_lib(
+            node,
+            set + QStringLiteral(" && for i in $(seq 1 300); do [ \"$(galera_sql \"$3\" \"SHOW "
+                                 "STATUS LIKE 'wsrep_ready'\" | cut -f2)\" = OFF ] && exit 0; "
+                                 "sleep 0.1; done; exit 1"));
+    return run_galera_lib(node, set + QStringLiteral(" && wait_galera_synced \"$3\" 3"));
 }
 
 } // namespace testsupport

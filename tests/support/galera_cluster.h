@@ -25,6 +25,11 @@ QString host_list_url(const QStringList& node_urls);
 // the reason in *error on failure.
 QVector<qint64> sales_in_commit_order(int node, const QString& db_name, QString* error);
 
+bool galera_node_running(int node);
+// Cuts node N off the others (it leaves the cluster's primary component and refuses work) or
+// lets it back and waits until it is Synced in a cluster of three; the failure's text, or
+// empty.
+QString isolate_galera_node(int node, bool isolated);
 // kill -9 of node N (1..3); true once the process is gone.
 bool kill_galera_node(int node);
 // Starts node N again and waits until it is Synced in a cluster of three; the failure's
