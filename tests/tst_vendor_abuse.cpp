@@ -321,8 +321,11 @@ void TstVendorAbuse::wrong_passwords_never_hold_up_rate_answers() {
 }
 
 void TstVendorAbuse::back_off_after_wrong_passwords_and_its_release() {
+    // The window must outlast the checks below on a loaded machine (each wrong password
+    // costs a full hash), so it is long enough for them and waited out at the end.
+    constexpr int LOCKOUT_MS = 8000;
     auto v = make_vendor({QStringLiteral("--max-failures"), QStringLiteral("3"),
-                          QStringLiteral("--lockout-ms"), QStringLiteral("1500")});
+                          QStringLiteral("--lockout-ms"), QString::number(LOCKOUT_MS)});
     for (const QString& name : {ADMIN, QStringLiteral("magaza.yok")}) {
         for (int i = 0; i < 3; ++i)
             QCOMPARE(login(*v, name, QStringLiteral("yanlis"))->message(),
@@ -343,7 +346,7 @@ void TstVendorAbuse::back_off_after_wrong_passwords_and_its_release() {
     // Lifted after the window; refused attempts during it do not extend it.
     QTRY_COMPARE_WITH_TIMEOUT(
         login(*v, ADMIN, ADMIN_PASSWORD)->json().value(QStringLiteral("success")), QJsonValue(true),
-        WAIT_MS);
+        LOCKOUT_MS + WAIT_MS);
 }
 
 void TstVendorAbuse::back_off_per_address() {
