@@ -20,8 +20,10 @@ namespace {
 constexpr int COUNTERS = 4;
 constexpr int CHECKOUTS_PER_COUNTER = 40;
 constexpr int START_STOCK = 100000;
-// A cashier gives up on a cart after this many presses (none ever needs that many).
-constexpr int MAX_PRESSES = 8;
+// A cashier keeps pressing until the counter says the cart is stored. The cuts are aimed at
+// whichever counter sends the next commands, so on a loaded machine one counter can meet
+// several in a row; every press still stores the cart at most once.
+constexpr int MAX_PRESSES = 40;
 
 // One cart as a cashier handles it: press until the counter says it is stored.
 struct CartRun {
