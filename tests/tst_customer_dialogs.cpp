@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <memory>
 
 namespace {
 
@@ -37,6 +38,8 @@ private slots:
     void amount_zero_turns_red();
     void transaction_saved();
     void cancel_keeps_defaults();
+    void keyboard_alone_data();
+    void keyboard_alone();
 };
 
 void TstCustomerDialogs::frame_and_fields() {
@@ -189,6 +192,71 @@ void TstCustomerDialogs::cancel_keeps_defaults() {
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(!dialog.confirmed());
     QCOMPARE(dialog.get_data(), std::make_tuple(0.0, QStringLiteral("TL"), QString()));
+}
+
+void TstCustomerDialogs::keyboard_alone_data() {
+    QTest::addColumn<bool>("transaction");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result");
+    QTest::newRow("customer, Enter saves")
+        << false << int(Qt::Key_Return) << int(QDialog::Accepted);
+    QTest::newRow("customer, keypad Enter saves")
+        << false << int(Qt::Key_Enter) << int(QDialog::Accepted);
+    QTest::newRow("customer, Escape cancels")
+        << false << int(Qt::Key_Escape) << int(QDialog::Rejected);
+    QTest::newRow("transaction, Enter saves")
+        << true << int(Qt::Key_Return) << int(QDialog::Accepted);
+    QTest::newRow("transaction, Escape cancels")
+        << true << int(Qt::Key_Escape) << int(QDialog::Rejected);
+}
+
+// Filled in and closed with keys only, the focus moving by Tab from the first field.
+void TstCustomerDialogs::keyboard_alone() {
+    QFETCH(bool, transaction);
+    QFETCH(int, key);
+    QFETCH(int, result);
+    std::unique_ptr<CardDialog> dialog;
+    if (transaction)
+        dialog = std::make_unique<TransactionDialog>(QStringLiteral("Borç / Satış Ekle"));
+    else
+        dialog = std::make_unique<CustomerDialog>(QStringLiteral("Yeni Müşteri Ekle"));
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QApplication::setActiveWindow(dialog.get());
+    QTRY_VERIFY(QApplication::focusWidget());
+    if (transaction) {
+        auto* tx = static_cast<TransactionDialog*>(dialog.get());
+        QTRY_COMPARE(QApplication::focusWidget(), tx->amount_input());
+        tx->amount_input()->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("250"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), tx->currency_combo());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), tx->desc_input());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Kolye"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(dialog->result(), result);
+        QCOMPARE(tx->get_data(),
+                 result == QDialog::Accepted
+                     ? std::make_tuple(250.0, QStringLiteral("HAS"), QStringLiteral("Kolye"))
+                     : std::make_tuple(0.0, QStringLiteral("TL"), QString()));
+    } else {
+        auto* c = static_cast<CustomerDialog*>(dialog.get());
+        QTRY_COMPARE(QApplication::focusWidget(), c->name_input());
+        type_text(QApplication::focusWidget(), QStringLiteral("Ayşe Kaya"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), c->phone_input());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("321234567"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(dialog->result(), result);
+        QCOMPARE(c->get_data(),
+                 result == QDialog::Accepted
+                     ? std::make_pair(QStringLiteral("Ayşe Kaya"), QStringLiteral("0532 123 45 67"))
+                     : std::make_pair(QString(), QString()));
+    }
+    QVERIFY(!dialog->isVisible());
 }
 
 QTEST_MAIN(TstCustomerDialogs)

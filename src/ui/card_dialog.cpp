@@ -97,6 +97,10 @@ void CardDialog::add_buttons(const QString& save_color, const QString& save_hove
                        "font-size: 14px; border: none; border-radius: 6px; }"
                        "QPushButton:hover { background-color: %2; }")
             .arg(save_color, save_hover));
+    // Enter in a field saves; without this the dialog would make its first button, "İptal",
+    // the default and Enter would throw the entry away.
+    btn_cancel_->setAutoDefault(false);
+    btn_save_->setDefault(true);
     row->addWidget(btn_cancel_);
     row->addWidget(btn_save_);
     fields_->addLayout(row);
