@@ -10,6 +10,7 @@
 #include "ui/customer_window.h"
 #include "ui/transaction_dialog.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -179,6 +180,8 @@ private slots:
     void selection_keeps_the_page_width();
     void long_list_has_no_horizontal_scroll_bar_data() { VELMORA_BACKEND_ROWS(); }
     void long_list_has_no_horizontal_scroll_bar();
+    void keyboard_selects_and_small_screen_fits_data() { VELMORA_BACKEND_ROWS(); }
+    void keyboard_selects_and_small_screen_fits();
 };
 
 void TstCustomerWindow::empty_page() {
@@ -639,6 +642,38 @@ void TstCustomerWindow::long_list_has_no_horizontal_scroll_bar() {
     // Every entry still spans the viewport, so a click anywhere on its row selects it.
     const QModelIndex first = p.window.list_model()->index(0);
     QCOMPARE(list->visualRect(first).width(), list->viewport()->width());
+}
+
+// Arrow keys and Enter select a customer; the page with a selected customer, a long name and
+// two balance lines still fits the page area a 1024 x 600 screen leaves beside the rate
+// board (648 pixels), so nothing is cut off at the right.
+void TstCustomerWindow::keyboard_selects_and_small_screen_fits() {
+    OPEN_BACKEND(fx);
+    add_customer(QStringLiteral("Ali Veli"));
+    const qint64 id =
+        add_customer(QStringLiteral("Ayşe Kaya Yılmaz Öztürk Çelikkaya Karadeniz Ereğlisi"));
+    record(id, "DEBT", 2950, QStringLiteral("TL"));
+    record(id, "PAYMENT", 2, QStringLiteral("CEYREK_YENI"));
+    Page p;
+    p.load();
+    QListView* list = p.window.customer_list();
+    QApplication::setActiveWindow(&p.window);
+    list->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(list->hasFocus());
+    list->setCurrentIndex(p.window.list_model()->index(0));
+    QTest::keyClick(list, Qt::Key_Down);
+    QVERIFY(!p.window.selected_customer_id());
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(p.window.selected_customer_id(), std::optional<qint64>(id));
+    QVERIFY(p.window.details_panel()->isVisible());
+    QCOMPARE(p.window.balance_label()->text(),
+             QStringLiteral("2,950.00 TL (Borç)\n2.00 CEYREK_YENI (Alacak)"));
+    p.window.resize(648, 458);
+    QTRY_COMPARE(p.window.width(), 648);
+    QTRY_VERIFY(!p.window.details_panel()->geometry().isEmpty());
+    QApplication::processEvents();
+    QVERIFY2(p.window.minimumSizeHint().width() <= 648,
+             qPrintable(QString::number(p.window.minimumSizeHint().width())));
 }
 
 QTEST_MAIN(TstCustomerWindow)

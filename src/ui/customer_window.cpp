@@ -3,9 +3,12 @@
 #include "ui/customer_history_model.h"
 #include "ui/customer_list_model.h"
 #include "ui/customer_worker.h"
+#include "ui/flow_row.h"
 #include "ui/resource_path.h"
 
+#include <QBoxLayout>
 #include <QDialog>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -101,6 +104,9 @@ QFrame* CustomerWindow::_build_left_panel() {
     customer_list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     customer_list_->setSelectionMode(QAbstractItemView::SingleSelection);
     customer_list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Entries take the list's width and elide what does not fit; a sideways scroll bar
+    // in a 300-pixel panel would only hide the balances.
+    customer_list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     customer_list_->setStyleSheet(
         QStringLiteral("QListView { background: transparent; border: none; }"));
     layout->addWidget(customer_list_, 1);
@@ -108,6 +114,8 @@ QFrame* CustomerWindow::_build_left_panel() {
     connect(search_input_, &QLineEdit::textChanged, this, &CustomerWindow::load_customers);
     connect(btn_new_, &QPushButton::clicked, this, &CustomerWindow::add_new_customer);
     connect(customer_list_, &QListView::clicked, this, &CustomerWindow::on_customer_selected);
+    // Enter on the entry the arrow keys reached selects it, for work without the mouse.
+    connect(customer_list_, &QListView::activated, this, &CustomerWindow::on_customer_selected);
     return panel;
 }
 
@@ -137,26 +145,27 @@ QWidget* CustomerWindow::_build_details() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(15);
 
-    auto* header = new QHBoxLayout;
+    header_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    auto* header = header_;
     auto* who = new QVBoxLayout;
     name_label_ = new QLabel(details);
     name_label_->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold; color: #333;"));
-    // A long name wraps instead of widening the page past a 1366-pixel window.
+    // A long name wraps beside the balance box instead of widening the page.
     name_label_->setWordWrap(true);
+    name_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     phone_label_ = new QLabel(details);
     phone_label_->setStyleSheet(QStringLiteral("font-size: 14px; color: #666;"));
     who->addWidget(name_label_);
     who->addWidget(phone_label_);
     who->addStretch();
-    header->addLayout(who);
-    header->addStretch();
+    header->addLayout(who, 1);
 
     auto* box = new QFrame(details);
     box->setObjectName(QStringLiteral("balanceBox"));
     box->setStyleSheet(QStringLiteral("QFrame#balanceBox { background-color: #f8f9fa; "
                                       "border-radius: 8px; border: 1px solid #e9ecef; }"));
     auto* box_layout = new QVBoxLayout(box);
-    box_layout->setContentsMargins(15, 10, 15, 10);
+    box_layout->setContentsMargins(10, 10, 10, 10);
     auto* caption = new QLabel(QStringLiteral("Güncel Bakiye"), box);
     caption->setAlignment(Qt::AlignRight);
     caption->setStyleSheet(QStringLiteral("color: #666; font-size: 12px;"));
@@ -164,10 +173,16 @@ QWidget* CustomerWindow::_build_details() {
     balance_label_->setAlignment(Qt::AlignRight);
     box_layout->addWidget(caption);
     box_layout->addWidget(balance_label_);
+    // The box sets no minimum width of the page: where it does not fit beside the name it
+    // goes under it (_arrange_header).
+    box->setMinimumWidth(1);
     header->addWidget(box);
+    balance_box_ = box;
     layout->addLayout(header);
+    details->installEventFilter(this);
 
-    auto* actions = new QHBoxLayout;
+    // The row wraps on a narrow page (a small screen) instead of setting its minimum width.
+    auto* actions = new FlowRow(nullptr, 6);
     btn_debt_ = new QPushButton(icon_file(QStringLiteral("assets/minus.png")),
                                 QStringLiteral("BORÇ EKLE (Satış)"), details);
     btn_debt_->setStyleSheet(button_style(QStringLiteral("#dc3545"), QStringLiteral("#c82333"),
@@ -183,18 +198,19 @@ QWidget* CustomerWindow::_build_details() {
     btn_delete_->setToolTip(QStringLiteral("Müşteriyi Sil"));
     btn_delete_->setStyleSheet(
         button_style(QStringLiteral("#eee"), QStringLiteral("#ddd"), QStringLiteral("#333")));
-    for (QPushButton* b : {btn_debt_, btn_payment_, btn_edit_, btn_delete_}) {
+    for (QPushButton* b : {btn_debt_, btn_payment_, btn_edit_, btn_delete_})
         b->setCursor(Qt::PointingHandCursor);
-        // On a narrow window or with a wide system font the row gives way rather than
-        // making the page wider than the window.
-        b->setMinimumWidth(40);
-    }
+    // Editing and deleting keep 20 pixels away from the two money buttons.
+    auto* customer_actions = new QWidget(details);
+    auto* customer_actions_layout = new QHBoxLayout(customer_actions);
+    customer_actions_layout->setContentsMargins(20 - 6, 0, 0, 0);
+    btn_edit_->setParent(customer_actions);
+    btn_delete_->setParent(customer_actions);
+    customer_actions_layout->addWidget(btn_edit_);
+    customer_actions_layout->addWidget(btn_delete_);
     actions->addWidget(btn_debt_);
     actions->addWidget(btn_payment_);
-    actions->addSpacing(20);
-    actions->addWidget(btn_edit_);
-    actions->addWidget(btn_delete_);
-    actions->addStretch();
+    actions->addWidget(customer_actions);
     layout->addLayout(actions);
 
     auto* history_caption = new QLabel(QStringLiteral("Hareket Geçmişi"), details);
@@ -266,6 +282,21 @@ void CustomerWindow::on_customer_selected(const QModelIndex& item) {
     if (!id.isValid()) return; // the "Yükleniyor..." entry
     selected_customer_id_ = id.toLongLong();
     load_customer_details();
+}
+
+bool CustomerWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == details_ && event->type() == QEvent::Resize) _arrange_header();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CustomerWindow::_arrange_header() {
+    // The balance box goes under the name where the two do not fit side by side (a small
+    // screen), so that neither is cut off.
+    const int name_width = name_label_->fontMetrics().horizontalAdvance(name_label_->text());
+    const bool side_by_side =
+        details_->width() >= name_width + header_->spacing() + balance_box_->sizeHint().width();
+    const auto direction = side_by_side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (header_->direction() != direction) header_->setDirection(direction);
 }
 
 void CustomerWindow::_show_empty_panel() {

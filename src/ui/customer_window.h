@@ -11,6 +11,7 @@
 
 class CustomerHistoryModel;
 class CustomerListModel;
+class QBoxLayout;
 class QDialog;
 class QFrame;
 class QLabel;
@@ -71,8 +72,12 @@ signals:
     // The list has been filled from a loader's result (also an empty or failed one).
     void customers_shown(int count);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QFrame* _build_left_panel();
+    void _arrange_header();
     QFrame* _build_right_panel();
     QWidget* _build_details();
     void _add_transaction(const QString& t_type, const QString& title);
@@ -98,6 +103,8 @@ private:
     QLabel* name_label_ = nullptr;
     QLabel* phone_label_ = nullptr;
     QLabel* balance_label_ = nullptr;
+    QFrame* balance_box_ = nullptr;
+    QBoxLayout* header_ = nullptr;
     QPushButton* btn_debt_ = nullptr;
     QPushButton* btn_payment_ = nullptr;
     QPushButton* btn_edit_ = nullptr;

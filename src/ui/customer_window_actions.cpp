@@ -61,6 +61,7 @@ void CustomerWindow::load_customer_details() {
     // or a longer line is clipped in the box.
     balance_label_->ensurePolished();
     balance_label_->setText(box.text);
+    _arrange_header();
     history_model_->set_transactions(std::move(history));
     empty_label_->hide();
     details_->show();

@@ -46,7 +46,9 @@ QSize FlowRow::sizeHint() const {
         height = std::max(height, item->sizeHint().height());
     }
     const QMargins m = contentsMargins();
-    return {width + m.left() + m.right(), height + m.top() + m.bottom()};
+    // Once placed, as high as its lines: a box layout with room to spare hands out the hint,
+    // not the minimum, and would let the widgets below cover a wrapped line.
+    return {width + m.left() + m.right(), height_ >= 0 ? height_ : height + m.top() + m.bottom()};
 }
 
 void FlowRow::setGeometry(const QRect& rect) {
