@@ -5,6 +5,7 @@
 #include "database/stock_queries.h"
 #include "tst_stock_fixture.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,6 +64,8 @@ private slots:
     void load_failure_goes_to_console();
     void drawn_code_avoids_codes_in_use_data() { VELMORA_BACKEND_ROWS(); }
     void drawn_code_avoids_codes_in_use();
+    void keyboard_alone_data() { VELMORA_BACKEND_ROWS(); }
+    void keyboard_alone();
 };
 
 void TstStock::search_filters_pieces_data() {
@@ -138,7 +141,8 @@ void TstStock::piece_cells() {
              Qt::Alignment(Qt::AlignCenter));
     QVERIFY(!(m->flags(m->index(0, 1)) & Qt::ItemIsEditable));
     QCOMPARE(page->table_stock()->rowHeight(0), 45);
-    QCOMPARE(page->table_stock()->focusPolicy(), Qt::NoFocus);
+    // No focus by a click (the search field keeps the keyboard), by Tab only.
+    QCOMPARE(page->table_stock()->focusPolicy(), Qt::TabFocus);
     QVERIFY(page->table_stock()->alternatingRowColors());
     QVERIFY(!page->table_stock()->verticalHeader()->isVisible());
 }
@@ -494,6 +498,43 @@ void TstStock::drawn_code_avoids_codes_in_use() {
     const QRegularExpression five(QStringLiteral("^KLY-\\d{5}$"));
     const QString code = queries::draw_stock_barcode(s, QStringLiteral("KLY"));
     QVERIFY2(five.match(code).hasMatch(), qPrintable(code));
+}
+
+// Without a mouse: Tab from the search field into the pieces, arrows to a row, Enter presses
+// its "Sil"; Space presses a coin's "Düzelt". The page beside the rate board of a 1024 x 600
+// screen (648 pixels) shows the list whole: the entry form's width does not hold it wider.
+void TstStock::keyboard_alone() {
+    OPEN_BACKEND(fx);
+    fill_shop(fx);
+    Answers answers;
+    answers.answer_boxes(QStringLiteral("Hayır"));
+    auto page = open_page();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    QApplication::setActiveWindow(page.get());
+    show_list(*page, 0);
+    page->txt_search_std()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(page->txt_search_std()->hasFocus());
+    QTest::keyClick(page->txt_search_std(), Qt::Key_Tab);
+    QTRY_VERIFY(page->table_stock()->hasFocus());
+    // Tab makes the first row current.
+    QCOMPARE(page->table_stock()->currentIndex().row(), 0);
+    QTest::keyClick(page->table_stock(), Qt::Key_Down);
+    QCOMPARE(page->table_stock()->currentIndex().row(), 1);
+    QTest::keyClick(page->table_stock(), Qt::Key_Return);
+    QCOMPARE(answers.boxes.size(), 1);
+    QCOMPARE(answers.boxes[0].message,
+             QStringLiteral("YZK-10001 barkodlu ürünü silmek istiyor musunuz?"));
+
+    show_list(*page, 1);
+    page->table_sarrafiye()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(page->table_sarrafiye()->hasFocus());
+    QTest::keyClick(page->table_sarrafiye(), Qt::Key_Down);
+    QTest::keyClick(page->table_sarrafiye(), Qt::Key_Space);
+    QCOMPARE(answers.inputs.size(), 1);
+    QCOMPARE(answers.inputs[0].title, QStringLiteral("Eski Çeyrek Stok Düzeltme"));
+
+    QVERIFY2(page->minimumSizeHint().width() <= 648,
+             qPrintable(QString::number(page->minimumSizeHint().width())));
 }
 
 QTEST_MAIN(TstStock)

@@ -3,6 +3,7 @@
 #include "ui/stock_models.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -11,6 +12,7 @@ StockButtonDelegate::StockButtonDelegate(int action_column, const Look& look,
     : QStyledItemDelegate(view), action_column_(action_column), look_(look), view_(view) {
     view_->setMouseTracking(true);
     view_->viewport()->installEventFilter(this);
+    view_->installEventFilter(this);
 }
 
 QRect StockButtonDelegate::button_rect(const QRect& cell) const {
@@ -62,6 +64,16 @@ bool StockButtonDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
 
 // The view hands its delegate no plain mouse moves, so they are watched on the viewport.
 bool StockButtonDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_ && event->type() == QEvent::KeyPress) {
+        // Enter or Space presses the button of the current row.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const QModelIndex current = view_->currentIndex();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+            current.isValid()) {
+            emit clicked(current.row());
+            return true;
+        }
+    }
     if (watched == view_->viewport()) {
         if (event->type() == QEvent::Leave) {
             set_hovered({});

@@ -12,6 +12,18 @@ StockWindow::StockWindow(Session& db_session, int current_shop_id, QWidget* pare
     tabs_->addTab(build_list_tab(), QStringLiteral("Mevcut Stok Listesi"));
     // Connected once both tabs exist: adding the first one makes it current.
     connect(tabs_, &QTabWidget::currentChanged, this, &StockWindow::on_tab_changed);
+    // The page is as wide as the tab shown: the entry form's minimum width must not cut the
+    // list off on a small screen.
+    const auto size_to_current = [this] {
+        for (int i = 0; i < tabs_->count(); ++i) {
+            const auto policy =
+                i == tabs_->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+            tabs_->widget(i)->setSizePolicy(policy, policy);
+        }
+        tabs_->updateGeometry();
+    };
+    connect(tabs_, &QTabWidget::currentChanged, this, size_to_current);
+    size_to_current();
 }
 
 void StockWindow::on_tab_changed(int index) {

@@ -44,7 +44,9 @@ QTableView* make_table(QWidget* parent, QAbstractItemModel* model, int row_heigh
     table->verticalHeader()->setDefaultSectionSize(row_height);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setFocusPolicy(Qt::NoFocus);
+    // A click leaves the keyboard in the search field; Tab still reaches the rows, whose
+    // button Enter or Space presses, so the list works without a mouse.
+    table->setFocusPolicy(Qt::TabFocus);
     table->setAlternatingRowColors(true);
     return table;
 }
