@@ -6,6 +6,8 @@
 StockWindow::StockWindow(Session& db_session, int current_shop_id, QWidget* parent)
     : QWidget(parent), db_session_(db_session), current_shop_id_(current_shop_id) {
     auto* layout = new QVBoxLayout(this);
+    // The main window's page area has its own margins.
+    layout->setContentsMargins(0, 0, 0, 0);
     tabs_ = new QTabWidget(this);
     layout->addWidget(tabs_);
     init_new_stock_tab();

@@ -185,6 +185,8 @@ QWidget* StockWindow::build_preview_frame() {
     spin_final_price_->setSuffix(QStringLiteral(" TL"));
     spin_final_price_->setAlignment(Qt::AlignCenter);
     spin_final_price_->setFocusPolicy(Qt::NoFocus);
+    // Not as wide as its maximum, which would hold the page wider than a small screen.
+    spin_final_price_->setMinimumWidth(150);
     spin_final_price_->setStyleSheet(
         QStringLiteral("QDoubleSpinBox { font-size: 26px; font-weight: bold; color: #D4AF37;"
                        " background: transparent; border: none; }"));
