@@ -10,6 +10,10 @@
 //     the same rows read by the bare query.
 //   report_sales_year_{sqlite,mariadb}_rss_mb / _peak_mb: the process's resident memory while
 //     the page holds that year, and its peak so far.
+//
+// VELMORA_BENCH_REPORTS_SQLITE / VELMORA_BENCH_REPORTS_MARIADB: the URL of a database that
+// velmora_gen already filled as above; it is used as it is and kept, which saves the minute
+// of generation when figures are taken again and again.
 
 #include "bench_registry.h"
 #include "bench_support.h"
@@ -184,9 +188,15 @@ void sales_year_figures(BenchContext& ctx, const QString& label, Session& s) {
 }
 
 void run_reports_bench(BenchContext& ctx, const QString& backend) {
-    const QString url = bench_support::create_scratch_database(backend, ctx.work_dir, ctx.mysql_url,
-                                                               QStringLiteral("bench_reports"));
-    if (url.isEmpty() || !generate(url)) return;
+    const QString kept =
+        qEnvironmentVariable(backend == QLatin1String("sqlite") ? "VELMORA_BENCH_REPORTS_SQLITE"
+                                                                : "VELMORA_BENCH_REPORTS_MARIADB");
+    const QString url =
+        !kept.isEmpty()
+            ? kept
+            : bench_support::create_scratch_database(backend, ctx.work_dir, ctx.mysql_url,
+                                                     QStringLiteral("bench_reports"));
+    if (url.isEmpty() || (kept.isEmpty() && !generate(url))) return;
     try {
         db_manager.init_db(url);
         db_manager.set_shop_id(1);
@@ -199,17 +209,18 @@ void run_reports_bench(BenchContext& ctx, const QString& backend) {
         std::fprintf(stderr, "bench_reports: %s\n", qPrintable(e.text()));
         SessionLocal().close();
     }
-    bench_support::drop_scratch_database(url);
+    if (kept.isEmpty()) bench_support::drop_scratch_database(url);
 }
 
 const BenchRegistration reports_sqlite(QStringLiteral("reports_1m_sqlite"), [](BenchContext& ctx) {
     run_reports_bench(ctx, QStringLiteral("sqlite"));
 });
 
-const BenchRegistration reports_mariadb(QStringLiteral("reports_1m_mariadb"),
-                                        [](BenchContext& ctx) {
-                                            if (ctx.mysql_url.isEmpty()) return;
-                                            run_reports_bench(ctx, QStringLiteral("mariadb"));
-                                        });
+const BenchRegistration
+    reports_mariadb(QStringLiteral("reports_1m_mariadb"), [](BenchContext& ctx) {
+        if (ctx.mysql_url.isEmpty() && !qEnvironmentVariableIsSet("VELMORA_BENCH_REPORTS_MARIADB"))
+            return;
+        run_reports_bench(ctx, QStringLiteral("mariadb"));
+    });
 
 } // namespace

@@ -218,6 +218,8 @@ void TstReportWorker::other_shop_never_counted() {
     add_sale(fx, "SALE", TODAY_10, {{mine, 1, 10.0}}, 2);
     add_sale(fx, "SALE", TODAY_10, {{theirs, 1, 70.0}, {their_coin, 1}}, 3);
     add_sale(fx, "PURCHASE", TODAY_10, {{theirs, 2, 70.0}}, 3);
+    // Items of this shop that name another shop's products count neither.
+    add_sale(fx, "SALE", TODAY_10, {{theirs, 1, 70.0}, {their_coin, 2}}, 2);
     const ReportResult lines = run_lines("sales", DAY, DAY, 2);
     QCOMPARE(lines.lines.size(), 1);
     QCOMPARE(lines.lines[0].product_name, QStringLiteral("Benim"));
@@ -293,23 +295,34 @@ void TstReportWorker::report_indexes_also_on_existing_tables() {
     OPEN_BACKEND(fx);
     const QStringList report_index = {"shop_id", "transaction_type", "date"};
     QCOMPARE(index_columns(fx, "sales", "ix_sales_shop_type_date"), report_index);
-    const QStringList item_index = {"sale_id", "shop_id", "product_id", "quantity"};
-    QCOMPARE(index_columns(fx, "sale_items", "ix_sale_items_sale"), item_index);
+    const QStringList item_index = {
+        "sale_id",        "shop_id", "product_id", "quantity", "snapshot_price_per_unit",
+        "profit_per_unit"};
+    QCOMPARE(index_columns(fx, "sale_items", "ix_sale_items_sale_lines"), item_index);
+    QVERIFY(index_columns(fx, "sale_items", "ix_sale_items_sale").isEmpty());
     if (!fx.mysql) // MariaDB indexes the foreign key itself
         QCOMPARE(index_columns(fx, "sale_items", "ix_sale_items_product_id"),
                  QStringList{"product_id"});
-    // A database made before these indexes gets them at the next start, its rows untouched.
+    // A database made before these indexes, with the narrower item index of an earlier
+    // version, gets them at the next start and loses that one, its rows untouched.
     const qint64 p = add_product(fx, "Kolye", "Kolye", 2.0, 1);
     add_sale(fx, "SALE", TODAY_10, {{p}});
     fx.raw_exec(fx.mysql ? "DROP INDEX ix_sales_shop_type_date ON sales"
                          : "DROP INDEX ix_sales_shop_type_date");
-    // MariaDB keeps the items' index for their foreign key.
-    if (!fx.mysql) fx.raw_exec("DROP INDEX ix_sale_items_sale");
+    fx.raw_exec("CREATE INDEX ix_sale_items_sale ON sale_items (sale_id, shop_id, product_id, "
+                "quantity)");
+    // Only now: MariaDB keeps one index on the items' sale for their foreign key.
+    fx.raw_exec(fx.mysql ? "DROP INDEX ix_sale_items_sale_lines ON sale_items"
+                         : "DROP INDEX ix_sale_items_sale_lines");
     QVERIFY(index_columns(fx, "sales", "ix_sales_shop_type_date").isEmpty());
     schema::init_db();
     QCOMPARE(index_columns(fx, "sales", "ix_sales_shop_type_date"), report_index);
-    QCOMPARE(index_columns(fx, "sale_items", "ix_sale_items_sale"), item_index);
+    QCOMPARE(index_columns(fx, "sale_items", "ix_sale_items_sale_lines"), item_index);
+    QVERIFY(index_columns(fx, "sale_items", "ix_sale_items_sale").isEmpty());
     QCOMPARE(fx.scalar("SELECT COUNT(*) FROM sale_items").toInt(), 1);
+    // And the next start finds nothing left to do.
+    schema::init_db();
+    QCOMPARE(index_columns(fx, "sale_items", "ix_sale_items_sale_lines"), item_index);
 }
 
 QTEST_GUILESS_MAIN(TstReportWorker)

@@ -55,6 +55,9 @@ void init_db() {
         }
         for (const QString& index : t.ensured_index_sql)
             s.exec(index);
+        // Only now: on MariaDB the replaced index may be the one its foreign key relies on.
+        for (const QString& index : t.dropped_index_sql)
+            s.exec(index);
     }
     if (dialect == Dialect::Mysql) {
         // Otherwise an existing table keeps its columns and indexes exactly as they are.

@@ -2,10 +2,12 @@
 
 #include "database/shop_scope.h"
 #include "database/sql_values.h"
+#include "models/product.h"
 #include "models/sale.h"
 #include "models/sarrafiye_catalogue.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSqlRecord>
 #include <algorithm>
 
@@ -17,12 +19,12 @@ namespace {
 const QString COIN_GROUP =
     QStringLiteral("CASE WHEN p.category = '%1' THEN p.name END").arg(SARRAFIYE_CATEGORY);
 
-// From a sale to its items and their products; the sales' index on shop, type and date
-// picks the rows.
-const QVector<shop_scope::Join>& items_joins() {
+// From a sale to its items. Products are not joined: the reports read the shop's products
+// once and look them up by id, which costs far less than a join row per item, and an item
+// whose product is not among them (another shop's, or gone) is left out as the join would.
+const QVector<shop_scope::Join>& items_join() {
     static const QVector<shop_scope::Join> joins = {
-        {QStringLiteral("sale_items"), QStringLiteral("i"), QStringLiteral("i.sale_id = s.id")},
-        {QStringLiteral("products"), QStringLiteral("p"), QStringLiteral("p.id = i.product_id")}};
+        {QStringLiteral("sale_items"), QStringLiteral("i"), QStringLiteral("i.sale_id = s.id")}};
     return joins;
 }
 
@@ -32,6 +34,24 @@ struct Columns {
     int operator[](const char* name) const { return record.indexOf(QLatin1String(name)); }
     QSqlRecord record;
 };
+
+// The active shop's products that satisfy `where` (may be empty), by id, with only what the
+// reports show or sum: name, category and weight.
+QHash<qint64, Product> products_by_id(Session& s, const QString& where = {}) {
+    QHash<qint64, Product> out;
+    QSqlQuery q = shop_scope::select(s, QStringLiteral("products"),
+                                     QStringLiteral("id, name, category, weight_gr"), where);
+    for (Product& p : rows::read_all<Product>(std::move(q)))
+        out.insert(p.id, std::move(p));
+    return out;
+}
+
+// A sale's date as text on MySQL too: the driver would make each DATETIME a local QDateTime,
+// and that asks the C library about the zone file for every row, which cost most of a
+// year's report. to_datetime() reads the text for a fraction of that.
+QString date_text(bool mysql, const QString& column) {
+    return mysql ? QStringLiteral("CAST(%1 AS CHAR)").arg(column) : column;
+}
 
 } // namespace
 
@@ -44,16 +64,15 @@ QVector<ReportLine> report_lines(Session& s, const QString& transaction_type,
     after_last = after_last.addSecs(1);
     // Names, categories and weights are the products' present ones: read once per product
     // and shared by its lines, rather than converted again for every line.
-    QHash<qint64, Product> products;
-    for (Product& p : shop_scope::select_rows<Product>(s, shop_scope::Query{}))
-        products.insert(p.id, std::move(p));
+    const QHash<qint64, Product> products = products_by_id(s);
     shop_scope::Query query{
         .table = QStringLiteral("sales"),
         .alias = QStringLiteral("s"),
-        .columns = QStringLiteral("s.id AS sale_id, s.date AS sale_date, p.id AS product_id, "
+        .columns = QStringLiteral("s.id AS sale_id, %1 AS sale_date, i.product_id AS product_id, "
                                   "i.quantity AS quantity, i.snapshot_price_per_unit AS price, "
-                                  "i.profit_per_unit AS profit_unit"),
-        .joins = items_joins(),
+                                  "i.profit_per_unit AS profit_unit")
+                       .arg(date_text(mysql, QStringLiteral("s.date"))),
+        .joins = items_join(),
         .where = QStringLiteral("s.transaction_type = ? AND s.date >= ? AND s.date < ?"),
         .binds = {transaction_type, from_datetime(first, mysql), from_datetime(after_last, mysql)},
         // Newest first; the date alone lets the sales index give the order without a sort.
@@ -63,12 +82,20 @@ QVector<ReportLine> report_lines(Session& s, const QString& transaction_type,
     const int sale = c["sale_id"], date = c["sale_date"], product = c["product_id"],
               quantity = c["quantity"], price = c["price"], profit = c["profit_unit"];
     QVector<ReportLine> out;
+    // The items of one sale come together and share its date: read once, shared by them.
+    QString date_read;
+    QDateTime date_value;
     while (q.next()) {
         const auto p = products.constFind(q.value(product).toLongLong());
-        if (p == products.cend()) continue; // a product added since the first read
+        if (p == products.cend()) continue; // another shop's, or added since the first read
+        const QVariant d = q.value(date);
+        if (d.isNull() || d.toString() != date_read) {
+            date_read = d.toString();
+            date_value = to_datetime(d);
+        }
         ReportLine l;
         l.sale_id = q.value(sale).toLongLong();
-        l.date = to_datetime(q.value(date));
+        l.date = date_value;
         l.product_name = p->name;
         l.category = p->category;
         l.weight_gr = p->weight_gr;
@@ -107,44 +134,53 @@ StockHoldings stock_holdings(Session& s) {
 
 namespace {
 
-StockMovements movements_after_one(Session& s, const QDateTime& t) {
+// The items after t summed per transaction type and product, then per coin name or as the
+// grams of worked pieces through `products` (the shop's products with a category).
+StockMovements movements_after_one(Session& s, const QHash<qint64, Product>& products,
+                                   const QDateTime& t) {
     using namespace sql_values;
     const bool mysql = s.is_mysql();
     shop_scope::Query query{
         .table = QStringLiteral("sales"),
         .alias = QStringLiteral("s"),
-        .columns = QStringLiteral("s.transaction_type AS type, %1 AS coin, "
-                                  "SUM(p.weight_gr * i.quantity) AS grams, "
+        .columns = QStringLiteral("s.transaction_type AS type, i.product_id AS product_id, "
                                   "SUM(i.quantity) AS pieces, "
-                                  "SUM(CASE WHEN i.quantity IS NULL THEN 1 ELSE 0 END) AS missing")
-                       .arg(COIN_GROUP),
-        .joins = items_joins(),
+                                  "SUM(CASE WHEN i.quantity IS NULL THEN 1 ELSE 0 END) AS missing"),
+        .joins = items_join(),
         // Without statistics SQLite takes the equality on the items' shop for the most
         // selective term and walks all of the shop's items; the hint that the date keeps few
         // sales makes it start from the sales index, so the read grows with the period and
         // not with the shop's whole history.
-        .where = QStringLiteral("%1 AND s.transaction_type IN (?, ?) AND p.category IS NOT NULL")
+        .where = QStringLiteral("%1 AND s.transaction_type IN (?, ?)")
                      .arg(mysql ? QStringLiteral("s.date > ?")
                                 : QStringLiteral("likelihood(s.date > ?, 0.05)")),
         .binds = {from_datetime(t, mysql), QString::fromLatin1(TRANSACTION_SALE),
                   QString::fromLatin1(TRANSACTION_PURCHASE)},
-        .tail = QStringLiteral("GROUP BY s.transaction_type, %1").arg(COIN_GROUP)};
+        // MariaDB would sort the groups for GROUP BY; their order does not matter here.
+        .tail = QStringLiteral("GROUP BY s.transaction_type, i.product_id") +
+                (mysql ? QStringLiteral(" ORDER BY NULL") : QString())};
     QSqlQuery q = shop_scope::select(s, query);
     const Columns c(q);
-    const int type = c["type"], coin = c["coin"], grams = c["grams"], pieces = c["pieces"],
+    const int type = c["type"], product = c["product_id"], pieces = c["pieces"],
               missing = c["missing"];
     StockMovements m;
+    QMap<QString, int> sold, purchased;
     while (q.next()) {
+        const auto p = products.constFind(q.value(product).toLongLong());
+        if (p == products.cend()) continue; // no category, another shop's, or gone
         const bool sale = q.value(type).toString() == QLatin1String(TRANSACTION_SALE);
-        if (q.value(coin).isNull()) {
-            (sale ? m.sold_gr : m.purchased_gr) += to_double(q.value(grams));
+        if (p->category != QLatin1String(SARRAFIYE_CATEGORY)) {
+            (sale ? m.sold_gr : m.purchased_gr) += p->weight_gr * to_int(q.value(pieces));
             continue;
         }
-        const QString name = to_text(q.value(coin));
         if (to_int(q.value(missing)) > 0)
-            throw DatabaseError(QStringLiteral("Sarrafiye kaleminde adet boş: %1").arg(name));
-        (sale ? m.coins_sold : m.coins_purchased).push_back({name, to_int(q.value(pieces))});
+            throw DatabaseError(QStringLiteral("Sarrafiye kaleminde adet boş: %1").arg(p->name));
+        (sale ? sold : purchased)[p->name] += to_int(q.value(pieces));
     }
+    for (auto i = sold.cbegin(); i != sold.cend(); ++i)
+        m.coins_sold.push_back({i.key(), i.value()});
+    for (auto i = purchased.cbegin(); i != purchased.cend(); ++i)
+        m.coins_purchased.push_back({i.key(), i.value()});
     return m;
 }
 
@@ -152,10 +188,13 @@ StockMovements movements_after_one(Session& s, const QDateTime& t) {
 
 QVector<StockMovements> movements_after(Session& s, const QVector<QDateTime>& instants) {
     // One read per instant: the later instants' reads are short, and each sums only its own
-    // items, which costs less than one pass that sums every instant for every item.
+    // items, which costs less than one pass that sums every instant for every item. The
+    // products are read once for all of them.
+    const QHash<qint64, Product> products =
+        products_by_id(s, QStringLiteral("category IS NOT NULL"));
     QVector<StockMovements> out;
     for (const QDateTime& t : instants)
-        out.push_back(movements_after_one(s, t));
+        out.push_back(movements_after_one(s, products, t));
     return out;
 }
 

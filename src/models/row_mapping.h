@@ -49,6 +49,9 @@ template <class Row> struct Table {
     const char* name;
     QVector<Column<Row>> columns;
     QVector<Index> indexes = {};
+    // Indexes that earlier versions made and one of `indexes` now covers; an existing table
+    // loses them once those are made, so that no insert keeps two of the same.
+    QVector<const char*> replaced_indexes = {};
 
     const Column<Row>* column(QLatin1StringView wanted) const {
         for (const Column<Row>& c : columns)

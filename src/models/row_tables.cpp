@@ -96,10 +96,12 @@ template <> const Table<SaleItem>& table_of<SaleItem>() {
             {.name = "profit_per_unit", .type = Real, .member = &SaleItem::profit_per_unit},
             {.name = "quantity", .type = Integer, .member = &SaleItem::quantity},
         },
-        // The reports join items to their sale and product. The sale's index also holds what
-        // the stock report sums, so those sums never read the rows themselves.
-        {{"ix_sale_items_sale", "sale_id, shop_id, product_id, quantity"},
-         {"ix_sale_items_product_id", "product_id"}}};
+        // The reports go from a sale to its items. The index also holds everything they read
+        // of an item, so neither the stock sums nor a year's sales lines read the rows.
+        {{"ix_sale_items_sale_lines",
+          "sale_id, shop_id, product_id, quantity, snapshot_price_per_unit, profit_per_unit"},
+         {"ix_sale_items_product_id", "product_id"}},
+        {"ix_sale_items_sale"}};
     return t;
 }
 

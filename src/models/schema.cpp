@@ -71,7 +71,14 @@ template <class Row> TableDefinition definition(const rows::Table<Row>& t, Diale
         ensured << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                        .arg(QString::fromLatin1(index.name), table, columns);
     }
-    return {table, create, indexes, ensured};
+    QStringList dropped;
+    for (const char* index : t.replaced_indexes)
+        dropped
+            << (dialect == Dialect::Mysql
+                    ? QStringLiteral("DROP INDEX IF EXISTS %1 ON %2")
+                          .arg(QString::fromLatin1(index), table)
+                    : QStringLiteral("DROP INDEX IF EXISTS %1").arg(QString::fromLatin1(index)));
+    return {table, create, indexes, ensured, dropped};
 }
 
 } // namespace

@@ -17,6 +17,8 @@ struct TableDefinition {
     QStringList index_sql; // CREATE INDEX IF NOT EXISTS ... (id and the indexed columns)
     // CREATE INDEX IF NOT EXISTS ... for the queries' own indexes, run on an existing table too.
     QStringList ensured_index_sql;
+    // DROP INDEX IF EXISTS ... for indexes those replace, run after them.
+    QStringList dropped_index_sql;
 };
 
 // Referenced tables come before the tables that refer to them.
