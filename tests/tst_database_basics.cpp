@@ -3,10 +3,12 @@
 #include "database/db_connection.h"
 #include "database/db_url.h"
 #include "database/init_db.h"
+#include "database/sql_values.h"
 #include "models/sarrafiye_catalogue.h"
 #include "test_support.h"
 
 #include <QtTest>
+#include <cstring>
 
 class TstDatabaseBasics : public QObject {
     Q_OBJECT
@@ -33,6 +35,8 @@ private slots:
     void normalize_name_groups_data();
     void normalize_name_groups();
     void report_order();
+    void number_text_reads_as_qt_reads_it_data();
+    void number_text_reads_as_qt_reads_it();
 };
 
 void TstDatabaseBasics::get_session_before_init_db() {
@@ -404,6 +408,51 @@ void TstDatabaseBasics::report_order() {
                                   "Ata Lira", "Reşat Lira", "Hamit Lira", "Abc",
                                   "Beşli",    "Zeta",       "Ärger"};
     QCOMPARE(groups, expected);
+}
+
+void TstDatabaseBasics::number_text_reads_as_qt_reads_it_data() {
+    QTest::addColumn<QString>("text");
+    // What MariaDB writes for a double, and text an older file may hold in a REAL column.
+    for (const char* t : {"12344.6",
+                          "0.30000000000000004",
+                          "0.3333333333333333",
+                          "123456.78",
+                          "-2950",
+                          "1.0000000000000001e305",
+                          "5e-324",
+                          "1.7976931348623157e308",
+                          "0.00000025",
+                          "0",
+                          "-0",
+                          "2.5E-7",
+                          ".5",
+                          "5.",
+                          "+3",
+                          " 12.5",
+                          "12.5 ",
+                          "1,5",
+                          "inf",
+                          "nan",
+                          "",
+                          "abc",
+                          "1e400",
+                          "12.5.1",
+                          "--1",
+                          "1e",
+                          "123456789012345678901234567890123456789012345678901234567890123456"})
+        QTest::newRow(t) << QString::fromLatin1(t);
+}
+
+void TstDatabaseBasics::number_text_reads_as_qt_reads_it() {
+    QFETCH(QString, text);
+    const double expected = QVariant(text).toDouble();
+    const double read = sql_values::to_double(QVariant(text));
+    // Bit for bit (QCOMPARE on doubles forgives the last digits; NaN never equals itself).
+    QVERIFY2(std::memcmp(&read, &expected, sizeof read) == 0,
+             qPrintable(QStringLiteral("%1 read as %2, Qt reads %3")
+                            .arg(text)
+                            .arg(read, 0, 'g', 17)
+                            .arg(expected, 0, 'g', 17)));
 }
 
 QTEST_GUILESS_MAIN(TstDatabaseBasics)

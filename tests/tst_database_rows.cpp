@@ -3,7 +3,10 @@
 // on a second connection.
 #include "database/customer_queries.h"
 #include "database/queries.h"
+#include "database/sql_values.h"
 #include "tst_database_fixture.h"
+
+#include <cstring>
 
 class TstDatabaseRows : public QObject {
     Q_OBJECT
@@ -15,6 +18,8 @@ private slots:
     void turkish_text_round_trip();
     void real_columns_keep_precision_data() { VELMORA_BACKEND_ROWS(); }
     void real_columns_keep_precision();
+    void values_carried_as_text_data();
+    void values_carried_as_text();
     void sessions_per_thread_data() { VELMORA_BACKEND_ROWS(); }
     void sessions_per_thread();
     void db_scope_closes_on_error_data() { VELMORA_BACKEND_ROWS(); }
@@ -166,6 +171,38 @@ void TstDatabaseRows::real_columns_keep_precision() {
              123456.79);
     QCOMPARE(queries::find_product_by_id(s, p.id)->weight_gr, 123456.78);
     QCOMPARE(queries::find_sale_by_id(s, sale.id)->total_amount_tl, 123456.78);
+}
+
+void TstDatabaseRows::values_carried_as_text_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<double>("value");
+    for (const char* b : {"sqlite", "mariadb"})
+        for (double v : {123456.78, 0.1 + 0.2, 1.0 / 3.0, 5e-324, 1.7976931348623157e308, -2950.0,
+                         2.5e-7, 1e21, 0.0})
+            QTest::addRow("%s: %.17g", b, v) << b << v;
+}
+
+void TstDatabaseRows::values_carried_as_text() {
+    QFETCH(double, value);
+    OPEN_BACKEND(fx);
+    const QDateTime when(QDate(2026, 3, 28), QTime(8, 54, 31));
+    fx.raw_exec(QStringLiteral("INSERT INTO products (shop_id, barcode, name, weight_gr) VALUES "
+                               "(1, 'T-1', 'T', ?)"),
+                {value});
+    fx.raw_exec(QStringLiteral("INSERT INTO sales (shop_id, date) VALUES (1, ?)"),
+                {sql_values::from_datetime(when, fx.mysql)});
+    Session& s = db_manager.get_session();
+    QSqlQuery q = s.exec(QStringLiteral("SELECT %1, %2 FROM products, sales")
+                             .arg(sql_values::as_text(QStringLiteral("weight_gr"), fx.mysql),
+                                  sql_values::as_text(QStringLiteral("date"), fx.mysql)));
+    QVERIFY(q.next());
+    const double read = sql_values::to_double(q.value(0));
+    QVERIFY2(std::memcmp(&read, &value, sizeof read) == 0,
+             qPrintable(QStringLiteral("%1 read as %2 from %3")
+                            .arg(value, 0, 'g', 17)
+                            .arg(read, 0, 'g', 17)
+                            .arg(q.value(0).toString())));
+    QCOMPARE(sql_values::to_datetime(q.value(1)), when);
 }
 
 void TstDatabaseRows::sessions_per_thread() {

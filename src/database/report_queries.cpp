@@ -39,18 +39,13 @@ struct Columns {
 // reports show or sum: name, category and weight.
 QHash<qint64, Product> products_by_id(Session& s, const QString& where = {}) {
     QHash<qint64, Product> out;
-    QSqlQuery q = shop_scope::select(s, QStringLiteral("products"),
-                                     QStringLiteral("id, name, category, weight_gr"), where);
-    for (Product& p : rows::read_all<Product>(std::move(q)))
+    const QString columns =
+        QStringLiteral("id, name, category, %1 AS weight_gr")
+            .arg(sql_values::as_text(QStringLiteral("weight_gr"), s.is_mysql()));
+    for (Product& p :
+         rows::read_all<Product>(shop_scope::select(s, QStringLiteral("products"), columns, where)))
         out.insert(p.id, std::move(p));
     return out;
-}
-
-// A sale's date as text on MySQL too: the driver would make each DATETIME a local QDateTime,
-// and that asks the C library about the zone file for every row, which cost most of a
-// year's report. to_datetime() reads the text for a fraction of that.
-QString date_text(bool mysql, const QString& column) {
-    return mysql ? QStringLiteral("CAST(%1 AS CHAR)").arg(column) : column;
 }
 
 } // namespace
@@ -69,9 +64,10 @@ QVector<ReportLine> report_lines(Session& s, const QString& transaction_type,
         .table = QStringLiteral("sales"),
         .alias = QStringLiteral("s"),
         .columns = QStringLiteral("s.id AS sale_id, %1 AS sale_date, i.product_id AS product_id, "
-                                  "i.quantity AS quantity, i.snapshot_price_per_unit AS price, "
-                                  "i.profit_per_unit AS profit_unit")
-                       .arg(date_text(mysql, QStringLiteral("s.date"))),
+                                  "i.quantity AS quantity, %2 AS price, %3 AS profit_unit")
+                       .arg(as_text(QStringLiteral("s.date"), mysql),
+                            as_text(QStringLiteral("i.snapshot_price_per_unit"), mysql),
+                            as_text(QStringLiteral("i.profit_per_unit"), mysql)),
         .joins = items_join(),
         .where = QStringLiteral("s.transaction_type = ? AND s.date >= ? AND s.date < ?"),
         .binds = {transaction_type, from_datetime(first, mysql), from_datetime(after_last, mysql)},
@@ -82,6 +78,7 @@ QVector<ReportLine> report_lines(Session& s, const QString& transaction_type,
     const int sale = c["sale_id"], date = c["sale_date"], product = c["product_id"],
               quantity = c["quantity"], price = c["price"], profit = c["profit_unit"];
     QVector<ReportLine> out;
+    if (q.size() > 0) out.reserve(q.size()); // known on MySQL, which holds the whole result
     // The items of one sale come together and share its date: read once, shared by them.
     QString date_read;
     QDateTime date_value;
@@ -89,9 +86,12 @@ QVector<ReportLine> report_lines(Session& s, const QString& transaction_type,
         const auto p = products.constFind(q.value(product).toLongLong());
         if (p == products.cend()) continue; // another shop's, or added since the first read
         const QVariant d = q.value(date);
-        if (d.isNull() || d.toString() != date_read) {
-            date_read = d.toString();
+        if (d.isNull()) {
+            date_read = QString();
+            date_value = QDateTime();
+        } else if (QString text = d.toString(); date_read.isNull() || text != date_read) {
             date_value = to_datetime(d);
+            date_read = std::move(text);
         }
         ReportLine l;
         l.sale_id = q.value(sale).toLongLong();
@@ -143,9 +143,11 @@ StockMovements movements_after_one(Session& s, const QHash<qint64, Product>& pro
     shop_scope::Query query{
         .table = QStringLiteral("sales"),
         .alias = QStringLiteral("s"),
+        // Whole numbers as such: MariaDB's SUM would give a DECIMAL, which the driver reads
+        // through text.
         .columns = QStringLiteral("s.transaction_type AS type, i.product_id AS product_id, "
-                                  "SUM(i.quantity) AS pieces, "
-                                  "SUM(CASE WHEN i.quantity IS NULL THEN 1 ELSE 0 END) AS missing"),
+                                  "CAST(SUM(i.quantity) AS SIGNED INTEGER) AS pieces, "
+                                  "COUNT(*) - COUNT(i.quantity) AS missing"),
         .joins = items_join(),
         // Without statistics SQLite takes the equality on the items' shop for the most
         // selective term and walks all of the shop's items; the hint that the date keeps few

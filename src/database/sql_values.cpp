@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QTimeZone>
+#include <charconv>
 #include <climits>
 
 namespace sql_values {
@@ -83,6 +84,31 @@ QDateTime to_datetime(const QVariant& value) {
     const QTime time(h, mi, sec, ms);
     if (!date.isValid() || !time.isValid()) return {};
     return local_datetime(date, time);
+}
+
+QString as_text(const QString& expression, bool mysql) {
+    return mysql ? QStringLiteral("CAST(%1 AS CHAR)").arg(expression) : expression;
+}
+
+double to_double(const QVariant& v) {
+    if (v.isNull()) return 0.0;
+    if (v.metaType() != QMetaType::fromType<QString>()) return v.toDouble();
+    // Plain decimal or exponent notation only; anything else (spaces, "inf", a comma) is
+    // left to Qt's reading, which accepts more.
+    const QString text = v.toString();
+    char buffer[64];
+    qsizetype n = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool plain =
+            (u >= '0' && u <= '9') || u == '.' || u == '-' || u == '+' || u == 'e' || u == 'E';
+        if (!plain || n == qsizetype(sizeof buffer)) return v.toDouble();
+        buffer[n++] = char(u);
+    }
+    double out = 0.0;
+    const auto [end, error] = std::from_chars(buffer, buffer + n, out);
+    if (error != std::errc() || end != buffer + n) return v.toDouble();
+    return out;
 }
 
 QDateTime now() {
