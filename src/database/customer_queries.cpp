@@ -2,6 +2,7 @@
 
 #include "database/customer_search_keys.h"
 #include "database/shop_scope.h"
+#include "database/sql_values.h"
 #include "database/write_once.h"
 #include "models/turkish_fold.h"
 
@@ -32,8 +33,12 @@ void update_customer(Session& s, qint64 id, const QString& full_name, const QStr
 }
 
 QVector<Customer> customer_list(Session& s, int shop_id, const QString& search) {
-    // Only what the list shows: the reader leaves the other members at their defaults.
-    const QString columns = QStringLiteral("c.id, c.full_name, c.current_balance, c.phone");
+    // Only what the list shows: the reader leaves the other members at their defaults. The
+    // balance comes as text on MySQL, whose driver would read each one through
+    // QString::toDouble.
+    const QString columns =
+        QStringLiteral("c.id, c.full_name, %1 AS current_balance, c.phone")
+            .arg(sql_values::as_text(QStringLiteral("c.current_balance"), s.is_mysql()));
     const QString folded = fold_for_search(search);
     if (folded.isEmpty())
         return rows::read_all<Customer>(
