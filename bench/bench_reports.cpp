@@ -7,7 +7,10 @@
 //     hand-written bare SQL on the same connection.
 //   report_sales_year_{sqlite,mariadb}_ms: one year of one shop's sales (about 100,000 items)
 //     from "Raporu Getir" until the page's detail model and cards hold it; baseline *_sql_ms:
-//     the same rows read by the bare query.
+//     the same rows read by the bare query. A second baseline, *_lean_sql_ms, is the bare
+//     query in the shape the data layer sends (items without their products, dates and prices
+//     as text on MariaDB), its values read but not converted: what is left beside it is the
+//     layer's and the page's own work.
 //   report_sales_year_{sqlite,mariadb}_rss_mb / _peak_mb: the process's resident memory while
 //     the page holds that year, and its peak so far.
 //
@@ -177,11 +180,34 @@ void sales_year_figures(BenchContext& ctx, const QString& label, Session& s) {
             run_bare(q, &keep);
         },
         7);
+    QSqlQuery lean(db);
+    lean.setForwardOnly(true);
+    const auto text = [mysql](const char* column) {
+        return sql_values::as_text(QLatin1String(column), mysql);
+    };
+    lean.prepare(
+        QStringLiteral("SELECT s.id, %1, i.product_id, i.quantity, %2, %3 FROM sales s "
+                       "JOIN sale_items i ON i.sale_id = s.id AND i.shop_id = 1 "
+                       "WHERE s.shop_id = 1 AND s.transaction_type = 'SALE' AND "
+                       "s.date >= ? AND s.date < ? ORDER BY s.date DESC")
+            .arg(text("s.date"), text("i.snapshot_price_per_unit"), text("i.profit_per_unit")));
+    const double lean_bare = bench_support::median_ms(
+        [&] {
+            QVariantList keep;
+            lean.bindValue(0, from);
+            lean.bindValue(1, to);
+            run_bare(lean, &keep);
+        },
+        7);
     q = QSqlQuery();
+    lean = QSqlQuery();
     const QString name = QStringLiteral("report_sales_year_%1").arg(label);
     ctx.report(name + QStringLiteral("_ms"), layer, QStringLiteral("ms"));
     ctx.report(name + QStringLiteral("_sql_ms"), bare, QStringLiteral("ms"));
     ctx.report(name + QStringLiteral("_ratio"), bare > 0 ? layer / bare : 0, QStringLiteral("x"));
+    ctx.report(name + QStringLiteral("_lean_sql_ms"), lean_bare, QStringLiteral("ms"));
+    ctx.report(name + QStringLiteral("_lean_ratio"), lean_bare > 0 ? layer / lean_bare : 0,
+               QStringLiteral("x"));
     ctx.report(name + QStringLiteral("_rows"), double(rows), QStringLiteral("rows"));
     ctx.report(name + QStringLiteral("_rss_mb"), rss, QStringLiteral("MB"));
     ctx.report(name + QStringLiteral("_peak_mb"), peak, QStringLiteral("MB"));
