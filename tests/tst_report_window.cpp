@@ -4,10 +4,12 @@
 #include "tst_report_fixture.h"
 #include "ui/coin_tally_model.h"
 #include "ui/custom_message_box.h"
+#include "ui/main_window.h"
 #include "ui/report_lines_model.h"
 #include "ui/reports_window.h"
 #include "ui/theme.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -15,8 +17,10 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 
 using namespace reporttest;
 
@@ -99,6 +103,9 @@ private slots:
     void screens_render();
     void cards_are_white_behind_their_text();
     void card_titles_keep_their_accents();
+    void page_fits_main_window_data();
+    void page_fits_main_window();
+    void white_frames_under_theme();
 };
 
 void TstReportWindow::new_page_loads_today() {
@@ -541,6 +548,103 @@ void TstReportWindow::card_titles_keep_their_accents() {
         QVERIFY2(title->height() >= ink.height(),
                  qPrintable(QStringLiteral("%1 < %2").arg(title->height()).arg(ink.height())));
     }
+}
+
+void TstReportWindow::page_fits_main_window_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1366x768") << QSize(1366, 768);
+    QTest::newRow("1024x600") << QSize(1024, 600);
+}
+
+// The reports page inside the themed main window at the sizes of small shop screens: the
+// window keeps the size it is given and the page its width. With VELMORA_GRAB_DIR set the
+// pictures are kept there for a look.
+void TstReportWindow::page_fits_main_window() {
+    QFETCH(QSize, size);
+    DbFixture fx(QStringLiteral("sqlite"));
+    QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
+    const QDate today = QDate::currentDate();
+    const qint64 piece = add_product(fx, "Ajda Bilezik", "Bilezik", 12.5, 4);
+    const qint64 yeni = add_product(fx, "Yeni Çeyrek", "Sarrafiye", 1.0, 7);
+    add_sale(fx, "SALE", QDateTime(today, QTime(0, 10)), {{piece, 1, 31250.0}, {yeni, 2, 5120.0}});
+    qApp->setStyleSheet(WHITE_GOLD_THEME);
+    const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    MainWindow w(UserInfo{{"role", "admin"}}, RatesRecord{}, nullptr,
+                 QStringLiteral("http://127.0.0.1:1/api"));
+    w.timer()->stop();
+    ReportsWindow* page = w.reports_window();
+    Applied applied(*page);
+    w.resize(size);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.btn_group()->button(2)->click();
+    QCOMPARE(w.stack()->currentIndex(), 2);
+    QVERIFY(applied.wait(1));
+    for (int tab = 0; tab < 3; ++tab) {
+        page->tabs()->setCurrentIndex(tab);
+        QTRY_VERIFY(!page->busy());
+        QCoreApplication::processEvents();
+        QCOMPARE(w.size(), size);
+        // As wide as the scroll area shows: nothing on the page needs a sideways scroll.
+        QCOMPARE(page->width(), page->parentWidget()->width());
+        const QString dir = qEnvironmentVariable("VELMORA_GRAB_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(w.grab().save(QDir(dir).filePath(QStringLiteral("main_%1x%2_%3.png")
+                                                         .arg(size.width())
+                                                         .arg(size.height())
+                                                         .arg(tab))));
+    }
+}
+
+// Pixels of the theme's page colour inside the labels of a frame and in the uncovered parts
+// of its plain containers.
+int page_colour_pixels(QFrame* frame) {
+    const QImage img = frame->grab().toImage();
+    QRegion area;
+    for (QWidget* w : frame->findChildren<QWidget*>()) {
+        if (!w->isVisible()) continue;
+        const bool plain = w->metaObject() == &QWidget::staticMetaObject;
+        if (!plain && !qobject_cast<QLabel*>(w)) continue;
+        QRegion r(QRect(w->mapTo(frame, QPoint(0, 0)), w->size()));
+        if (plain)
+            for (QWidget* c : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                r -= QRect(c->mapTo(frame, QPoint(0, 0)), c->size());
+        area += r;
+    }
+    int n = 0;
+    for (const QRect& r : area)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QRgb p = img.pixel(x, y) & 0xffffff;
+                if (p == 0xFAFAF5) ++n; // not grey, so never a shade of the text
+            }
+    return n;
+}
+
+// Under the theme the filter bar and the cards stay white behind their texts.
+void TstReportWindow::white_frames_under_theme() {
+    DbFixture fx(QStringLiteral("sqlite"));
+    QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
+    add_product(fx, "Yeni Çeyrek", "Sarrafiye", 1.0, 7);
+    qApp->setStyleSheet(WHITE_GOLD_THEME);
+    const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    ReportsWindow page(SessionLocal(), 1);
+    Applied applied(page);
+    page.resize(1366, 768);
+    page.show();
+    QVERIFY(applied.wait(1));
+    page.tabs()->setCurrentIndex(2);
+    QVERIFY(applied.wait(2));
+    QCoreApplication::processEvents();
+    QVector<QFrame*> frames = {page.findChild<QFrame*>(QStringLiteral("filter_frame"))};
+    frames += page.stock_cards();
+    for (QFrame* f : frames)
+        QCOMPARE(page_colour_pixels(f), 0);
+    page.tabs()->setCurrentIndex(0);
+    QVERIFY(applied.wait(3));
+    QCoreApplication::processEvents();
+    for (QFrame* f : page.sales_cards())
+        QCOMPARE(page_colour_pixels(f), 0);
 }
 
 QTEST_MAIN(TstReportWindow)

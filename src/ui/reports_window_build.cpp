@@ -37,6 +37,14 @@ const char TABLE_STYLE[] =
     "font-size: 12px; border: none; border-bottom: 2px solid #D4AF37; padding: 4px; }"
     "QTableView::item { border-bottom: 1px solid #f0f0f0; }";
 
+// The theme gives every widget the page colour: in the white filter bar, labels and plain
+// containers stay see-through. (".QWidget" leaves out subclasses such as the fields, which
+// keep their own white.)
+const char FILTER_BAR_STYLE[] = "QFrame#filter_frame { background-color: white; "
+                                "border-radius: 8px; border: 1px solid #ddd; }"
+                                "QFrame#filter_frame QLabel, QFrame#filter_frame .QWidget "
+                                "{ background: transparent; }";
+
 QDateEdit* date_field(const QDate& date) {
     auto* field = new QDateEdit(date);
     field->setCalendarPopup(true);
@@ -102,8 +110,7 @@ void ReportsWindow::build_filter_bar() {
 
     auto* bar = new QFrame;
     bar->setObjectName(QStringLiteral("filter_frame"));
-    bar->setStyleSheet(QStringLiteral("QFrame#filter_frame { background-color: white; "
-                                      "border-radius: 8px; border: 1px solid #ddd; }"));
+    bar->setStyleSheet(QString::fromLatin1(FILTER_BAR_STYLE));
     auto* row = new FlowRow(bar, 8);
     row->setContentsMargins(15, 15, 15, 15);
     cmb_period_ = new QComboBox;
