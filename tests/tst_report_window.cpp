@@ -18,6 +18,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -78,11 +79,48 @@ StockReport standard(double current, double past, const CoinCounts& now = {},
     return r;
 }
 
+// The texts of a layout in its order: labels and buttons by their text, fields by their kind,
+// the widgets inside a container in place of the container.
+QStringList describe(const QLayout* layout);
+
+QStringList describe(QWidget* w) {
+    if (auto* l = qobject_cast<QLabel*>(w)) return {l->text()};
+    if (auto* b = qobject_cast<QPushButton*>(w)) return {b->text()};
+    if (qobject_cast<QComboBox*>(w)) return {QStringLiteral("[combo]")};
+    if (qobject_cast<QDateEdit*>(w)) return {QStringLiteral("[date]")};
+    if (qobject_cast<QTableView*>(w)) return {QStringLiteral("[table]")};
+    if (auto* t = qobject_cast<QTabWidget*>(w)) {
+        QStringList out;
+        for (int i = 0; i < t->count(); ++i)
+            out << QStringLiteral("[tab] ") + t->tabText(i);
+        return out;
+    }
+    if (w->layout()) return describe(w->layout());
+    return {QStringLiteral("[empty]")};
+}
+
+QStringList describe(const QLayout* layout) {
+    QStringList out;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget())
+            out << describe(item->widget());
+        else if (item->layout())
+            out << describe(item->layout());
+    }
+    return out;
+}
+
 } // namespace
 
 class TstReportWindow : public QObject {
     Q_OBJECT
 private slots:
+    void texts_at_start_data();
+    void texts_at_start();
+    void keyboard_order_data();
+    void keyboard_order();
+    void keys_press_buttons_and_switch_tabs();
     void new_page_loads_today_data() { VELMORA_BACKEND_ROWS(); }
     void new_page_loads_today();
     void presets_set_dates_and_reload();
@@ -107,6 +145,197 @@ private slots:
     void page_fits_main_window();
     void white_frames_under_theme();
 };
+
+void TstReportWindow::texts_at_start_data() {
+    QTest::addColumn<int>("tab"); // -1: the page above the tabs
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("header, filter bar, tabs")
+        << -1
+        << QStringList{"Velmora Raporlar & İstatistikler",
+                       "Dönem:",
+                       "[combo]",
+                       "Başlangıç:",
+                       "[date]",
+                       "Bitiş:",
+                       "[date]",
+                       "Raporu Getir",
+                       "Yenile",
+                       "[tab] Satış Raporları (Gelir)",
+                       "[tab] Alış Raporları (Gider/Stok Giriş)",
+                       "[tab] Stok Raporları (Maden)"};
+    QTest::newRow("sales") << 0
+                           << QStringList{"💰",
+                                          "0.00 TL",
+                                          "Toplam Ciro",
+                                          "📈",
+                                          "0.00 TL",
+                                          "Net Kâr (Ekstra)",
+                                          "🥇",
+                                          "0.00 TL",
+                                          "Sarrafiye Satışı",
+                                          "📦",
+                                          "0",
+                                          "Satılan Adet",
+                                          "📝 Satış Detayları",
+                                          "[table]",
+                                          "📊 Sarrafiye Dağılımı",
+                                          "[table]"};
+    QTest::newRow("purchase") << 1
+                              << QStringList{"💸",
+                                             "0.00 TL",
+                                             "Toplam Ödeme (Gider)",
+                                             "🥇",
+                                             "0.00 TL",
+                                             "Sarrafiye Alışı",
+                                             "📦",
+                                             "0",
+                                             "Alınan Adet",
+                                             "[empty]",
+                                             "📝 Alış (Bozma) Detayları",
+                                             "[table]",
+                                             "📊 Sarrafiye Alış Dağılımı",
+                                             "[table]"};
+    QStringList stock = {"🗓️ Dönemsel Stok Değişimleri (Milyem/Gram Bazlı)",
+                         "Karşılaştırma Başlangıç:",
+                         "[date]",
+                         "Bitiş:",
+                         "[date]",
+                         "Kıyasla",
+                         "Sıfırla"};
+    for (const char* title : {"Günlük Stok", "Haftalık Stok", "Aylık Stok", "Yıllık Stok"})
+        stock << QString::fromUtf8(title) << "0.00 gr"
+              << "%0.0";
+    QTest::newRow("stock") << 2 << stock;
+}
+
+// Texts and their order as a new page shows them, before any result arrives.
+void TstReportWindow::texts_at_start() {
+    QFETCH(int, tab);
+    QFETCH(QStringList, texts);
+    DbFixture fx(QStringLiteral("sqlite"));
+    QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
+    ReportsWindow page(SessionLocal(), 1);
+    QStringList got = describe(tab < 0 ? static_cast<QWidget*>(&page) : page.tabs()->widget(tab));
+    if (tab < 0) {
+        QStringList items;
+        for (int i = 0; i < page.cmb_period()->count(); ++i)
+            items << page.cmb_period()->itemText(i);
+        QCOMPARE(items, (QStringList{"Bugün", "Bu Hafta", "Bu Ay", "Bu Yıl", "Tümü"}));
+        QCOMPARE(page.btn_refresh()->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(page.stock_date_start()->date(), QDate::currentDate().addDays(-1));
+        QCOMPARE(page.stock_date_end()->date(), QDate::currentDate());
+        for (QDateEdit* d :
+             {page.date_start(), page.date_end(), page.stock_date_start(), page.stock_date_end()})
+            QVERIFY(d->calendarPopup());
+    } else if (tab < 2) {
+        QTableView* summary = tab == 0 ? page.table_sales_summary() : page.table_purchase_summary();
+        QCOMPARE(summary->model()->headerData(0, Qt::Horizontal).toString(),
+                 QStringLiteral("Ürün"));
+        QCOMPARE(summary->model()->headerData(1, Qt::Horizontal).toString(),
+                 QStringLiteral("Adet"));
+        QTableView* detail = tab == 0 ? page.table_sales() : page.table_purchases();
+        for (QTableView* t : {detail, summary}) {
+            QCOMPARE(t->focusPolicy(), Qt::NoFocus);
+            QCOMPARE(t->selectionMode(), QAbstractItemView::NoSelection);
+            QCOMPARE(t->editTriggers(), QAbstractItemView::NoEditTriggers);
+        }
+    }
+    QCOMPARE(got, texts);
+}
+
+void TstReportWindow::keyboard_order_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QStringList>("order");
+    const QStringList top = {"period", "start", "end", "Raporu Getir", "Yenile", "tabs"};
+    QTest::newRow("sales") << 0 << top;
+    QTest::newRow("purchase") << 1 << top;
+    QTest::newRow("stock") << 2
+                           << top + QStringList{"stock start", "stock end", "Kıyasla", "Sıfırla"};
+}
+
+// Tab walks the fields and buttons as they stand on screen and comes back to the period box;
+// a date field takes one Tab per part of the date.
+void TstReportWindow::keyboard_order() {
+    QFETCH(int, tab);
+    QFETCH(QStringList, order);
+    DbFixture fx(QStringLiteral("sqlite"));
+    QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
+    ReportsWindow page(SessionLocal(), 1);
+    Applied applied(page);
+    page.resize(1366, 768);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(applied.wait(1));
+    if (tab != 0) {
+        page.tabs()->setCurrentIndex(tab);
+        QVERIFY(applied.wait(2));
+    }
+    const QMap<QWidget*, QString> names = {{page.cmb_period(), "period"},
+                                           {page.date_start(), "start"},
+                                           {page.date_end(), "end"},
+                                           {page.btn_fetch(), "Raporu Getir"},
+                                           {page.btn_refresh(), "Yenile"},
+                                           {page.tabs()->tabBar(), "tabs"},
+                                           {page.stock_date_start(), "stock start"},
+                                           {page.stock_date_end(), "stock end"},
+                                           {page.btn_compare(), "Kıyasla"},
+                                           {page.btn_reset(), "Sıfırla"}};
+    page.activateWindow();
+    page.cmb_period()->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), page.cmb_period());
+    QStringList seen = {"period"};
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* f = QApplication::focusWidget();
+        QVERIFY(f);
+        const QString name = names.value(f, QString::fromLatin1(f->metaObject()->className()));
+        if (name == QLatin1String("period")) break;
+        if (seen.last() != name) seen << name;
+    }
+    QCOMPARE(seen, order);
+}
+
+// Space on a focused button presses it; the arrow keys on the tab bar change the tab, which
+// loads that tab's report.
+void TstReportWindow::keys_press_buttons_and_switch_tabs() {
+    DbFixture fx(QStringLiteral("sqlite"));
+    QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
+    ReportsWindow page(SessionLocal(), 1);
+    Applied applied(page);
+    page.resize(1366, 768);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(applied.wait(1));
+    page.activateWindow();
+    int expected = 1;
+    for (QPushButton* b : {page.btn_refresh(), page.btn_fetch()}) {
+        b->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(b->hasFocus());
+        ReportsWorker* before = page.worker();
+        QTest::keyClick(b, Qt::Key_Space);
+        QVERIFY(page.worker() != before);
+        QCOMPARE(page.worker()->report_type(), QStringLiteral("sales"));
+        QVERIFY(applied.wait(++expected));
+    }
+    QTabBar* bar = page.tabs()->tabBar();
+    bar->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(bar->hasFocus());
+    for (const char* type : {"purchase", "stock"}) {
+        QTest::keyClick(bar, Qt::Key_Right);
+        QCOMPARE(page.worker()->report_type(), QString::fromLatin1(type));
+        QVERIFY(applied.wait(++expected));
+        QCOMPARE(applied.spy.last().first().toString(), QString::fromLatin1(type));
+    }
+    page.btn_compare()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(page.btn_compare()->hasFocus());
+    QTest::keyClick(page.btn_compare(), Qt::Key_Space);
+    QVERIFY(applied.wait(++expected));
+    QVERIFY(page.stock_cards()[1]->isHidden());
+    page.btn_reset()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(page.btn_reset(), Qt::Key_Space);
+    QVERIFY(applied.wait(++expected));
+    QVERIFY(!page.stock_cards()[1]->isHidden());
+}
 
 void TstReportWindow::new_page_loads_today() {
     OPEN_BACKEND(fx);
