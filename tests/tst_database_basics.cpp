@@ -392,6 +392,10 @@ void TstDatabaseBasics::normalize_name_groups_data() {
                                             << "Eski";
     QTest::newRow("blanks trimmed") << "  Yarım  "
                                     << "Yarım";
+    QTest::newRow("tab, line break and no-break space trimmed") << "\tYeni Tam\u00a0\r\n"
+                                                                << "Tam";
+    QTest::newRow("white space inside kept") << "Ata\tLira"
+                                             << "Ata\tLira";
 }
 
 void TstDatabaseBasics::normalize_name_groups() {

@@ -40,13 +40,9 @@ QString normalize_name(const QString& name) {
     QString out = name;
     out.remove(QStringLiteral("Yeni "));
     out.remove(QStringLiteral("Eski "));
-    // Only blanks are trimmed, as the report groups are compared verbatim.
-    qsizetype start = 0, end = out.size();
-    while (start < end && out.at(start) == QLatin1Char(' '))
-        ++start;
-    while (end > start && out.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return out.mid(start, end - start);
+    // Any white space at the ends, a tab or a line break typed into a name included, so such a
+    // coin still counts with its group.
+    return out.trimmed();
 }
 
 void sort_report_groups(QStringList& groups) {
