@@ -96,7 +96,7 @@ private slots:
     void tile_fonts_follow_height();
 
     void wide_price_shrinks_to_stay_whole();
-    void first_fetch_at_construction_only_without_initial_data();
+    void first_fetch_at_construction_only_without_initial_rates();
     void slow_fetch_drops_next_tick();
     void closing_during_fetch_is_safe();
     void close_buttons_close_window_data();
@@ -694,7 +694,7 @@ void TestMainWindow::wide_price_shrinks_to_stay_whole() {
     qApp->setStyleSheet(QString());
 }
 
-void TestMainWindow::first_fetch_at_construction_only_without_initial_data() {
+void TestMainWindow::first_fetch_at_construction_only_without_initial_rates() {
     testsupport::VendorProcess vendor;
     QVERIFY2(vendor.start({"--seed", "3"}), qPrintable(vendor.last_error()));
     {
