@@ -37,10 +37,10 @@ private slots:
     void other_shop_never_counted();
     void failure_reports_once_and_releases_data() { VELMORA_BACKEND_ROWS(); }
     void failure_reports_once_and_releases();
-    void coin_item_without_quantity_fails_data() { VELMORA_BACKEND_ROWS(); }
-    void coin_item_without_quantity_fails();
-    void unknown_type_gives_empty_data_data() { VELMORA_BACKEND_ROWS(); }
-    void unknown_type_gives_empty_data();
+    void coin_without_count_fails_data();
+    void coin_without_count_fails();
+    void unknown_type_gives_empty_result_data() { VELMORA_BACKEND_ROWS(); }
+    void unknown_type_gives_empty_result();
     void report_indexes_also_on_existing_tables_data() { VELMORA_BACKEND_ROWS(); }
     void report_indexes_also_on_existing_tables();
 };
@@ -254,20 +254,42 @@ void TstReportWorker::failure_reports_once_and_releases() {
     QCOMPARE(QSqlDatabase::connectionNames(), connections);
 }
 
-void TstReportWorker::coin_item_without_quantity_fails() {
+void TstReportWorker::coin_without_count_fails_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QVariant>("stock");
+    QTest::addColumn<QVariant>("sold");
+    QTest::addColumn<bool>("later_instants_work");
+    for (const char* b : {"sqlite", "mariadb"}) {
+        QTest::addRow("%s: coin item without quantity", b)
+            << b << QVariant(3) << QVariant() << true;
+        QTest::addRow("%s: coin without stock count", b) << b << QVariant() << QVariant(1) << false;
+    }
+}
+
+// An empty coin count leaves the coins unknown: the run fails and names the coin.
+void TstReportWorker::coin_without_count_fails() {
+    QFETCH(QVariant, stock);
+    QFETCH(QVariant, sold);
+    QFETCH(bool, later_instants_work);
     OPEN_BACKEND(fx);
-    const qint64 coin = add_product(fx, "Yeni Çeyrek", SAR, 1.0, 3);
-    add_sale(fx, "SALE", TODAY_10, {{coin, QVariant()}});
+    const qint64 coin = add_product(fx, "Yeni Çeyrek", SAR, 1.0, stock);
+    add_product(fx, "Kolye", "Kolye", 2.0, QVariant()); // a piece without a count weighs 0
+    add_sale(fx, "SALE", TODAY_10, {{coin, sold}});
     const ReportResult r = run_stock(NOW);
     QVERIFY2(r.error.contains("Yeni Çeyrek"), qPrintable(r.error));
     QVERIFY(r.stock.data.isEmpty());
-    // Instants after the item undo nothing of it, so they can still be computed.
-    const ReportResult before = run_stock(NOW, ReportsWorker::Range{NOW, NOW.addSecs(60)});
-    QVERIFY2(before.error.isEmpty(), qPrintable(before.error));
-    QCOMPARE(before.stock.s_end.value("Çeyrek"), 3);
+    // Instants after the item undo nothing of it; the count now is needed at every instant.
+    const ReportResult after = run_stock(NOW, ReportsWorker::Range{NOW, NOW.addSecs(60)});
+    if (later_instants_work) {
+        QVERIFY2(after.error.isEmpty(), qPrintable(after.error));
+        QCOMPARE(after.stock.s_end.value("Çeyrek"), 3);
+        QCOMPARE(after.stock.bal_end, 0.0);
+    } else {
+        QVERIFY2(after.error.contains("Yeni Çeyrek"), qPrintable(after.error));
+    }
 }
 
-void TstReportWorker::unknown_type_gives_empty_data() {
+void TstReportWorker::unknown_type_gives_empty_result() {
     OPEN_BACKEND(fx);
     ReportsWorker w(QStringLiteral("customers"), NOW, NOW);
     const ReportResult r = run_worker(w);

@@ -115,19 +115,26 @@ StockHoldings stock_holdings(Session& s) {
         .columns = QStringLiteral(
                        "%1 AS coin, "
                        "SUM(COALESCE(p.weight_gr, 0) * COALESCE(p.stock_quantity, 0)) AS grams, "
-                       "SUM(COALESCE(p.stock_quantity, 0)) AS pieces")
+                       "SUM(COALESCE(p.stock_quantity, 0)) AS pieces, "
+                       "SUM(CASE WHEN p.stock_quantity IS NULL THEN 1 ELSE 0 END) AS missing")
                        .arg(COIN_GROUP),
         .where = QStringLiteral("p.category IS NOT NULL"),
         .tail = QStringLiteral("GROUP BY %1").arg(COIN_GROUP)};
     QSqlQuery q = shop_scope::select(s, query);
     const Columns c(q);
-    const int coin = c["coin"], grams = c["grams"], pieces = c["pieces"];
+    const int coin = c["coin"], grams = c["grams"], pieces = c["pieces"], missing = c["missing"];
     StockHoldings h;
     while (q.next()) {
-        if (q.value(coin).isNull())
+        if (q.value(coin).isNull()) {
             h.grams += to_double(q.value(grams));
-        else
-            h.coins.push_back({to_text(q.value(coin)), to_int(q.value(pieces))});
+            continue;
+        }
+        // A worked piece without a count weighs nothing here, but a coin without one leaves
+        // its count unknown, like a coin item without a quantity.
+        const QString name = to_text(q.value(coin));
+        if (to_int(q.value(missing)) > 0)
+            throw DatabaseError(QStringLiteral("Sarrafiye stok adedi boş: %1").arg(name));
+        h.coins.push_back({name, to_int(q.value(pieces))});
     }
     return h;
 }

@@ -18,7 +18,8 @@ QVector<ReportLine> report_lines(Session& s, const QString& transaction_type,
                                  const QDateTime& first, const QDateTime& last);
 
 // The shop's stock now: grams of worked pieces (category neither "Sarrafiye" nor empty, an
-// empty weight or count as 0) and the coin counts by product name.
+// empty weight or count as 0) and the coin counts by product name. Throws DatabaseError for a
+// coin without a stock count.
 StockHoldings stock_holdings(Session& s);
 
 // What was sold and bought back after each instant (strictly later). Throws DatabaseError for a
