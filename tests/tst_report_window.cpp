@@ -214,7 +214,8 @@ void TstReportWindow::texts_at_start() {
     QFETCH(QStringList, texts);
     DbFixture fx(QStringLiteral("sqlite"));
     QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
-    ReportsWindow page(SessionLocal(), 1);
+    ReportsWindow page(SessionLocal());
+    QCOMPARE(page.current_shop_id(), 1);
     QStringList got = describe(tab < 0 ? static_cast<QWidget*>(&page) : page.tabs()->widget(tab));
     if (tab < 0) {
         QStringList items;

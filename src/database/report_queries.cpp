@@ -57,9 +57,6 @@ QVector<ReportLine> report_lines(Session& s, const QString& transaction_type,
     QDateTime after_last = last;
     after_last.setTime(QTime(last.time().hour(), last.time().minute(), last.time().second()));
     after_last = after_last.addSecs(1);
-    // Names, categories and weights are the products' present ones: read once per product
-    // and shared by its lines, rather than converted again for every line.
-    const QHash<qint64, Product> products = products_by_id(s);
     shop_scope::Query query{
         .table = QStringLiteral("sales"),
         .alias = QStringLiteral("s"),
@@ -79,12 +76,11 @@ QVector<ReportLine> report_lines(Session& s, const QString& transaction_type,
               quantity = c["quantity"], price = c["price"], profit = c["profit_unit"];
     QVector<ReportLine> out;
     if (q.size() > 0) out.reserve(q.size()); // known on MySQL, which holds the whole result
+    QVector<qint64> product_ids;
     // The items of one sale come together and share its date: read once, shared by them.
     QString date_read;
     QDateTime date_value;
     while (q.next()) {
-        const auto p = products.constFind(q.value(product).toLongLong());
-        if (p == products.cend()) continue; // another shop's, or added since the first read
         const QVariant d = q.value(date);
         if (d.isNull()) {
             date_read = QString();
@@ -96,14 +92,27 @@ QVector<ReportLine> report_lines(Session& s, const QString& transaction_type,
         ReportLine l;
         l.sale_id = q.value(sale).toLongLong();
         l.date = date_value;
-        l.product_name = p->name;
-        l.category = p->category;
-        l.weight_gr = p->weight_gr;
         l.quantity = to_int(q.value(quantity));
         l.price = to_double(q.value(price));
         l.profit_unit = to_double(q.value(profit));
         out.push_back(std::move(l));
+        product_ids.push_back(q.value(product).toLongLong());
     }
+    // Names, categories and weights are the products' present ones: read once per product
+    // and shared by its lines, rather than converted again for every line. Read after the
+    // lines, so a piece made at the counter while the report runs is there with its sale.
+    const QHash<qint64, Product> products = products_by_id(s);
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const auto p = products.constFind(product_ids[i]);
+        if (p == products.cend()) continue; // another shop's, or deleted since its line was read
+        if (kept != i) out[kept] = std::move(out[i]);
+        ReportLine& l = out[kept++];
+        l.product_name = p->name;
+        l.category = p->category;
+        l.weight_gr = p->weight_gr;
+    }
+    out.resize(kept);
     return out;
 }
 

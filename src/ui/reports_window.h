@@ -27,7 +27,7 @@ class Session;
 class ReportsWindow : public QWidget {
     Q_OBJECT
 public:
-    ReportsWindow(Session& db_session, int current_shop_id, QWidget* parent = nullptr);
+    explicit ReportsWindow(Session& db_session, int current_shop_id = 1, QWidget* parent = nullptr);
     // Waits for the workers still running, so none outlives the page's database.
     ~ReportsWindow() override;
 

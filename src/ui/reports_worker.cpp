@@ -43,6 +43,7 @@ void ReportsWorker::run() {
         result.error = QString::fromUtf8(e.what());
     }
     if (!result.error.isEmpty()) {
+        if (session) session->rollback();
         result.lines.clear();
         result.stock = {};
         console_print(
