@@ -638,17 +638,25 @@ void TstReportWindow::stock_tab_and_comparison() {
     QVERIFY(coin_lines_of(cards[0]).value(0).contains("= <b>5</b> <span style='color:#777;'>(6)"));
     for (int i = 1; i < 4; ++i)
         QVERIFY(cards[i]->isHidden());
+    // Both instants are the ends of their days: the coin sold at noon three days ago is still
+    // in that day's count, both times.
+    page.stock_date_start()->setDate(today.addDays(-3));
+    page.stock_date_end()->setDate(today.addDays(-3));
+    page.btn_compare()->click();
+    QVERIFY(applied.wait(4));
+    QVERIFY2(coin_lines_of(cards[0]).value(0).contains("= <b>5</b> <span style='color:#777;'>(5)"),
+             qPrintable(coin_lines_of(cards[0]).value(0)));
 
     // The main window's refresh on the stock tab brings the standard view back.
     page.load_data();
-    QVERIFY(applied.wait(4));
+    QVERIFY(applied.wait(5));
     QCOMPARE(label_text(cards[0], "stock_title"), QStringLiteral("Günlük Değişim"));
     for (QFrame* card : cards)
         QVERIFY(!card->isHidden());
     page.btn_compare()->click();
-    QVERIFY(applied.wait(5));
-    page.btn_reset()->click();
     QVERIFY(applied.wait(6));
+    page.btn_reset()->click();
+    QVERIFY(applied.wait(7));
     QCOMPARE(label_text(cards[0], "stock_title"), QStringLiteral("Günlük Değişim"));
 }
 
