@@ -143,7 +143,7 @@ private slots:
     void card_titles_keep_their_accents();
     void page_fits_main_window_data();
     void page_fits_main_window();
-    void white_frames_under_theme();
+    void look_under_theme();
 };
 
 void TstReportWindow::texts_at_start_data() {
@@ -859,8 +859,22 @@ int page_colour_pixels(QFrame* frame) {
     return n;
 }
 
-// Under the theme the filter bar and the cards stay white behind their texts.
-void TstReportWindow::white_frames_under_theme() {
+// Dark grey pixels (a sunken frame) at the right end of a date field, where its calendar
+// button is; the gold arrow and the light border are not counted.
+int dark_pixels_at_button(QDateEdit* field) {
+    const QImage img = field->grab().toImage();
+    int n = 0;
+    for (int y = 1; y < img.height() - 1; ++y)
+        for (int x = img.width() - 26; x < img.width() - 1; ++x) {
+            const QRgb p = img.pixel(x, y);
+            if (qRed(p) < 160 && qAbs(qRed(p) - qBlue(p)) < 20) ++n;
+        }
+    return n;
+}
+
+// Under the theme the filter bar and the cards stay white behind their texts, and the date
+// fields' calendar buttons are flat.
+void TstReportWindow::look_under_theme() {
     DbFixture fx(QStringLiteral("sqlite"));
     QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
     add_product(fx, "Yeni Çeyrek", "Sarrafiye", 1.0, 7);
@@ -878,6 +892,9 @@ void TstReportWindow::white_frames_under_theme() {
     frames += page.stock_cards();
     for (QFrame* f : frames)
         QCOMPARE(page_colour_pixels(f), 0);
+    for (QDateEdit* d :
+         {page.date_start(), page.date_end(), page.stock_date_start(), page.stock_date_end()})
+        QCOMPARE(dark_pixels_at_button(d), 0);
     page.tabs()->setCurrentIndex(0);
     QVERIFY(applied.wait(3));
     QCoreApplication::processEvents();

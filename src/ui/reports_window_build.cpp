@@ -48,6 +48,11 @@ const char FILTER_BAR_STYLE[] = "QFrame#filter_frame { background-color: white; 
 QDateEdit* date_field(const QDate& date) {
     auto* field = new QDateEdit(date);
     field->setCalendarPopup(true);
+    // The calendar button is a drop-down, which the theme leaves to the platform style: a
+    // sunken box around the arrow. Drawn flat, like the combo box's.
+    field->setStyleSheet(QStringLiteral("QDateEdit::drop-down { subcontrol-origin: padding; "
+                                        "subcontrol-position: center right; width: 22px; "
+                                        "border: none; background: transparent; }"));
     field->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     return field;
 }
