@@ -69,6 +69,13 @@ struct Applied {
     QSignalSpy spy;
 };
 
+// Shows the page at a desktop size and waits for its first result.
+bool show_at_desktop_size(ReportsWindow& page, Applied& applied) {
+    page.resize(1366, 768);
+    page.show();
+    return QTest::qWaitForWindowExposed(&page) && applied.wait(1);
+}
+
 StockReport standard(double current, double past, const CoinCounts& now = {},
                      const CoinCounts& before = {}) {
     StockReport r;
@@ -263,10 +270,7 @@ void TstReportWindow::keyboard_order() {
     QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
     ReportsWindow page(SessionLocal(), 1);
     Applied applied(page);
-    page.resize(1366, 768);
-    page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
-    QVERIFY(applied.wait(1));
+    QVERIFY(show_at_desktop_size(page, applied));
     if (tab != 0) {
         page.tabs()->setCurrentIndex(tab);
         QVERIFY(applied.wait(2));
@@ -303,10 +307,7 @@ void TstReportWindow::keys_press_buttons_and_switch_tabs() {
     QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
     ReportsWindow page(SessionLocal(), 1);
     Applied applied(page);
-    page.resize(1366, 768);
-    page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
-    QVERIFY(applied.wait(1));
+    QVERIFY(show_at_desktop_size(page, applied));
     page.activateWindow();
     int expected = 1;
     for (QPushButton* b : {page.btn_refresh(), page.btn_fetch()}) {
@@ -882,9 +883,7 @@ void TstReportWindow::look_under_theme() {
     const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
     ReportsWindow page(SessionLocal(), 1);
     Applied applied(page);
-    page.resize(1366, 768);
-    page.show();
-    QVERIFY(applied.wait(1));
+    QVERIFY(show_at_desktop_size(page, applied));
     page.tabs()->setCurrentIndex(2);
     QVERIFY(applied.wait(2));
     QCoreApplication::processEvents();
