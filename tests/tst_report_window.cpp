@@ -185,6 +185,7 @@ void TstReportWindow::texts_at_start_data() {
                                           "Satılan Adet",
                                           "📝 Satış Detayları",
                                           "[table]",
+                                          "🧾 FİŞ YAZDIR",
                                           "📊 Sarrafiye Dağılımı",
                                           "[table]"};
     QTest::newRow("purchase") << 1
@@ -200,6 +201,7 @@ void TstReportWindow::texts_at_start_data() {
                                              "[empty]",
                                              "📝 Alış (Bozma) Detayları",
                                              "[table]",
+                                             "🧾 FİŞ YAZDIR",
                                              "📊 Sarrafiye Alış Dağılımı",
                                              "[table]"};
     QStringList stock = {"🗓️ Dönemsel Stok Değişimleri (Milyem/Gram Bazlı)",
@@ -244,9 +246,11 @@ void TstReportWindow::texts_at_start() {
         QTableView* detail = tab == 0 ? page.table_sales() : page.table_purchases();
         for (QTableView* t : {detail, summary}) {
             QCOMPARE(t->focusPolicy(), Qt::NoFocus);
-            QCOMPARE(t->selectionMode(), QAbstractItemView::NoSelection);
             QCOMPARE(t->editTriggers(), QAbstractItemView::NoEditTriggers);
         }
+        // A detail line can be chosen for its receipt, one at a time; the summary not at all.
+        QCOMPARE(detail->selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(summary->selectionMode(), QAbstractItemView::NoSelection);
     }
     QCOMPARE(got, texts);
 }
