@@ -438,7 +438,7 @@ void TestMainWindow::fits_small_screens() {
                                                        .arg(r.y())
                                                        .arg(r.width())
                                                        .arg(r.height())));
-        // Never squeezed below what the part needs to show itself.
+        // Never squeezed below what the widget needs to show itself.
         QTRY_VERIFY2(part->height() >= part->minimumSizeHint().height(),
                      qPrintable(QStringLiteral("%1 %2 high, needs %3")
                                     .arg(part->metaObject()->className())

@@ -119,8 +119,9 @@ void TstReceiptLayout::rows_fill_their_width() {
             sum += w;
         QVERIFY2(qAbs(sum - 1.0) < 1e-9, qPrintable(row.cells.value(0).text));
     }
-    const PaperSpec spec = paper_spec(Paper(paper));
-    QCOMPARE(spec.width_mm - 2 * spec.side_margin_mm, Paper(paper) == Paper::Roll80 ? 72.0 : 128.0);
+    const PaperGeometry geometry = paper_geometry(Paper(paper));
+    QCOMPARE(geometry.width_mm - 2 * geometry.side_margin_mm,
+             Paper(paper) == Paper::Roll80 ? 72.0 : 128.0);
 }
 
 void TstReceiptLayout::coin_and_typed_total_lines_data() {

@@ -127,7 +127,7 @@ void add_footer(QVector<Row>& out, const StoredReceipt& r) {
 
 } // namespace
 
-PaperSpec paper_spec(Paper paper) {
+PaperGeometry paper_geometry(Paper paper) {
     switch (paper) {
     case Paper::Roll80:
         return {80.0, 0.0, 4.0, 4.0, 8.0};

@@ -14,7 +14,7 @@ enum class Paper {
     A5,     // 148 x 210 mm sheets
 };
 
-struct PaperSpec {
+struct PaperGeometry {
     double width_mm = 0.0;
     double height_mm = 0.0; // 0: the page is as long as its content (a roll)
     double side_margin_mm = 0.0;
@@ -22,7 +22,7 @@ struct PaperSpec {
     double body_points = 0.0; // font size of a Normal row
 };
 
-PaperSpec paper_spec(Paper paper);
+PaperGeometry paper_geometry(Paper paper);
 
 // The paper a printer's page calls for: narrower than 100 mm is a roll, anything else A5.
 Paper paper_for_width(double page_width_mm);

@@ -21,7 +21,7 @@ namespace {
 
 using receipt_layout::Align;
 using receipt_layout::Paper;
-using receipt_layout::PaperSpec;
+using receipt_layout::PaperGeometry;
 using receipt_layout::Row;
 using receipt_layout::Style;
 
@@ -111,7 +111,7 @@ std::pair<std::unique_ptr<QTextLayout>, double> lay_lines(const QString& text, c
     return {std::move(layout), width >= 1e9 ? widest : y};
 }
 
-std::vector<LaidRow> lay_out(const QVector<Row>& rows, const PaperSpec& spec,
+std::vector<LaidRow> lay_out(const QVector<Row>& rows, const PaperGeometry& geometry,
                              const QPaintDevice& device) {
     const double width = device.width();
     const double gap = mm_to_px(ROW_GAP_MM, device);
@@ -132,7 +132,7 @@ std::vector<LaidRow> lay_out(const QVector<Row>& rows, const PaperSpec& spec,
             option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
             // Hinted screen metrics are narrower than the glyphs in a PDF or on paper.
             option.setUseDesignMetrics(true);
-            QFont font = font_for(row.style, spec.body_points);
+            QFont font = font_for(row.style, geometry.body_points);
             // A number or code split over two lines misreads: a word wider than the cell makes
             // the text smaller until it fits; only below the smallest size is a word broken.
             double widest = 0.0;
@@ -166,30 +166,31 @@ double content_height(const std::vector<LaidRow>& rows, const QPaintDevice& devi
     return h;
 }
 
-QPageLayout page_layout(const PaperSpec& spec, double height_mm) {
-    return QPageLayout(
-        QPageSize(QSizeF(spec.width_mm, height_mm), QPageSize::Millimeter, QString(),
-                  QPageSize::ExactMatch),
-        QPageLayout::Portrait,
-        QMarginsF(spec.side_margin_mm, spec.top_margin_mm, spec.side_margin_mm, spec.top_margin_mm),
-        QPageLayout::Millimeter);
+QPageLayout page_layout(const PaperGeometry& geometry, double height_mm) {
+    return QPageLayout(QPageSize(QSizeF(geometry.width_mm, height_mm), QPageSize::Millimeter,
+                                 QString(), QPageSize::ExactMatch),
+                       QPageLayout::Portrait,
+                       QMarginsF(geometry.side_margin_mm, geometry.top_margin_mm,
+                                 geometry.side_margin_mm, geometry.top_margin_mm),
+                       QPageLayout::Millimeter);
 }
 
 } // namespace
 
 bool print_receipt(const StoredReceipt& receipt, Paper paper, QPagedPaintDevice& device) {
-    const PaperSpec spec = receipt_layout::paper_spec(paper);
+    const PaperGeometry geometry = receipt_layout::paper_geometry(paper);
     const QVector<Row> rows = receipt_layout::rows(receipt, paper);
-    const bool roll = spec.height_mm <= 0.0;
+    const bool roll = geometry.height_mm <= 0.0;
 
     // The width is known before the length: lay the rows out on a provisional page, then
     // give a roll exactly the length they take.
-    if (!device.setPageLayout(page_layout(spec, roll ? 1000.0 : spec.height_mm))) return false;
-    std::vector<LaidRow> laid = lay_out(rows, spec, device);
+    if (!device.setPageLayout(page_layout(geometry, roll ? 1000.0 : geometry.height_mm)))
+        return false;
+    std::vector<LaidRow> laid = lay_out(rows, geometry, device);
     if (roll) {
         const double content_mm = content_height(laid, device) / device.logicalDpiY() * 25.4;
-        if (!device.setPageLayout(
-                page_layout(spec, std::max(MIN_ROLL_MM, content_mm + 2 * spec.top_margin_mm + 1))))
+        if (!device.setPageLayout(page_layout(
+                geometry, std::max(MIN_ROLL_MM, content_mm + 2 * geometry.top_margin_mm + 1))))
             return false;
     }
 
