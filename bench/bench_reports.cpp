@@ -134,9 +134,7 @@ void stock_figures(BenchContext& ctx, const QString& label, Session& s) {
     holdings = QSqlQuery();
     moves = QSqlQuery();
     const QString name = QStringLiteral("report_stock_standard_1m_%1").arg(label);
-    ctx.report(name + QStringLiteral("_ms"), layer, QStringLiteral("ms"));
-    ctx.report(name + QStringLiteral("_sql_ms"), bare, QStringLiteral("ms"));
-    ctx.report(name + QStringLiteral("_ratio"), bare > 0 ? layer / bare : 0, QStringLiteral("x"));
+    ctx.report_ms_against(name, layer, QStringLiteral("_sql_ms"), bare);
 }
 
 void sales_year_figures(BenchContext& ctx, const QString& label, Session& s) {
@@ -202,9 +200,7 @@ void sales_year_figures(BenchContext& ctx, const QString& label, Session& s) {
     q = QSqlQuery();
     lean = QSqlQuery();
     const QString name = QStringLiteral("report_sales_year_%1").arg(label);
-    ctx.report(name + QStringLiteral("_ms"), layer, QStringLiteral("ms"));
-    ctx.report(name + QStringLiteral("_sql_ms"), bare, QStringLiteral("ms"));
-    ctx.report(name + QStringLiteral("_ratio"), bare > 0 ? layer / bare : 0, QStringLiteral("x"));
+    ctx.report_ms_against(name, layer, QStringLiteral("_sql_ms"), bare);
     ctx.report(name + QStringLiteral("_lean_sql_ms"), lean_bare, QStringLiteral("ms"));
     ctx.report(name + QStringLiteral("_lean_ratio"), lean_bare > 0 ? layer / lean_bare : 0,
                QStringLiteral("x"));

@@ -128,10 +128,7 @@ void run_search_bench(BenchContext& ctx, const QString& backend) {
             }
             QSqlDatabase::removeDatabase(raw_name);
             const QString name = QStringLiteral("stock_search_keystroke_10k_%1").arg(backend);
-            ctx.report(name + QStringLiteral("_ms"), keystroke, QStringLiteral("ms"));
-            ctx.report(name + QStringLiteral("_bare_read_ms"), bare, QStringLiteral("ms"));
-            ctx.report(name + QStringLiteral("_ratio"), bare > 0 ? keystroke / bare : 0,
-                       QStringLiteral("x"));
+            ctx.report_ms_against(name, keystroke, QStringLiteral("_bare_read_ms"), bare);
         }
         QDir::setCurrent(preview_dir);
         s.close();
