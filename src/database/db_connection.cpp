@@ -1,5 +1,6 @@
 #include "database/db_connection.h"
 
+#include "database/change_notice.h"
 #include "database/connection_probe.h"
 #include "database/db_url.h"
 #include "models/console.h"
@@ -392,7 +393,11 @@ QSqlQuery Session::exec(const QString& sql, const QVariantList& binds) {
         {
             QSqlDatabase db = d->checkout();
             try {
-                return d->run(db, sql, binds);
+                QSqlQuery q = d->run(db, sql, binds);
+                // Outside a transaction the statement has committed by itself.
+                const QString table = ChangeNotifier::written_table(sql);
+                if (!table.isEmpty()) ChangeNotifier::publish({table});
+                return q;
             } catch (const DatabaseError& e) {
                 if (!e.is_operational()) throw;
                 lost = e;
@@ -407,7 +412,10 @@ QSqlQuery Session::exec(const QString& sql, const QVariantList& binds) {
     if (d->mysql && mysql_peer_closed(db))
         throw DatabaseError(QStringLiteral("2006: Server has gone away"), QStringLiteral("2006"),
                             true);
-    return d->run(db, sql, binds);
+    QSqlQuery q = d->run(db, sql, binds);
+    const QString table = ChangeNotifier::written_table(sql);
+    if (!table.isEmpty()) written_.insert(table);
+    return q;
 }
 
 void Session::begin() {
@@ -453,9 +461,13 @@ void Session::commit() {
         throw *failed;
     }
     in_transaction_ = false;
+    const QSet<QString> written = written_;
+    written_.clear();
+    ChangeNotifier::publish(written);
 }
 
 void Session::rollback() {
+    written_.clear();
     if (!in_transaction_) return;
     in_transaction_ = false;
     bool ok;

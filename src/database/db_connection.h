@@ -3,6 +3,7 @@
 #include "database/database_error.h"
 
 #include <QSqlDatabase>
+#include <QSet>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -48,6 +49,8 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
     bool in_transaction_ = false;
+    // Tables the open transaction has written, announced when it commits.
+    QSet<QString> written_;
 };
 
 // Rolls back unless commit() was called.

@@ -3,6 +3,7 @@
 #include "ui/customer_history_model.h"
 #include "ui/customer_list_model.h"
 #include "ui/customer_worker.h"
+#include "ui/page_refresh.h"
 #include "ui/flow_row.h"
 #include "ui/resource_path.h"
 
@@ -56,6 +57,8 @@ CustomerWindow::CustomerWindow(Session& db_session, int current_shop_id, QWidget
     layout->setSpacing(10);
     layout->addWidget(_build_left_panel());
     layout->addWidget(_build_right_panel(), 1);
+    PageRefresh::watch(this, {QStringLiteral("customers"), QStringLiteral("customer_transactions")},
+                       [this] { load_customers(); });
 }
 
 CustomerWindow::~CustomerWindow() {

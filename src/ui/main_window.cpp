@@ -3,6 +3,7 @@
 #include "database/db_connection.h"
 #include "domain/window_rules.h"
 #include "ui/customer_window.h"
+#include "ui/page_refresh.h"
 #include "ui/pos_window.h"
 #include "ui/reports_window.h"
 #include "ui/staff_manager_window.h"
@@ -109,8 +110,6 @@ QWidget* MainWindow::_build_content() {
     }
     stack_->setCurrentIndex(0);
     layout->addWidget(stack_, 1);
-
-    connect(pos_window_, &POSWindow::transaction_completed, this, &MainWindow::refresh_all_data);
     return content;
 }
 
@@ -176,6 +175,10 @@ void MainWindow::on_nav_clicked(QAbstractButton* btn) {
     default:
         break;
     }
+    // The click has just loaded the page: a reload owed to earlier changes is done with.
+    QWidget* shown = stack_->currentWidget();
+    if (auto* scroll = qobject_cast<QScrollArea*>(shown)) shown = scroll->widget();
+    PageRefresh::reloaded(shown);
 }
 
 void MainWindow::open_staff_manager() {
@@ -184,11 +187,6 @@ void MainWindow::open_staff_manager() {
     // Keep the navigation row telling the truth about the page shown.
     if (btn_staff_) btn_staff_->setChecked(true);
     staff_window_->load_staff_list();
-}
-
-void MainWindow::refresh_all_data() {
-    reports_window_->load_data();
-    stock_window_->refresh_stock_list();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -34,7 +34,6 @@ public:
     void add_admin_buttons();
     void on_nav_clicked(QAbstractButton* btn);
     void open_staff_manager();
-    void refresh_all_data();
 
     // The rate board's operations, as the window offers them.
     void fetch_rates() { rate_board_->fetch_rates(); }

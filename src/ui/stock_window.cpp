@@ -1,5 +1,7 @@
 #include "ui/stock_window.h"
 
+#include "ui/page_refresh.h"
+
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -26,6 +28,7 @@ StockWindow::StockWindow(Session& db_session, int current_shop_id, QWidget* pare
     };
     connect(tabs_, &QTabWidget::currentChanged, this, size_to_current);
     size_to_current();
+    PageRefresh::watch(this, {QStringLiteral("products")}, [this] { refresh_stock_list(); });
 }
 
 void StockWindow::on_tab_changed(int index) {
