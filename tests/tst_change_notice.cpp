@@ -175,7 +175,7 @@ void TstChangeNotice::commit_notifies_once_data() {
     const QString sale = QStringLiteral("UPDATE sales SET shop_id = shop_id WHERE id = -1");
     const QString item = QStringLiteral("DELETE FROM sale_items WHERE id = -1");
     const QString read = QStringLiteral("SELECT COUNT(*) FROM customers");
-    for (const QString backend : {QStringLiteral("sqlite"), QStringLiteral("mariadb")}) {
+    for (const QString& backend : {QStringLiteral("sqlite"), QStringLiteral("mariadb")}) {
         const QByteArray b = backend.toLatin1();
         QTest::newRow(b + " one table") << backend << QStringList{stock} << QStringList{"products"};
         QTest::newRow(b + " one table twice")
@@ -367,7 +367,7 @@ void TstChangeNotice::pages_follow_their_tables_data() {
         {"customers", "customer_transactions", true},
         {"customers", "products", false},
     };
-    for (const QString backend : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
+    for (const QString& backend : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
         for (const auto& [page, table, stale] : rows)
             QTest::addRow("%s %s %s", qPrintable(backend), page, table)
                 << backend << QString::fromLatin1(page) << QString::fromLatin1(table) << stale;
