@@ -1,9 +1,9 @@
 // The change notice: what a commit announces and when, on SQLite and MariaDB, and how the
 // pages that show the changed tables follow it (hidden ones only when shown again).
+#include "closed_port.h"
 #include "database/change_notice.h"
 #include "database/customer_queries.h"
 #include "database_fixture.h"
-#include "closed_port.h"
 #include "models/customer.h"
 #include "ui/custom_message_box.h"
 #include "ui/customer_list_model.h"
@@ -126,7 +126,8 @@ void TstChangeNotice::initTestCase() {
 void TstChangeNotice::written_table_data() {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("table");
-    QTest::newRow("insert") << "INSERT INTO products (a) VALUES (?)" << "products";
+    QTest::newRow("insert") << "INSERT INTO products (a) VALUES (?)"
+                            << "products";
     QTest::newRow("insert lower case, blanks") << "\n  insert into sales(a) values (1)"
                                                << "sales";
     QTest::newRow("insert quoted, mixed case") << "INSERT INTO `Sale_Items` VALUES (1)"
@@ -143,22 +144,36 @@ void TstChangeNotice::written_table_data() {
                             << "products";
     QTest::newRow("update low priority") << "UPDATE LOW_PRIORITY customers SET phone = ?"
                                          << "customers";
-    QTest::newRow("update schema") << "UPDATE shop.products SET a = 1" << "products";
-    QTest::newRow("update quoted schema") << "UPDATE `shop`.`products` SET a = 1" << "products";
-    QTest::newRow("update double quotes") << "UPDATE \"customers\" SET a = 1" << "customers";
+    QTest::newRow("update schema") << "UPDATE shop.products SET a = 1"
+                                   << "products";
+    QTest::newRow("update quoted schema") << "UPDATE `shop`.`products` SET a = 1"
+                                          << "products";
+    QTest::newRow("update double quotes") << "UPDATE \"customers\" SET a = 1"
+                                          << "customers";
     QTest::newRow("delete") << "DELETE FROM customer_transactions WHERE customer_id = ?"
                             << "customer_transactions";
-    QTest::newRow("delete quick") << "DELETE QUICK FROM products WHERE id = ?" << "products";
-    QTest::newRow("comments first") << "/* fix */ -- one\nUPDATE sales SET a = 1" << "sales";
-    QTest::newRow("select") << "SELECT * FROM products" << "";
-    QTest::newRow("select for update") << "SELECT id FROM products FOR UPDATE" << "";
-    QTest::newRow("create") << "CREATE TABLE IF NOT EXISTS products (id INT)" << "";
-    QTest::newRow("create index") << "CREATE INDEX ix ON products (id)" << "";
-    QTest::newRow("commit") << "COMMIT" << "";
-    QTest::newRow("pragma") << "PRAGMA foreign_keys=ON" << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("verb only") << "DELETE" << "";
-    QTest::newRow("unclosed quote") << "UPDATE `products SET a = 1" << "";
+    QTest::newRow("delete quick") << "DELETE QUICK FROM products WHERE id = ?"
+                                  << "products";
+    QTest::newRow("comments first") << "/* fix */ -- one\nUPDATE sales SET a = 1"
+                                    << "sales";
+    QTest::newRow("select") << "SELECT * FROM products"
+                            << "";
+    QTest::newRow("select for update") << "SELECT id FROM products FOR UPDATE"
+                                       << "";
+    QTest::newRow("create") << "CREATE TABLE IF NOT EXISTS products (id INT)"
+                            << "";
+    QTest::newRow("create index") << "CREATE INDEX ix ON products (id)"
+                                  << "";
+    QTest::newRow("commit") << "COMMIT"
+                            << "";
+    QTest::newRow("pragma") << "PRAGMA foreign_keys=ON"
+                            << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("verb only") << "DELETE"
+                               << "";
+    QTest::newRow("unclosed quote") << "UPDATE `products SET a = 1"
+                                    << "";
 }
 
 void TstChangeNotice::written_table() {
@@ -477,9 +492,8 @@ void TstChangeNotice::shown_customer_page_lists_new_customer() {
     c.full_name = QStringLiteral("Ayşe Kaya");
     c.phone = QStringLiteral("05551234567");
     queries::insert_customer(s, c);
-    QTRY_VERIFY_WITH_TIMEOUT(!page.list_model()->loading() &&
-                                 page.list_model()->customers().size() == 1,
-                             15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !page.list_model()->loading() && page.list_model()->customers().size() == 1, 15000);
     QCOMPARE(page.list_model()->customers()[0].full_name, QStringLiteral("Ayşe Kaya"));
 }
 

@@ -85,8 +85,7 @@ void ChangeNotifier::publish(const QSet<QString>& tables) {
     // Queued also from the UI thread: the writer finishes what it does after its commit
     // first, and notices of one burst reach the pages together.
     QMetaObject::invokeMethod(
-        app, [sorted, shop_id] { emit instance().changed(sorted, shop_id); },
-        Qt::QueuedConnection);
+        app, [sorted, shop_id] { emit instance().changed(sorted, shop_id); }, Qt::QueuedConnection);
 }
 
 int ChangeNotifier::notice_shop_id() {
@@ -104,8 +103,8 @@ QString ChangeNotifier::written_table(const QString& sql) {
             word = head.next();
         if (is_one_of(word, {"INTO"})) word = head.next();
     } else if (is_one_of(verb, {"UPDATE"})) {
-        while (is_one_of(word, {"LOW_PRIORITY", "IGNORE", "OR", "REPLACE", "ROLLBACK", "ABORT",
-                                "FAIL"}))
+        while (is_one_of(word,
+                         {"LOW_PRIORITY", "IGNORE", "OR", "REPLACE", "ROLLBACK", "ABORT", "FAIL"}))
             word = head.next();
     } else if (is_one_of(verb, {"DELETE"})) {
         while (is_one_of(word, {"LOW_PRIORITY", "QUICK", "IGNORE"}))

@@ -3,8 +3,8 @@
 #include "ui/customer_history_model.h"
 #include "ui/customer_list_model.h"
 #include "ui/customer_worker.h"
-#include "ui/page_refresh.h"
 #include "ui/flow_row.h"
+#include "ui/page_refresh.h"
 #include "ui/resource_path.h"
 
 #include <QBoxLayout>

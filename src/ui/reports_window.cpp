@@ -5,8 +5,8 @@
 #include "domain/report_view.h"
 #include "models/console.h"
 #include "ui/coin_tally_model.h"
-#include "ui/page_refresh.h"
 #include "ui/custom_message_box.h"
+#include "ui/page_refresh.h"
 #include "ui/report_lines_model.h"
 
 #include <QComboBox>
@@ -26,8 +26,9 @@ ReportsWindow::ReportsWindow(Session& db_session, int current_shop_id, QWidget* 
     place_cards(stock_grid_, stock_cards_, 4);
     figure_columns_ = stock_columns_ = 4;
     apply_filter(QStringLiteral("Bugün"));
-    PageRefresh::watch(this, {QStringLiteral("sales"), QStringLiteral("sale_items"),
-                              QStringLiteral("products")}, [this] { load_data(); });
+    PageRefresh::watch(
+        this, {QStringLiteral("sales"), QStringLiteral("sale_items"), QStringLiteral("products")},
+        [this] { load_data(); });
 }
 
 ReportsWindow::~ReportsWindow() {
