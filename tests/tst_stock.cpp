@@ -299,9 +299,10 @@ void TstStock::correction_against_stored_total() {
     auto page = open_page();
     show_list(*page, 1);
     QCOMPARE(page->sarrafiye_model()->coin_at(0).quantity, 8);
-    // Another counter sells two after the list was loaded.
-    Session& s = db_manager.get_session();
-    QCOMPARE(queries::take_stock(s, first, 2), 3);
+    // Another counter, on a workstation of its own, sells two after the list was loaded.
+    fx.raw_exec(
+        QStringLiteral("UPDATE products SET stock_quantity = stock_quantity - 2 WHERE id = ?"),
+        {first});
 
     // The stored total (6) entered: nothing is written and the list is not reloaded.
     answers.input_answer = QStringLiteral("6");

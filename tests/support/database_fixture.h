@@ -12,6 +12,7 @@
 #include "models/product.h"
 #include "test_support.h"
 
+#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -54,11 +55,15 @@ public:
             return;
         }
         if (!mysql) error = testsupport::open_raw_connection(url, raw_name_);
+        // The change notices of the set-up (and of an earlier case) are delivered now, not
+        // to the pages this case builds.
+        QCoreApplication::sendPostedEvents();
     }
 
     ~DbFixture() {
         if (db_manager.is_open()) db_manager.get_session().close();
         db_manager.set_shop_id(1);
+        QCoreApplication::sendPostedEvents();
         {
             QSqlDatabase db = QSqlDatabase::database(raw_name_, false);
             db.close();
