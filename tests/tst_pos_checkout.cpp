@@ -72,7 +72,7 @@ void TstPosCheckout::checkout_stock_rules() {
         fx.add_product(barcode, "Ajda Bilezik", "Bilezik", 2.0, 0.916, 0.0, stock_before);
     POSWindow page(fx.session(), 1);
     page.update_rates(shop_rates());
-    page.set_mode(mode);
+    page.set_mode(*transaction_mode_from_text(mode));
     QSignalSpy done(&page, &POSWindow::transaction_completed);
     press_keys(page, {QString::number(qty)});
     scan(page, barcode);
@@ -90,7 +90,7 @@ void TstPosCheckout::checkout_stock_rules() {
         expected += "\n\nℹ️ Stok durumu güncellenen ürünler:\n• Ajda Bilezik";
     QCOMPARE(fx.boxes[0].message, expected);
     QCOMPARE(cart_rows(page), 0);
-    QCOMPARE(page.transaction_mode(), mode);
+    QCOMPARE(transaction_mode_text(page.transaction_mode()), mode);
     QCOMPARE(done.count(), 1);
 }
 
@@ -270,7 +270,7 @@ void TstPosCheckout::retried_after_dropped_connection() {
     POSWindow page(fx.session(), 1);
     page.update_rates(shop_rates());
     page.set_manual_product_runner(
-        [](QWidget*, const RatesRecord&, const QString&) { return manual_record(99.0); });
+        [](QWidget*, const RatesRecord&, TransactionMode) { return manual_record(99.0); });
     QSignalSpy done(&page, &POSWindow::transaction_completed);
     press_keys(page, {"2"});
     scan(page, "P-1");

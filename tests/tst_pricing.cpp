@@ -79,7 +79,7 @@ void TstPricing::rate_follows_mode() {
     rates.insert("HAS", {"Has", "", 99.25, 101.5});
     rates.insert("CEYREK_YENI", {"Çeyrek", "", 290.0, 300.0});
     rates.insert("USD", {"Dolar", "", 0.0, 0.0});
-    QCOMPARE(rate_of_mode(rates, key, mode), expected);
+    QCOMPARE(rate_of_mode(rates, key, *transaction_mode_from_text(mode)), expected);
 }
 
 void TstPricing::piece_total_data() {
@@ -152,7 +152,7 @@ void TstPricing::manual_dialog_price() {
     QFETCH(bool, bracelet);
     QFETCH(QString, total);
     ManualPriceInput in;
-    in.mode = mode;
+    in.mode = *transaction_mode_from_text(mode);
     in.category = category;
     in.weight = 1.0;
     in.purity = purity;

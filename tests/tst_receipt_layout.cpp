@@ -22,7 +22,7 @@ StoredReceipt sample(const QString& type, const QString& side) {
     coin.name = "Yeni Çeyrek";
     coin.barcode = "CY-1";
     coin.quantity = 2;
-    coin.priced_by = PRICED_BY_PIECE;
+    coin.priced_by = priced_by_text(PricedBy::Piece);
     coin.purity = 0.916;
     coin.rate_key = "CEYREK_YENI";
     coin.rate_side = side;
