@@ -34,8 +34,8 @@ private slots:
     void coin_press_creates_and_prices();
     void coin_without_rate_keeps_typed_total_data() { VELMORA_BACKEND_ROWS(); }
     void coin_without_rate_keeps_typed_total();
-    void coin_quantity_zero_data() { VELMORA_BACKEND_ROWS(); }
-    void coin_quantity_zero();
+    void keypad_zero_is_refused_data();
+    void keypad_zero_is_refused();
 
     void manual_piece_enters_cart_data() { VELMORA_BACKEND_ROWS(); }
     void manual_piece_enters_cart();
@@ -346,17 +346,44 @@ void TstPos::coin_without_rate_keeps_typed_total() {
     QCOMPARE(q.value(1).toInt(), 3);
 }
 
-void TstPos::coin_quantity_zero() {
+void TstPos::keypad_zero_is_refused_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("by_coin");
+    for (const char* b : {"sqlite", "mariadb"}) {
+        QTest::addRow("%s: coin button", b) << b << true;
+        QTest::addRow("%s: scan", b) << b << false;
+    }
+}
+
+void TstPos::keypad_zero_is_refused() {
+    QFETCH(bool, by_coin);
     PosFixture fx;
     POS_OPEN(fx);
+    fx.add_product("P-1", "Kolye", "Kolye", 1.0, 0.916, 0.0, 3);
     POSWindow page(fx.session(), 1);
     page.update_rates(shop_rates());
+    const int products_before = fx.count("products");
     press_keys(page, {"0"});
     QCOMPARE(page.qty_display()->text(), QString("ADET: 0"));
-    QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
-    QCOMPARE(cell(page, 0, POSWindow::COL_QTY), QString("0"));
-    QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("0.00"));
-    QCOMPARE(page.qty_display()->text(), QString("ADET: 1"));
+    if (by_coin)
+        QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
+    else
+        scan(page, "P-1");
+    QCOMPARE(cart_rows(page), 0);
+    QCOMPARE(fx.boxes.size(), 1);
+    QCOMPARE(fx.boxes[0].title, QString("Uyarı"));
+    QVERIFY2(fx.boxes[0].message.contains("en az 1"), qPrintable(fx.boxes[0].message));
+    // Nothing was made for it, and the keypad keeps its value as after any refused entry.
+    QCOMPARE(fx.count("products"), products_before);
+    QCOMPARE(page.qty_display()->text(), QString("ADET: 0"));
+    if (!by_coin) QCOMPARE(page.barcode_input()->text(), QString("P-1"));
+
+    press_keys(page, {"C"});
+    if (by_coin)
+        QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
+    else
+        scan(page, "P-1");
+    QCOMPARE(cell(page, 0, POSWindow::COL_QTY), QString("1"));
 }
 
 void TstPos::manual_piece_enters_cart() {
