@@ -107,7 +107,7 @@ ManualPriceResult manual_price(const ManualPriceInput& in) {
         const double labor_tl = in.weight * in.labor * in.base_rate;
         base = in.weight * in.rate_22 + labor_tl;
     } else {
-        base = in.weight * (in.purity + in.labor) * in.base_rate;
+        base = piece_line_total(in.weight, in.purity, in.labor, in.base_rate, 1);
     }
     if (in.mode == TransactionMode::Purchase)
         r.total = std::max(0.0, base - in.discount);
