@@ -198,13 +198,21 @@ void TstPosCheckout::quantity_refused_at_entry() {
 void TstPosCheckout::line_without_price_refused_data() {
     QTest::addColumn<QString>("backend");
     QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("typed"); // typed into "Toplam" first; empty: left at 0.00
+    QTest::addColumn<QString>("shown"); // the total the message names
     for (const char* b : {"sqlite", "mariadb"})
-        for (const char* mode : {"SALE", "PURCHASE"})
-            QTest::addRow("%s: %s", b, mode) << b << mode;
+        for (const char* mode : {"SALE", "PURCHASE"}) {
+            QTest::addRow("%s: %s, no rate", b, mode) << b << mode << ""
+                                                      << "0.00 TL";
+            QTest::addRow("%s: %s, typed below 0", b, mode) << b << mode << "-50"
+                                                            << "-50.00 TL";
+        }
 }
 
 void TstPosCheckout::line_without_price_refused() {
     QFETCH(QString, mode);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
     PosFixture fx;
     POS_OPEN(fx);
     const qint64 piece = fx.add_product("P-1", "Ajda Bilezik", "Bilezik", 2.0, 0.916, 0.0, 5);
@@ -216,6 +224,7 @@ void TstPosCheckout::line_without_price_refused() {
     press_keys(page, {"2"});
     QTest::mouseClick(coin_button(page, "Ata Lira"), Qt::LeftButton);
     QCOMPARE(cell(page, 1, POSWindow::COL_TOTAL), QString("0.00"));
+    if (!typed.isEmpty()) edit(page, 1, POSWindow::COL_TOTAL, typed);
     const qint64 coin = fx.raw_value("SELECT id FROM products WHERE name = ?", {QString("Ata Lira")})
                             .toLongLong();
     const int coin_stock = fx.stock_of(coin);
@@ -223,7 +232,7 @@ void TstPosCheckout::line_without_price_refused() {
     QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
     QCOMPARE(fx.boxes.size(), 1);
     QCOMPARE(fx.boxes[0].title, QString("Uyarı"));
-    QVERIFY2(fx.boxes[0].message.startsWith("2. satır (Ata Lira) için fiyat yok") &&
+    QVERIFY2(fx.boxes[0].message.startsWith("2. satır (Ata Lira) için fiyat yok: tutarı " + shown) &&
                  fx.boxes[0].message.contains("\"Toplam\""),
              qPrintable(fx.boxes[0].message));
     QCOMPARE(fx.count("sales"), 0);

@@ -181,11 +181,18 @@ bool CartModel::add(const Product& product, std::optional<double> override_price
     row.purity = CartCell::number(product.base_purity, 3);
     row.labor = CartCell::number(coin ? 0.0 : product.labor_milyem, 3);
     row.rate = CartCell::number(rate_of_(QStringLiteral("HAS")), 2);
-    // A coin that finds no live rate stays at 0.00, which the checkout refuses until a
-    // total is typed.
-    row.pricing = override_price ? pricing::price_given(*override_price, quantity)
-                                 : pricing::price_by_piece(rate_key_of(product), 0.0, quantity);
-    row.pricing.rate_key = rate_key_of(product);
+    const QString key = rate_key_of(product);
+    if (override_price) {
+        row.pricing = pricing::price_given(*override_price, quantity);
+        row.pricing.rate_key = key;
+    } else if (coin) {
+        // Until its live rate prices it: a coin the feed has no rate for stays at 0.00, which
+        // the checkout refuses until a total is typed.
+        row.pricing = pricing::price_by_piece(key, 0.0, quantity);
+    } else {
+        row.pricing = pricing::price_by_gram(row.weight.value, row.purity.value, row.labor.value,
+                                             key, row.rate.value, quantity);
+    }
     row.total = CartCell::number(row.pricing.total, 2);
 
     const int at = rows_.size();
