@@ -111,8 +111,9 @@ void TstDatabaseStock::checkout_stock_rules() {
     const qint64 id = add_product(barcode, stock_before);
     const QString name = QStringLiteral("Ürün ") + barcode;
     const double unit = quantity > 0 ? 1250.5 : 0.0;
-    const auto result = queries::record_checkout(db_manager.get_session(), *transaction_mode_from_text(mode), 1, 2501.0,
-                                                 {{id, barcode, name, quantity, unit}});
+    const auto result =
+        queries::record_checkout(db_manager.get_session(), *transaction_mode_from_text(mode), 1,
+                                 2501.0, {{id, barcode, name, quantity, unit}});
     QCOMPARE(stock_of(fx, id), stock_after);
     QCOMPARE(result.short_stock_names, short_listed ? QStringList{name} : QStringList{});
     const QVariantList item = fx.rows(QStringLiteral("SELECT quantity, snapshot_price_per_unit, "
@@ -255,11 +256,11 @@ void TstDatabaseStock::checkout_product_on_several_lines() {
     const qint64 id =
         add_product(QStringLiteral("TWO-1"), stock_before, 1, QStringLiteral("İkili"));
     const qint64 other = add_product(QStringLiteral("ONE-1"), 5);
-    const auto result =
-        queries::record_checkout(db_manager.get_session(), *transaction_mode_from_text(mode), 1, 30.0,
-                                 {{id, QStringLiteral("TWO-1"), QStringLiteral("İkili"), 1, 10.0},
-                                  {other, QStringLiteral("ONE-1"), QStringLiteral("Tek"), 1, 10.0},
-                                  {id, QStringLiteral("TWO-1"), QStringLiteral("İkili"), 1, 10.0}});
+    const auto result = queries::record_checkout(
+        db_manager.get_session(), *transaction_mode_from_text(mode), 1, 30.0,
+        {{id, QStringLiteral("TWO-1"), QStringLiteral("İkili"), 1, 10.0},
+         {other, QStringLiteral("ONE-1"), QStringLiteral("Tek"), 1, 10.0},
+         {id, QStringLiteral("TWO-1"), QStringLiteral("İkili"), 1, 10.0}});
     QCOMPARE(stock_of(fx, id), stock_after);
     QCOMPARE(stock_of(fx, other), mode == QLatin1String("SALE") ? 4 : 6);
     QCOMPARE(result.short_stock_names.size(), short_count);

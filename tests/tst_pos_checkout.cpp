@@ -225,16 +225,17 @@ void TstPosCheckout::line_without_price_refused() {
     QTest::mouseClick(coin_button(page, "Ata Lira"), Qt::LeftButton);
     QCOMPARE(cell(page, 1, POSWindow::COL_TOTAL), QString("0.00"));
     if (!typed.isEmpty()) edit(page, 1, POSWindow::COL_TOTAL, typed);
-    const qint64 coin = fx.raw_value("SELECT id FROM products WHERE name = ?", {QString("Ata Lira")})
-                            .toLongLong();
+    const qint64 coin =
+        fx.raw_value("SELECT id FROM products WHERE name = ?", {QString("Ata Lira")}).toLongLong();
     const int coin_stock = fx.stock_of(coin);
 
     QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
     QCOMPARE(fx.boxes.size(), 1);
     QCOMPARE(fx.boxes[0].title, QString("Uyarı"));
-    QVERIFY2(fx.boxes[0].message.startsWith("2. satır (Ata Lira) için fiyat yok: tutarı " + shown) &&
-                 fx.boxes[0].message.contains("\"Toplam\""),
-             qPrintable(fx.boxes[0].message));
+    QVERIFY2(
+        fx.boxes[0].message.startsWith("2. satır (Ata Lira) için fiyat yok: tutarı " + shown) &&
+            fx.boxes[0].message.contains("\"Toplam\""),
+        qPrintable(fx.boxes[0].message));
     QCOMPARE(fx.count("sales"), 0);
     QCOMPARE(fx.count("sale_items"), 0);
     QCOMPARE(fx.stock_of(piece), 5);

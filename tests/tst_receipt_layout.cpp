@@ -150,9 +150,9 @@ void TstReceiptLayout::rate_follows_how_the_line_was_priced_data() {
                                  << "Kur (HAS, Satış) | elle girildi"
                                  << "Ağırlık | 10.50 gr";
     // A typed total never prints a rate, whatever the row holds.
-    QTest::newRow("typed, stray rate") << int(PricedBy::Typed) << "HAS" << 2950.45 << 1.0
-                                       << "Kur (HAS, Satış) | elle girildi"
-                                       << "Ağırlık | 1.00 gr";
+    QTest::newRow("typed, stray rate")
+        << int(PricedBy::Typed) << "HAS" << 2950.45 << 1.0 << "Kur (HAS, Satış) | elle girildi"
+        << "Ağırlık | 1.00 gr";
 }
 
 void TstReceiptLayout::rate_follows_how_the_line_was_priced() {

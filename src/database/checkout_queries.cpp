@@ -121,8 +121,7 @@ CheckoutResult record_checkout_once(Session& s, const QString& key, TransactionM
     const OnceResult stored = run_exactly_once(
         s, key, QStringLiteral("checkout"), shop_id,
         QStringLiteral("Connection lost in checkout (attempt {attempt}), retrying..."), [&](int) {
-            result =
-                record_checkout(s, mode, shop_id, total_amount_tl, lines, snapshot);
+            result = record_checkout(s, mode, shop_id, total_amount_tl, lines, snapshot);
             return OnceResult{result.sale_id, result.short_stock_names.join(QLatin1Char('\n'))};
         });
     if (!stored.stored_earlier) return result;

@@ -50,8 +50,8 @@ QHash<qint64, Product> products_by_id(Session& s, const QString& where = {}) {
 
 } // namespace
 
-QVector<ReportLine> report_lines(Session& s, TransactionMode mode,
-                                 const QDateTime& first, const QDateTime& last) {
+QVector<ReportLine> report_lines(Session& s, TransactionMode mode, const QDateTime& first,
+                                 const QDateTime& last) {
     using namespace sql_values;
     const bool mysql = s.is_mysql();
     QDateTime after_last = last;

@@ -166,7 +166,8 @@ bool CartModel::add(const Product& product, std::optional<double> override_price
     if (existing >= 0) {
         const CartRow& row = rows_.at(existing);
         // Written as an edit would be, so the line is repriced.
-        return setData(index(existing, COL_QTY), QString::number(row.pieces.value_or(0) + quantity));
+        return setData(index(existing, COL_QTY),
+                       QString::number(row.pieces.value_or(0) + quantity));
     }
 
     const bool coin = is_coin(product);
