@@ -88,7 +88,7 @@ double run_case(BenchContext& ctx, const QString& name, const QString& url, bool
     const QVector<queries::CheckoutLine> lines = fill_products(s);
 
     const double layer = bench_support::median_ms(
-        [&] { queries::record_checkout(s, QStringLiteral("SALE"), 1, 12345.0, lines); }, RUNS);
+        [&] { queries::record_checkout(s, TransactionMode::Sale, 1, 12345.0, lines); }, RUNS);
     s.close();
 
     const QString conn = QStringLiteral("bench_checkout_raw");

@@ -84,8 +84,8 @@ int main(int argc, char** argv) {
             const QString key = new_operation_key();
             for (int tries = 1;; ++tries) {
                 try {
-                    const queries::CheckoutResult r =
-                        queries::record_checkout_once(s, key, type, 1, total, lines);
+                    const queries::CheckoutResult r = queries::record_checkout_once(
+                        s, key, *transaction_mode_from_text(type), 1, total, lines);
                     print_json({{"sale", r.sale_id},
                                 {"type", type},
                                 {"short", QJsonArray::fromStringList(r.short_stock_names)},

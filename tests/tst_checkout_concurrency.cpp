@@ -62,8 +62,8 @@ void TstCheckoutConcurrency::replay_matches_stored_rows() {
                 st.lines = random_cart(pieces, rng);
                 const double total = total_of(st.lines);
                 try {
-                    const queries::CheckoutResult r =
-                        queries::record_checkout(s, st.type, 1, total, st.lines);
+                    const queries::CheckoutResult r = queries::record_checkout(
+                        s, *transaction_mode_from_text(st.type), 1, total, st.lines);
                     st.short_names = r.short_stock_names;
                     QMutexLocker lock(&mutex);
                     stored[r.sale_id] = st;

@@ -489,7 +489,7 @@ void TstDatabase::foreign_key_refuses_deleting_sold_product() {
     Product spare = sample_product(QStringLiteral("SPARE-1"));
     queries::insert_product(s, sold);
     queries::insert_product(s, spare);
-    queries::record_checkout(s, QStringLiteral("SALE"), 1, 100.0,
+    queries::record_checkout(s, TransactionMode::Sale, 1, 100.0,
                              {{sold.id, sold.barcode, sold.name, 1, 100.0}});
     try {
         queries::delete_product(s, sold.id);

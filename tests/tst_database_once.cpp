@@ -123,11 +123,11 @@ void TstDatabaseOnce::checkout_found_under_its_key() {
     queries::CheckoutLine line{p.id, p.barcode, p.name, 2, 150.0};
     const QString key = new_operation_key();
     const queries::CheckoutResult first =
-        queries::record_checkout_once(s, key, QStringLiteral("SALE"), 1, 300.0, {line});
+        queries::record_checkout_once(s, key, TransactionMode::Sale, 1, 300.0, {line});
     QCOMPARE(first.short_stock_names, QStringList{p.name});
     QVERIFY(!first.stored_earlier);
     const queries::CheckoutResult again =
-        queries::record_checkout_once(s, key, QStringLiteral("SALE"), 1, 300.0, {line});
+        queries::record_checkout_once(s, key, TransactionMode::Sale, 1, 300.0, {line});
     QVERIFY(again.stored_earlier);
     QCOMPARE(again.sale_id, first.sale_id);
     QCOMPARE(again.short_stock_names, first.short_stock_names);

@@ -53,7 +53,7 @@ TwoShops two_shops(const DbFixture& fx, Session& s) {
     t.sale7 =
         queries::find_sale_by_id(
             s,
-            queries::record_checkout(s, QStringLiteral("SALE"), 7, 700.0,
+            queries::record_checkout(s, TransactionMode::Sale, 7, 700.0,
                                      {{t.bilezik.id, t.bilezik.barcode, t.bilezik.name, 2, 100.0},
                                       {t.kolye.id, t.kolye.barcode, t.kolye.name, 1, 500.0}})
                 .sale_id)

@@ -58,6 +58,8 @@ private slots:
     void checkout_stores_whole_cart();
     void checkout_with_deleted_product_stores_nothing_data();
     void checkout_with_deleted_product_stores_nothing();
+    void checkout_refuses_quantity_below_one_data();
+    void checkout_refuses_quantity_below_one();
     void checkout_product_on_several_lines_data();
     void checkout_product_on_several_lines();
     void checkout_of_a_long_cart_data() { VELMORA_BACKEND_ROWS(); }
@@ -91,7 +93,6 @@ void TstDatabaseStock::checkout_stock_rules_data() {
     add("sale below zero", "SALE", "BLZ-00001", 1, 2, -1, true);
     add("sale from stock", "SALE", "BLZ-00001", 5, 2, 3, false);
     add("sale of the last pieces", "SALE", "BLZ-00001", 2, 2, 0, false);
-    add("sale of quantity 0", "SALE", "BLZ-00001", 5, 0, 5, false);
     add("coin sale", "SALE", "CY-1", 0, 3, -3, true);
     add("buy-back raises negative first", "PURCHASE", "BLZ-00001", -3, 1, 1, false);
     add("buy-back adds", "PURCHASE", "BLZ-00001", 4, 2, 6, false);
@@ -110,8 +111,9 @@ void TstDatabaseStock::checkout_stock_rules() {
     const qint64 id = add_product(barcode, stock_before);
     const QString name = QStringLiteral("Ürün ") + barcode;
     const double unit = quantity > 0 ? 1250.5 : 0.0;
-    const auto result = queries::record_checkout(db_manager.get_session(), mode, 1, 2501.0,
-                                                 {{id, barcode, name, quantity, unit}});
+    const auto result =
+        queries::record_checkout(db_manager.get_session(), *transaction_mode_from_text(mode), 1,
+                                 2501.0, {{id, barcode, name, quantity, unit}});
     QCOMPARE(stock_of(fx, id), stock_after);
     QCOMPARE(result.short_stock_names, short_listed ? QStringList{name} : QStringList{});
     const QVariantList item = fx.rows(QStringLiteral("SELECT quantity, snapshot_price_per_unit, "
@@ -133,7 +135,7 @@ void TstDatabaseStock::checkout_stores_whole_cart() {
     const qint64 c = add_product(QStringLiteral("C-1"), 0, 7, QStringLiteral("Yeni Çeyrek"));
     const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
     const auto result = queries::record_checkout(
-        db_manager.get_session(), QStringLiteral("SALE"), 7, 2950.5,
+        db_manager.get_session(), TransactionMode::Sale, 7, 2950.5,
         {{a, QStringLiteral("A-1"), QStringLiteral("Burma Bilezik"), 2, 1000.25},
          {b, QStringLiteral("B-1"), QStringLiteral("Yüzük"), 1, 450.0},
          {c, QStringLiteral("C-1"), QStringLiteral("Yeni Çeyrek"), 1, 500.0}});
@@ -186,7 +188,7 @@ void TstDatabaseStock::checkout_with_deleted_product_stores_nothing() {
     fx.raw_exec(QStringLiteral("DELETE FROM products WHERE id = ?"), {gone});
     try {
         queries::record_checkout(
-            db_manager.get_session(), mode, 1, 100.0,
+            db_manager.get_session(), *transaction_mode_from_text(mode), 1, 100.0,
             {{kept, QStringLiteral("BLZ-00001"), QStringLiteral("Bilezik"), 2, 10.0},
              {gone, barcode, QStringLiteral("Kayıp Kolye"), 1, 80.0}});
         QFAIL("checkout stored a line of a deleted product");
@@ -197,6 +199,39 @@ void TstDatabaseStock::checkout_with_deleted_product_stores_nothing() {
     QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM sales")).toInt(), 0);
     QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM sale_items")).toInt(), 0);
     QCOMPARE(stock_of(fx, kept), 5);
+    QVERIFY(!db_manager.get_session().in_transaction());
+}
+
+void TstDatabaseStock::checkout_refuses_quantity_below_one_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("quantity");
+    for (const char* mode : {"SALE", "PURCHASE"})
+        for (int quantity : {0, -2})
+            add_backend_rows(QStringLiteral("%1 %2").arg(QLatin1String(mode)).arg(quantity),
+                             [=](QTestData& r) { r << QString::fromLatin1(mode) << quantity; });
+}
+
+void TstDatabaseStock::checkout_refuses_quantity_below_one() {
+    OPEN_BACKEND(fx);
+    QFETCH(QString, mode);
+    QFETCH(int, quantity);
+    const qint64 kept = add_product(QStringLiteral("BLZ-00001"), 5);
+    const qint64 odd = add_product(QStringLiteral("BLZ-00002"), 5, 1, QStringLiteral("Eksi Kolye"));
+    try {
+        // The good line first: nothing of it may be stored either.
+        queries::record_checkout(
+            db_manager.get_session(), *transaction_mode_from_text(mode), 1, 100.0,
+            {{kept, QStringLiteral("BLZ-00001"), QStringLiteral("Bilezik"), 1, 100.0},
+             {odd, QStringLiteral("BLZ-00002"), QStringLiteral("Eksi Kolye"), quantity, 0.0}});
+        QFAIL("checkout stored a line of fewer than one piece");
+    } catch (const DatabaseError& e) {
+        QVERIFY2(e.text().contains(QStringLiteral("Eksi Kolye")), qPrintable(e.text()));
+    }
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM sales")).toInt(), 0);
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM sale_items")).toInt(), 0);
+    QCOMPARE(stock_of(fx, kept), 5);
+    QCOMPARE(stock_of(fx, odd), 5);
     QVERIFY(!db_manager.get_session().in_transaction());
 }
 
@@ -221,11 +256,11 @@ void TstDatabaseStock::checkout_product_on_several_lines() {
     const qint64 id =
         add_product(QStringLiteral("TWO-1"), stock_before, 1, QStringLiteral("İkili"));
     const qint64 other = add_product(QStringLiteral("ONE-1"), 5);
-    const auto result =
-        queries::record_checkout(db_manager.get_session(), mode, 1, 30.0,
-                                 {{id, QStringLiteral("TWO-1"), QStringLiteral("İkili"), 1, 10.0},
-                                  {other, QStringLiteral("ONE-1"), QStringLiteral("Tek"), 1, 10.0},
-                                  {id, QStringLiteral("TWO-1"), QStringLiteral("İkili"), 1, 10.0}});
+    const auto result = queries::record_checkout(
+        db_manager.get_session(), *transaction_mode_from_text(mode), 1, 30.0,
+        {{id, QStringLiteral("TWO-1"), QStringLiteral("İkili"), 1, 10.0},
+         {other, QStringLiteral("ONE-1"), QStringLiteral("Tek"), 1, 10.0},
+         {id, QStringLiteral("TWO-1"), QStringLiteral("İkili"), 1, 10.0}});
     QCOMPARE(stock_of(fx, id), stock_after);
     QCOMPARE(stock_of(fx, other), mode == QLatin1String("SALE") ? 4 : 6);
     QCOMPARE(result.short_stock_names.size(), short_count);
@@ -246,7 +281,7 @@ void TstDatabaseStock::checkout_of_a_long_cart() {
         t.commit();
     }
     const auto result =
-        queries::record_checkout(db_manager.get_session(), QStringLiteral("SALE"), 4, 1350, lines);
+        queries::record_checkout(db_manager.get_session(), TransactionMode::Sale, 4, 1350, lines);
     QCOMPARE(result.short_stock_names.size(), 2 * LINES / 3); // stock 0 and 1 are short of 2
     QCOMPARE(result.short_stock_names.value(0), QStringLiteral("L-0"));
     QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM sale_items WHERE shop_id = 4")).toInt(),
@@ -359,7 +394,7 @@ void TstDatabaseStock::reads_see_other_commits() {
     QCOMPARE(queries::products_of_shop(s).value(0).stock_quantity, 3);
     // And a worker thread's session commits a checkout.
     const QString failure = DbFixture::run_in_thread([&](Session& w) {
-        queries::record_checkout(w, QStringLiteral("SALE"), 1, 10, {{id, "R-1", "R", 1, 10}});
+        queries::record_checkout(w, TransactionMode::Sale, 1, 10, {{id, "R-1", "R", 1, 10}});
     });
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(queries::find_product_by_barcode(s, QStringLiteral("R-1"))->stock_quantity, 2);

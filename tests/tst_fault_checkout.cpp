@@ -309,7 +309,7 @@ void TstFaultCheckout::coin_and_manual_piece_once() {
     piece.purity = 0.585;
     piece.price = 160.0;
     page.set_manual_product_runner(
-        [&](QWidget*, const RatesRecord&, const QString&) { return piece; });
+        [&](QWidget*, const RatesRecord&, TransactionMode) { return piece; });
 
     fx.proxy->cut_at_statement(statement, FaultProxy::Cut(how));
     if (coin) {

@@ -42,7 +42,7 @@ bool press(Session& s, CartRun& run) {
     ++run.presses;
     try {
         const queries::CheckoutResult r = queries::record_checkout_once(
-            s, run.key, QStringLiteral("SALE"), 1, total_of(run.lines), run.lines);
+            s, run.key, TransactionMode::Sale, 1, total_of(run.lines), run.lines);
         run.sale_id = r.sale_id;
         run.stored_earlier = r.stored_earlier;
         return true;

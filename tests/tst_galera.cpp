@@ -310,7 +310,7 @@ private slots:
         const queries::CheckoutLine line{pieces_[0].id, pieces_[0].barcode, pieces_[0].name, 1,
                                          150.0};
         const queries::CheckoutResult r = queries::record_checkout_once(
-            s, new_operation_key(), QStringLiteral("SALE"), 1, 150.0, {line});
+            s, new_operation_key(), TransactionMode::Sale, 1, 150.0, {line});
         QCOMPARE(s.connection().port(), QUrl(urls_[0]).port());
         s.close();
         QCOMPARE(s.connection().port(), QUrl(urls_[0]).port());

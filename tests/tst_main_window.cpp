@@ -408,7 +408,7 @@ void TestMainWindow::fits_small_screens() {
         w->minimumWidth() <= 1024 && w->minimumHeight() <= 600,
         qPrintable(QStringLiteral("%1x%2").arg(w->minimumWidth()).arg(w->minimumHeight())));
     POSWindow* page = w->pos_window();
-    page->set_mode(mode);
+    page->set_mode(*transaction_mode_from_text(mode));
     if (price > 0) {
         Product piece;
         piece.barcode = QStringLiteral("BIL-1");

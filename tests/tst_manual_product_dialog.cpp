@@ -51,7 +51,7 @@ void TstManualProductDialog::opens_with_first_entries() {
     QFETCH(QString, mode);
     QFETCH(QString, title);
     QFETCH(QString, rate_line);
-    ManualProductDialog d(nullptr, rates_with(2900.25, 2950.5), mode);
+    ManualProductDialog d(nullptr, rates_with(2900.25, 2950.5), *transaction_mode_from_text(mode));
     QCOMPARE(d.windowTitle(), title);
     QCOMPARE(d.size(), QSize(450, 500));
     QCOMPARE(d.category_combo()->count(), 12);
@@ -174,7 +174,7 @@ void TstManualProductDialog::price_and_lines() {
     QFETCH(double, total);
     QFETCH(QString, rate_line);
     QFETCH(QString, formula);
-    ManualProductDialog d(nullptr, rates, mode);
+    ManualProductDialog d(nullptr, rates, *transaction_mode_from_text(mode));
     d.weight_input()->setValue(1.0);
     d.labor_input()->setValue(0.120);
     (mode == "SALE" ? d.profit_input() : d.discount_input())->setValue(extra);
@@ -236,7 +236,7 @@ void TstManualProductDialog::get_data_record() {
     QFETCH(QString, name);
     QFETCH(double, profit);
     QFETCH(double, discount);
-    ManualProductDialog d(nullptr, rates_with(95, 100), mode);
+    ManualProductDialog d(nullptr, rates_with(95, 100), *transaction_mode_from_text(mode));
     d.category_combo()->setCurrentText("Kolye");
     d.purity_combo()->setCurrentText("14 Ayar (0.585)");
     d.name_input()->setText(typed_name);

@@ -34,8 +34,8 @@ private slots:
     void coin_press_creates_and_prices();
     void coin_without_rate_keeps_typed_total_data() { VELMORA_BACKEND_ROWS(); }
     void coin_without_rate_keeps_typed_total();
-    void coin_quantity_zero_data() { VELMORA_BACKEND_ROWS(); }
-    void coin_quantity_zero();
+    void keypad_zero_is_refused_data();
+    void keypad_zero_is_refused();
 
     void manual_piece_enters_cart_data() { VELMORA_BACKEND_ROWS(); }
     void manual_piece_enters_cart();
@@ -54,7 +54,7 @@ void TstPos::opens_in_sale_mode() {
     POSWindow page(fx.session(), 1);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    QCOMPARE(page.transaction_mode(), QString("SALE"));
+    QCOMPARE(page.transaction_mode(), TransactionMode::Sale);
     QVERIFY(page.sale_mode_button()->isChecked());
     QVERIFY(!page.purchase_mode_button()->isChecked());
     QCOMPARE(page.checkout_button()->text(), QString("SATIŞI TAMAMLA"));
@@ -86,7 +86,7 @@ void TstPos::mode_switch_empties_cart() {
     scan(page, "P-1");
     QCOMPARE(cart_rows(page), 1);
     QTest::mouseClick(page.purchase_mode_button(), Qt::LeftButton);
-    QCOMPARE(page.transaction_mode(), QString("PURCHASE"));
+    QCOMPARE(page.transaction_mode(), TransactionMode::Purchase);
     QCOMPARE(cart_rows(page), 0);
     QCOMPARE(page.grand_total_label()->text(), QString("0.00 TL"));
     QCOMPARE(page.checkout_button()->text(), QString("ALIŞI (BOZMAYI) TAMAMLA"));
@@ -278,7 +278,7 @@ void TstPos::coin_press_creates_and_prices() {
     fx.add_product("CY-1", "Başka", "Kolye", 1.0, 0.916, 0.0, 1, 3);
     POSWindow page(fx.session(), 7);
     page.update_rates(shop_rates());
-    page.set_mode(mode);
+    page.set_mode(*transaction_mode_from_text(mode));
 
     press_keys(page, {"3"});
     QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
@@ -346,17 +346,44 @@ void TstPos::coin_without_rate_keeps_typed_total() {
     QCOMPARE(q.value(1).toInt(), 3);
 }
 
-void TstPos::coin_quantity_zero() {
+void TstPos::keypad_zero_is_refused_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("by_coin");
+    for (const char* b : {"sqlite", "mariadb"}) {
+        QTest::addRow("%s: coin button", b) << b << true;
+        QTest::addRow("%s: scan", b) << b << false;
+    }
+}
+
+void TstPos::keypad_zero_is_refused() {
+    QFETCH(bool, by_coin);
     PosFixture fx;
     POS_OPEN(fx);
+    fx.add_product("P-1", "Kolye", "Kolye", 1.0, 0.916, 0.0, 3);
     POSWindow page(fx.session(), 1);
     page.update_rates(shop_rates());
+    const int products_before = fx.count("products");
     press_keys(page, {"0"});
     QCOMPARE(page.qty_display()->text(), QString("ADET: 0"));
-    QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
-    QCOMPARE(cell(page, 0, POSWindow::COL_QTY), QString("0"));
-    QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("0.00"));
-    QCOMPARE(page.qty_display()->text(), QString("ADET: 1"));
+    if (by_coin)
+        QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
+    else
+        scan(page, "P-1");
+    QCOMPARE(cart_rows(page), 0);
+    QCOMPARE(fx.boxes.size(), 1);
+    QCOMPARE(fx.boxes[0].title, QString("Uyarı"));
+    QVERIFY2(fx.boxes[0].message.contains("en az 1"), qPrintable(fx.boxes[0].message));
+    // Nothing was made for it, and the keypad keeps its value as after any refused entry.
+    QCOMPARE(fx.count("products"), products_before);
+    QCOMPARE(page.qty_display()->text(), QString("ADET: 0"));
+    if (!by_coin) QCOMPARE(page.barcode_input()->text(), QString("P-1"));
+
+    press_keys(page, {"C"});
+    if (by_coin)
+        QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
+    else
+        scan(page, "P-1");
+    QCOMPARE(cell(page, 0, POSWindow::COL_QTY), QString("1"));
 }
 
 void TstPos::manual_piece_enters_cart() {
@@ -367,12 +394,12 @@ void TstPos::manual_piece_enters_cart() {
     QString seen_mode;
     RatesRecord seen_rates;
     std::optional<ManualProductRecord> answer = manual_record(1234.56);
-    page.set_manual_product_runner([&](QWidget*, const RatesRecord& r, const QString& m) {
+    page.set_manual_product_runner([&](QWidget*, const RatesRecord& r, TransactionMode m) {
         seen_rates = r;
-        seen_mode = m;
+        seen_mode = transaction_mode_text(m);
         return answer;
     });
-    page.set_mode("PURCHASE");
+    page.set_mode(TransactionMode::Purchase);
     press_keys(page, {"4"});
 
     QTest::mouseClick(page.manual_button(), Qt::LeftButton);
@@ -470,7 +497,7 @@ void TstPos::database_failure_shows_message() {
     POSWindow page(fx.session(), 1);
     page.update_rates(shop_rates());
     page.set_manual_product_runner(
-        [](QWidget*, const RatesRecord&, const QString&) { return manual_record(99.0); });
+        [](QWidget*, const RatesRecord&, TransactionMode) { return manual_record(99.0); });
     scan(page, "P-1");
     press_keys(page, {"3"});
     // A failure that is not a lost connection: the table is not where the program expects it.

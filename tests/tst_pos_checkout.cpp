@@ -17,8 +17,10 @@ private slots:
     void checkout_stock_rules();
     void checkout_stores_lines_and_total_data() { VELMORA_BACKEND_ROWS(); }
     void checkout_stores_lines_and_total();
-    void checkout_zero_quantity_data() { VELMORA_BACKEND_ROWS(); }
-    void checkout_zero_quantity();
+    void quantity_refused_at_entry_data();
+    void quantity_refused_at_entry();
+    void line_without_price_refused_data();
+    void line_without_price_refused();
     void checkout_deleted_product_fails_cleanly_data() { VELMORA_BACKEND_ROWS(); }
     void checkout_deleted_product_fails_cleanly();
     void failed_checkout_does_not_leak_short_stock_data() { VELMORA_BACKEND_ROWS(); }
@@ -72,7 +74,7 @@ void TstPosCheckout::checkout_stock_rules() {
         fx.add_product(barcode, "Ajda Bilezik", "Bilezik", 2.0, 0.916, 0.0, stock_before);
     POSWindow page(fx.session(), 1);
     page.update_rates(shop_rates());
-    page.set_mode(mode);
+    page.set_mode(*transaction_mode_from_text(mode));
     QSignalSpy done(&page, &POSWindow::transaction_completed);
     press_keys(page, {QString::number(qty)});
     scan(page, barcode);
@@ -90,7 +92,7 @@ void TstPosCheckout::checkout_stock_rules() {
         expected += "\n\nℹ️ Stok durumu güncellenen ürünler:\n• Ajda Bilezik";
     QCOMPARE(fx.boxes[0].message, expected);
     QCOMPARE(cart_rows(page), 0);
-    QCOMPARE(page.transaction_mode(), mode);
+    QCOMPARE(transaction_mode_text(page.transaction_mode()), mode);
     QCOMPARE(done.count(), 1);
 }
 
@@ -136,22 +138,123 @@ void TstPosCheckout::checkout_stores_lines_and_total() {
     QVERIFY(fx.boxes.last().message.endsWith("\n• Zincir\n• Küpe\n• Yeni Çeyrek"));
 }
 
-void TstPosCheckout::checkout_zero_quantity() {
+void TstPosCheckout::quantity_refused_at_entry_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("text");
+    for (const char* b : {"sqlite", "mariadb"})
+        for (const char* mode : {"SALE", "PURCHASE"})
+            for (const char* text : {"-2", "0", "1.5", "iki"})
+                QTest::addRow("%s: %s %s", b, mode, text) << b << mode << text;
+}
+
+void TstPosCheckout::quantity_refused_at_entry() {
+    QFETCH(QString, mode);
+    QFETCH(QString, text);
     PosFixture fx;
     POS_OPEN(fx);
-    const qint64 id = fx.add_product("P-0", "Set", "Set", 4.0, 0.75, 0.1, 5);
+    const qint64 id = fx.add_product("P-1", "Ajda Bilezik", "Bilezik", 2.0, 0.916, 0.0, 5);
     POSWindow page(fx.session(), 1);
+    page.resize(1200, 800);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
     page.update_rates(shop_rates());
-    scan(page, "P-0");
-    edit(page, 0, POSWindow::COL_QTY, "0");
-    QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("0.00"));
-    edit(page, 0, POSWindow::COL_TOTAL, "50.00"); // a total typed for zero pieces
+    page.set_mode(*transaction_mode_from_text(mode));
+    scan(page, "P-1");
+    const QString priced = cell(page, 0, POSWindow::COL_TOTAL);
+
+    // Typed as the cashier does: the view's editor, the text, Enter.
+    QTableView* view = page.cart_table();
+    const QModelIndex qty = page.cart_model()->index(0, POSWindow::COL_QTY);
+    view->setCurrentIndex(qty);
+    view->edit(qty);
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(qty));
+    QVERIFY(editor);
+    editor->selectAll();
+    editor->insert(text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(fx.boxes.size(), 1);
+    QCOMPARE(fx.boxes[0].title, QString("Uyarı"));
+    QVERIFY2(fx.boxes[0].message.contains("Ajda Bilezik") &&
+                 fx.boxes[0].message.contains('"' + text + '"'),
+             qPrintable(fx.boxes[0].message));
+    QTRY_VERIFY(!view->indexWidget(qty));
+    QCOMPARE(cell(page, 0, POSWindow::COL_QTY), QString("1"));
+    QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), priced);
+    QCOMPARE(fx.stock_of(id), 5);
+
+    // The line goes through as it stands: one piece at its price.
     QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    QCOMPARE(fx.boxes.last().title, QString("Bilgi"));
     QSqlQuery q = fx.raw("SELECT quantity, snapshot_price_per_unit FROM sale_items");
     QVERIFY(q.next());
-    QCOMPARE(q.value(0).toInt(), 0);
-    QCOMPARE(q.value(1).toDouble(), 0.0);
-    QCOMPARE(fx.stock_of(id), 5);
+    QCOMPARE(q.value(0).toInt(), 1);
+    QCOMPARE(q.value(1).toDouble(), priced.toDouble());
+    QVERIFY(priced.toDouble() > 0);
+    QCOMPARE(fx.raw_value("SELECT total_amount_tl FROM sales").toDouble(), priced.toDouble());
+    QCOMPARE(fx.stock_of(id), mode == "SALE" ? 4 : 6);
+}
+
+void TstPosCheckout::line_without_price_refused_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("typed"); // typed into "Toplam" first; empty: left at 0.00
+    QTest::addColumn<QString>("shown"); // the total the message names
+    for (const char* b : {"sqlite", "mariadb"})
+        for (const char* mode : {"SALE", "PURCHASE"}) {
+            QTest::addRow("%s: %s, no rate", b, mode) << b << mode << ""
+                                                      << "0.00 TL";
+            QTest::addRow("%s: %s, typed below 0", b, mode) << b << mode << "-50"
+                                                            << "-50.00 TL";
+        }
+}
+
+void TstPosCheckout::line_without_price_refused() {
+    QFETCH(QString, mode);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    PosFixture fx;
+    POS_OPEN(fx);
+    const qint64 piece = fx.add_product("P-1", "Ajda Bilezik", "Bilezik", 2.0, 0.916, 0.0, 5);
+    POSWindow page(fx.session(), 1);
+    page.update_rates(shop_rates()); // no rate for Ata Lira
+    page.set_mode(*transaction_mode_from_text(mode));
+    QSignalSpy done(&page, &POSWindow::transaction_completed);
+    scan(page, "P-1");
+    press_keys(page, {"2"});
+    QTest::mouseClick(coin_button(page, "Ata Lira"), Qt::LeftButton);
+    QCOMPARE(cell(page, 1, POSWindow::COL_TOTAL), QString("0.00"));
+    if (!typed.isEmpty()) edit(page, 1, POSWindow::COL_TOTAL, typed);
+    const qint64 coin =
+        fx.raw_value("SELECT id FROM products WHERE name = ?", {QString("Ata Lira")}).toLongLong();
+    const int coin_stock = fx.stock_of(coin);
+
+    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    QCOMPARE(fx.boxes.size(), 1);
+    QCOMPARE(fx.boxes[0].title, QString("Uyarı"));
+    QVERIFY2(
+        fx.boxes[0].message.startsWith("2. satır (Ata Lira) için fiyat yok: tutarı " + shown) &&
+            fx.boxes[0].message.contains("\"Toplam\""),
+        qPrintable(fx.boxes[0].message));
+    QCOMPARE(fx.count("sales"), 0);
+    QCOMPARE(fx.count("sale_items"), 0);
+    QCOMPARE(fx.stock_of(piece), 5);
+    QCOMPARE(fx.stock_of(coin), coin_stock);
+    QCOMPARE(cart_rows(page), 2);
+    QCOMPARE(done.count(), 0);
+
+    // A total typed for the line is its price.
+    edit(page, 1, POSWindow::COL_TOTAL, "3,500.00");
+    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    QCOMPARE(fx.boxes.last().title, QString("Bilgi"));
+    QCOMPARE(done.count(), 1);
+    QSqlQuery q = fx.raw("SELECT quantity, snapshot_price_per_unit FROM sale_items WHERE "
+                         "product_id = ?",
+                         {coin});
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 2);
+    QCOMPARE(q.value(1).toDouble(), 1750.0);
+    QCOMPARE(fx.stock_of(coin), mode == "SALE" ? coin_stock - 2 : std::max(coin_stock, 0) + 2);
 }
 
 void TstPosCheckout::checkout_deleted_product_fails_cleanly() {
@@ -213,8 +316,6 @@ void TstPosCheckout::checkout_rejects_bad_cells_data() {
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("text");
     for (const char* b : {"sqlite", "mariadb"}) {
-        QTest::addRow("%s: fractional quantity", b) << b << int(POSWindow::COL_QTY) << "1.5";
-        QTest::addRow("%s: word quantity", b) << b << int(POSWindow::COL_QTY) << "iki";
         QTest::addRow("%s: word total", b) << b << int(POSWindow::COL_TOTAL) << "bedava";
     }
 }
@@ -270,7 +371,7 @@ void TstPosCheckout::retried_after_dropped_connection() {
     POSWindow page(fx.session(), 1);
     page.update_rates(shop_rates());
     page.set_manual_product_runner(
-        [](QWidget*, const RatesRecord&, const QString&) { return manual_record(99.0); });
+        [](QWidget*, const RatesRecord&, TransactionMode) { return manual_record(99.0); });
     QSignalSpy done(&page, &POSWindow::transaction_completed);
     press_keys(page, {"2"});
     scan(page, "P-1");

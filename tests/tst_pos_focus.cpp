@@ -77,7 +77,7 @@ struct Counter {
     POS_OPEN(fx);                                                                                  \
     const Counter counter = open_counter(fx, mode);                                                \
     QVERIFY(counter.window);                                                                       \
-    QCOMPARE(counter.page->transaction_mode(), mode)
+    QCOMPARE(transaction_mode_text(counter.page->transaction_mode()), mode)
 
 class TstPosFocus : public QObject {
     Q_OBJECT
@@ -224,7 +224,7 @@ void TstPosFocus::dialogs_give_focus_back() {
     bool dialog_ran = false;
     page->set_manual_product_runner(
         [&](QWidget* parent, const RatesRecord& rates,
-            const QString& dialog_mode) -> std::optional<ManualProductRecord> {
+            TransactionMode dialog_mode) -> std::optional<ManualProductRecord> {
             ManualProductDialog dialog(parent, rates, dialog_mode);
             dialog_ran = show_modal_and_close(dialog, Qt::Key_Escape);
             return manual_record(1500.0);

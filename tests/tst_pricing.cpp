@@ -25,6 +25,12 @@ private slots:
     void stored_unit_price();
     void quantity_cell_data();
     void quantity_cell();
+    void cart_quantity_rule_data();
+    void cart_quantity_rule();
+    void line_pricing_data();
+    void line_pricing();
+    void transaction_mode_texts();
+    void priced_by_texts();
     void keypad_sequences_data();
     void keypad_sequences();
     void formula_numbers_data();
@@ -79,7 +85,7 @@ void TstPricing::rate_follows_mode() {
     rates.insert("HAS", {"Has", "", 99.25, 101.5});
     rates.insert("CEYREK_YENI", {"Çeyrek", "", 290.0, 300.0});
     rates.insert("USD", {"Dolar", "", 0.0, 0.0});
-    QCOMPARE(rate_of_mode(rates, key, mode), expected);
+    QCOMPARE(rate_of_mode(rates, key, *transaction_mode_from_text(mode)), expected);
 }
 
 void TstPricing::piece_total_data() {
@@ -152,7 +158,7 @@ void TstPricing::manual_dialog_price() {
     QFETCH(bool, bracelet);
     QFETCH(QString, total);
     ManualPriceInput in;
-    in.mode = mode;
+    in.mode = *transaction_mode_from_text(mode);
     in.category = category;
     in.weight = 1.0;
     in.purity = purity;
@@ -217,6 +223,95 @@ void TstPricing::quantity_cell() {
     int out = 0;
     QCOMPARE(parse_quantity(text, &out), ok);
     QCOMPARE(out, value);
+}
+
+void TstPricing::cart_quantity_rule_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected"); // 0: refused
+    QTest::newRow("one") << "1" << 1;
+    QTest::newRow("spaces") << " 12 " << 12;
+    QTest::newRow("zero") << "0" << 0;
+    QTest::newRow("negative") << "-2" << 0;
+    QTest::newRow("fraction") << "1.5" << 0;
+    QTest::newRow("word") << "iki" << 0;
+    QTest::newRow("empty") << "" << 0;
+}
+
+void TstPricing::cart_quantity_rule() {
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+    const std::optional<int> q = cart_quantity(text);
+    QCOMPARE(q.value_or(0), expected);
+    QCOMPARE(quantity_allowed(q.value_or(0)), expected > 0);
+}
+
+void TstPricing::line_pricing_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<int>("qty");
+    QTest::addColumn<double>("total");
+    QTest::addColumn<bool>("has_price");
+    QTest::newRow("gram") << "gram" << 100.0 << 1 << 518.0 << true;
+    QTest::newRow("gram, to the cent") << "gram" << 2950.45 << 2 << 30566.66 << true;
+    QTest::newRow("gram without a rate") << "gram" << 0.0 << 1 << 0.0 << false;
+    QTest::newRow("piece") << "piece" << 4850.757 << 3 << 14552.27 << true;
+    QTest::newRow("piece without a rate") << "piece" << 0.0 << 2 << 0.0 << false;
+    QTest::newRow("given") << "given" << 1234.565 << 2 << 2469.13 << true;
+    QTest::newRow("typed, kept as typed") << "typed" << 12.345 << 1 << 12.345 << true;
+    QTest::newRow("typed zero") << "typed" << 0.0 << 1 << 0.0 << false;
+    QTest::newRow("typed negative") << "typed" << -5.0 << 1 << -5.0 << false;
+}
+
+void TstPricing::line_pricing() {
+    QFETCH(QString, kind);
+    QFETCH(double, rate);
+    QFETCH(int, qty);
+    QFETCH(double, total);
+    QFETCH(bool, has_price);
+    LinePricing p;
+    if (kind == "gram") {
+        p = price_by_gram(5.0, 0.916, 0.120, "HAS", rate, qty);
+        QCOMPARE(p.by, PricedBy::Gram);
+        QCOMPARE(p.weight_gr, 5.0);
+        QCOMPARE(p.purity, 0.916);
+        QCOMPARE(p.labor_milyem, 0.12);
+        QCOMPARE(p.rate_key, QString("HAS"));
+        QCOMPARE(p.rate, rate);
+    } else if (kind == "piece") {
+        p = price_by_piece("CEYREK_YENI", rate, qty);
+        QCOMPARE(p.by, PricedBy::Piece);
+        QCOMPARE(p.rate_key, QString("CEYREK_YENI"));
+        QCOMPARE(p.rate, rate);
+    } else if (kind == "given") {
+        p = price_given(rate, qty);
+        QCOMPARE(p.by, PricedBy::Given);
+        QCOMPARE(p.unit_price, rate);
+        QCOMPARE(p.rate, 0.0);
+    } else {
+        p = price_typed(rate);
+        QCOMPARE(p.by, PricedBy::Typed);
+        QCOMPARE(p.rate, 0.0);
+    }
+    QCOMPARE(p.total, total);
+    QCOMPARE(pricing::has_price(p), has_price);
+}
+
+void TstPricing::transaction_mode_texts() {
+    for (TransactionMode m : {TransactionMode::Sale, TransactionMode::Purchase})
+        QCOMPARE(transaction_mode_from_text(transaction_mode_text(m)), std::optional(m));
+    QCOMPARE(transaction_mode_text(TransactionMode::Sale), QString("SALE"));
+    QCOMPARE(transaction_mode_text(TransactionMode::Purchase), QString("PURCHASE"));
+    QCOMPARE(transaction_mode_from_text("sale"), std::nullopt);
+    QCOMPARE(transaction_mode_from_text(""), std::nullopt);
+}
+
+void TstPricing::priced_by_texts() {
+    const QStringList stored = {"GRAM", "PIECE", "TYPED", "GIVEN"};
+    for (PricedBy by : {PricedBy::Gram, PricedBy::Piece, PricedBy::Typed, PricedBy::Given}) {
+        QVERIFY(stored.contains(priced_by_text(by)));
+        QCOMPARE(priced_by_from_text(priced_by_text(by)), std::optional(by));
+    }
+    QCOMPARE(priced_by_from_text("gram"), std::nullopt);
 }
 
 void TstPricing::keypad_sequences_data() {

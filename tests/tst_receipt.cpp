@@ -58,7 +58,7 @@ struct Counter {
     Counter(PosFixture& f, const QString& mode = QStringLiteral("SALE"))
         : fx(f), page(f.session(), 1) {
         page.set_cashier(CASHIER, SHOP);
-        page.set_mode(mode);
+        page.set_mode(*transaction_mode_from_text(mode));
         piece_id = fx.add_product("BLZ-00012", "Burma Bilezik", "Bilezik", 12.35, 0.916, 0.050, 3);
         page.update_rates(receipt_rates());
     }
@@ -134,7 +134,7 @@ StoredReceipt wide_receipt(int lines) {
         l.purity = 0.9165;
         l.labor_milyem = 0.125;
         l.rate_key = "GREMSE_ESKI";
-        l.priced_by = PRICED_BY_GRAM;
+        l.priced_by = priced_by_text(PricedBy::Gram);
         l.rate_value = 9876543.21;
         l.line_total = 9999999999.99;
         r.lines << l;
@@ -332,7 +332,7 @@ void TstReceipt::connection_cut_at_commit_leaves_neither() {
     proxy.cut_at_statement("COMMIT", FaultProxy::Cut::BeforeSent);
     bool failed = false;
     try {
-        queries::record_checkout(s, "SALE", 1, 29501.0, {line}, &snapshot);
+        queries::record_checkout(s, TransactionMode::Sale, 1, 29501.0, {line}, &snapshot);
     } catch (const DatabaseError&) {
         failed = true;
         s.rollback();

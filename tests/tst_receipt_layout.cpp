@@ -22,7 +22,7 @@ StoredReceipt sample(const QString& type, const QString& side) {
     coin.name = "Yeni Çeyrek";
     coin.barcode = "CY-1";
     coin.quantity = 2;
-    coin.priced_by = PRICED_BY_PIECE;
+    coin.priced_by = priced_by_text(PricedBy::Piece);
     coin.purity = 0.916;
     coin.rate_key = "CEYREK_YENI";
     coin.rate_side = side;
@@ -58,6 +58,8 @@ private slots:
     void rows_fill_their_width();
     void coin_and_typed_total_lines_data();
     void coin_and_typed_total_lines();
+    void rate_follows_how_the_line_was_priced_data();
+    void rate_follows_how_the_line_was_priced();
     void stale_limit_data();
     void stale_limit();
     void rate_age_texts();
@@ -122,6 +124,57 @@ void TstReceiptLayout::rows_fill_their_width() {
     const PaperGeometry geometry = paper_geometry(Paper(paper));
     QCOMPARE(geometry.width_mm - 2 * geometry.side_margin_mm,
              Paper(paper) == Paper::Roll80 ? 72.0 : 128.0);
+}
+
+void TstReceiptLayout::rate_follows_how_the_line_was_priced_data() {
+    QTest::addColumn<int>("priced_by");
+    QTest::addColumn<QString>("rate_key");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<double>("weight");
+    QTest::addColumn<QString>("rate_row");
+    QTest::addColumn<QString>("weight_row");
+    QTest::newRow("by gram") << int(PricedBy::Gram) << "HAS" << 2950.45 << 12.35
+                             << "Kur (HAS, Satış) | 2,950.45 TL"
+                             << "Ağırlık | 12.35 gr";
+    QTest::newRow("by piece, rate beyond cents")
+        << int(PricedBy::Piece) << "CEYREK_YENI" << 4850.757 << 0.0
+        << "Kur (CEYREK_YENI, Satış) | 4,850.757 TL"
+        << "Ağırlık | -";
+    QTest::newRow("typed piece") << int(PricedBy::Typed) << "HAS" << 0.0 << 12.35
+                                 << "Kur (HAS, Satış) | elle girildi"
+                                 << "Ağırlık | 12.35 gr";
+    QTest::newRow("typed coin") << int(PricedBy::Typed) << "ATA_LIRA" << 0.0 << 0.0
+                                << "Kur (ATA_LIRA, Satış) | elle girildi"
+                                << "Ağırlık | -";
+    QTest::newRow("given price") << int(PricedBy::Given) << "HAS" << 0.0 << 10.5
+                                 << "Kur (HAS, Satış) | elle girildi"
+                                 << "Ağırlık | 10.50 gr";
+    // A typed total never prints a rate, whatever the row holds.
+    QTest::newRow("typed, stray rate")
+        << int(PricedBy::Typed) << "HAS" << 2950.45 << 1.0 << "Kur (HAS, Satış) | elle girildi"
+        << "Ağırlık | 1.00 gr";
+}
+
+void TstReceiptLayout::rate_follows_how_the_line_was_priced() {
+    QFETCH(int, priced_by);
+    QFETCH(QString, rate_key);
+    QFETCH(double, rate);
+    QFETCH(double, weight);
+    QFETCH(QString, rate_row);
+    QFETCH(QString, weight_row);
+    StoredReceipt r = sample("SALE", "sell");
+    SnapshotLine& line = r.lines[0];
+    line.priced_by = priced_by_text(PricedBy(priced_by));
+    line.rate_key = rate_key;
+    line.rate_value = rate;
+    line.weight_gr = weight;
+    const QStringList roll = texts(rows(r, Paper::Roll80));
+    QVERIFY2(roll.contains(rate_row), qPrintable(roll.join('\n')));
+    QVERIFY2(roll.contains(weight_row), qPrintable(roll.join('\n')));
+    // The A5 table's rate cell says the same.
+    const QString a5 = texts(rows(r, Paper::A5)).join('\n');
+    const QString rate_cell = rate_row.section(" | ", 1).remove(" TL");
+    QVERIFY2(a5.contains(QStringLiteral("%1 Satış\n%2").arg(rate_key, rate_cell)), qPrintable(a5));
 }
 
 void TstReceiptLayout::coin_and_typed_total_lines_data() {

@@ -113,7 +113,7 @@ Product find_or_create_coin_product(Session& s, const QString& key, const QStrin
     return *product;
 }
 
-CheckoutResult record_checkout_once(Session& s, const QString& key, const QString& transaction_type,
+CheckoutResult record_checkout_once(Session& s, const QString& key, TransactionMode mode,
                                     int shop_id, double total_amount_tl,
                                     const QVector<CheckoutLine>& lines,
                                     const PriceSnapshot* snapshot) {
@@ -121,8 +121,7 @@ CheckoutResult record_checkout_once(Session& s, const QString& key, const QStrin
     const OnceResult stored = run_exactly_once(
         s, key, QStringLiteral("checkout"), shop_id,
         QStringLiteral("Connection lost in checkout (attempt {attempt}), retrying..."), [&](int) {
-            result =
-                record_checkout(s, transaction_type, shop_id, total_amount_tl, lines, snapshot);
+            result = record_checkout(s, mode, shop_id, total_amount_tl, lines, snapshot);
             return OnceResult{result.sale_id, result.short_stock_names.join(QLatin1Char('\n'))};
         });
     if (!stored.stored_earlier) return result;
@@ -133,12 +132,17 @@ CheckoutResult record_checkout_once(Session& s, const QString& key, const QStrin
     return earlier;
 }
 
-CheckoutResult record_checkout(Session& s, const QString& transaction_type, int shop_id,
+CheckoutResult record_checkout(Session& s, TransactionMode mode, int shop_id,
                                double total_amount_tl, const QVector<CheckoutLine>& lines,
                                const PriceSnapshot* snapshot) {
-    const bool purchase = transaction_type == QLatin1String(TRANSACTION_PURCHASE);
-    if (!purchase && transaction_type != QLatin1String(TRANSACTION_SALE))
-        throw DatabaseError(QStringLiteral("Bilinmeyen işlem türü: %1").arg(transaction_type));
+    const bool purchase = mode == TransactionMode::Purchase;
+    // Zero or fewer pieces would store a line that moves stock the wrong way or not at all.
+    for (const CheckoutLine& line : lines)
+        if (line.quantity < 1)
+            throw DatabaseError(QStringLiteral("\"%1\" için adet %2 olamaz: adet en az 1 "
+                                               "olmalıdır. İşlem kaydedilmedi.")
+                                    .arg(line.name)
+                                    .arg(line.quantity));
 
     CheckoutResult result;
     Transaction t(s);
@@ -174,7 +178,7 @@ CheckoutResult record_checkout(Session& s, const QString& transaction_type, int 
 
     Sale sale;
     sale.shop_id = shop_id;
-    sale.transaction_type = transaction_type;
+    sale.transaction_type = transaction_mode_text(mode);
     sale.total_amount_tl = total_amount_tl;
     result.sale_id = insert_sale(s, sale);
 

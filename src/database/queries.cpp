@@ -65,7 +65,7 @@ std::optional<Product> load_product(Session& s, qint64 id) {
 
 qint64 insert_sale(Session& s, Sale& sale) {
     if (sale.transaction_type.isEmpty())
-        sale.transaction_type = QString::fromLatin1(TRANSACTION_SALE);
+        sale.transaction_type = transaction_mode_text(TransactionMode::Sale);
     return shop_scope::insert_row(s, sale);
 }
 

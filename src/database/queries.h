@@ -75,9 +75,10 @@ struct CheckoutResult {
 
 // Stores one counter transaction in one Transaction: the `sales` row, one item per line and
 // the stock changes ("MAN-" codes keep their stock). Throws DatabaseError and stores nothing
-// when any step fails, including a product deleted since it was scanned. A given price
+// when any step fails, including a product deleted since it was scanned and a line whose
+// quantity is below 1. A given price
 // snapshot is stored in the same transaction.
-CheckoutResult record_checkout(Session& s, const QString& transaction_type, int shop_id,
+CheckoutResult record_checkout(Session& s, TransactionMode mode, int shop_id,
                                double total_amount_tl, const QVector<CheckoutLine>& lines,
                                const PriceSnapshot* snapshot = nullptr);
 
@@ -86,7 +87,7 @@ CheckoutResult record_checkout(Session& s, const QString& transaction_type, int 
 // error whose outcome was unknown cannot store the sale twice. A checkout found under its key
 // comes back with its sale id and short-stock names and stored_earlier set. Prints
 // "Connection lost in checkout (attempt {attempt}), retrying..." before a rerun.
-CheckoutResult record_checkout_once(Session& s, const QString& key, const QString& transaction_type,
+CheckoutResult record_checkout_once(Session& s, const QString& key, TransactionMode mode,
                                     int shop_id, double total_amount_tl,
                                     const QVector<CheckoutLine>& lines,
                                     const PriceSnapshot* snapshot = nullptr);

@@ -50,8 +50,8 @@ QHash<qint64, Product> products_by_id(Session& s, const QString& where = {}) {
 
 } // namespace
 
-QVector<ReportLine> report_lines(Session& s, const QString& transaction_type,
-                                 const QDateTime& first, const QDateTime& last) {
+QVector<ReportLine> report_lines(Session& s, TransactionMode mode, const QDateTime& first,
+                                 const QDateTime& last) {
     using namespace sql_values;
     const bool mysql = s.is_mysql();
     QDateTime after_last = last;
@@ -67,7 +67,8 @@ QVector<ReportLine> report_lines(Session& s, const QString& transaction_type,
                             as_text(QStringLiteral("i.profit_per_unit"), mysql)),
         .joins = items_join(),
         .where = QStringLiteral("s.transaction_type = ? AND s.date >= ? AND s.date < ?"),
-        .binds = {transaction_type, from_datetime(first, mysql), from_datetime(after_last, mysql)},
+        .binds = {transaction_mode_text(mode), from_datetime(first, mysql),
+                  from_datetime(after_last, mysql)},
         // Newest first; the date alone lets the sales index give the order without a sort.
         .tail = QStringLiteral("ORDER BY s.date DESC")};
     QSqlQuery q = shop_scope::select(s, query);
@@ -172,8 +173,8 @@ StockMovements movements_after_one(Session& s, const QHash<qint64, Product>& pro
         .where = QStringLiteral("%1 AND s.transaction_type IN (?, ?)")
                      .arg(mysql ? QStringLiteral("s.date > ?")
                                 : QStringLiteral("likelihood(s.date > ?, 0.05)")),
-        .binds = {from_datetime(t, mysql), QString::fromLatin1(TRANSACTION_SALE),
-                  QString::fromLatin1(TRANSACTION_PURCHASE)},
+        .binds = {from_datetime(t, mysql), transaction_mode_text(TransactionMode::Sale),
+                  transaction_mode_text(TransactionMode::Purchase)},
         // MariaDB would sort the groups for GROUP BY; their order does not matter here.
         .tail = QStringLiteral("GROUP BY s.transaction_type, i.product_id") +
                 (mysql ? QStringLiteral(" ORDER BY NULL") : QString())};
@@ -186,7 +187,8 @@ StockMovements movements_after_one(Session& s, const QHash<qint64, Product>& pro
     while (q.next()) {
         const auto p = products.constFind(q.value(product).toLongLong());
         if (p == products.cend()) continue; // no category, another shop's, or gone
-        const bool sale = q.value(type).toString() == QLatin1String(TRANSACTION_SALE);
+        const bool sale =
+            transaction_mode_from_text(q.value(type).toString()) == TransactionMode::Sale;
         if (p->category != QLatin1String(SARRAFIYE_CATEGORY)) {
             (sale ? m.sold_gr : m.purchased_gr) += p->weight_gr * to_int(q.value(pieces));
             continue;

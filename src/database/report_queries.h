@@ -5,17 +5,18 @@
 
 #include "database/db_connection.h"
 #include "models/report_records.h"
+#include "models/sale.h"
 
 #include <QDateTime>
 #include <QVector>
 
 namespace report_queries {
 
-// The items of the active shop's transactions of one type ("SALE" or "PURCHASE") from
+// The items of the active shop's transactions of one mode (stored as "SALE" or "PURCHASE") from
 // `first` to `last`, both included, newest first. `last` includes its whole second, so a sale
 // stamped 23:59:59.4 (the SQLite file keeps fractions) is still in the day it belongs to.
-QVector<ReportLine> report_lines(Session& s, const QString& transaction_type,
-                                 const QDateTime& first, const QDateTime& last);
+QVector<ReportLine> report_lines(Session& s, TransactionMode mode, const QDateTime& first,
+                                 const QDateTime& last);
 
 // The shop's stock now: grams of worked pieces (category neither "Sarrafiye" nor empty, an
 // empty weight or count as 0) and the coin counts by product name. Throws DatabaseError for a

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "models/line_pricing.h"
 #include "models/rates_record.h"
+#include "models/sale.h"
 
 #include <QString>
+#include <optional>
 
 // Counter pricing rules, kept free of widgets so they can be checked on their own.
 namespace pricing {
@@ -15,10 +18,22 @@ double safe_float(const QString& text);
 
 // The rate of a key in the counter's mode: `buy` in purchase mode, `sell` in sale mode;
 // 0.0 when the record has no such entry.
-double rate_of_mode(const RatesRecord& rates, const QString& key, const QString& mode);
+double rate_of_mode(const RatesRecord& rates, const QString& key, TransactionMode mode);
 
 // A worked piece: weight x (purity + labour) x rate x quantity.
 double piece_line_total(double weight, double purity, double labor, double rate, double qty);
+
+// Cart lines are priced here and nowhere else. Each returns the line's record with its
+// total as the cart shows it and the checkout stores it: rounded to the cent, a typed total
+// as typed.
+LinePricing price_by_gram(double weight, double purity, double labor, const QString& rate_key,
+                          double rate, int quantity);
+LinePricing price_by_piece(const QString& rate_key, double rate, int quantity);
+LinePricing price_given(double unit_price, int quantity);
+LinePricing price_typed(double total);
+
+// A line that can be checked out has a total above 0.
+bool has_price(const LinePricing& pricing);
 
 // Unit price stored with a sale line: the line total over its quantity, 0 for a quantity
 // of 0 or less.
@@ -27,9 +42,15 @@ double unit_price(double line_total, int quantity);
 // The whole number in a quantity cell (surrounding spaces allowed), or nothing.
 bool parse_quantity(const QString& text, int* out);
 
+// What a cart line's quantity may be: a whole number of at least 1.
+inline constexpr int MIN_QUANTITY = 1;
+bool quantity_allowed(int quantity);
+// The quantity cell's text as an allowed quantity, or nothing.
+std::optional<int> cart_quantity(const QString& text);
+
 // Price of an unlabelled piece as the manual product dialog computes it.
 struct ManualPriceInput {
-    QString mode = QStringLiteral("SALE");
+    TransactionMode mode = TransactionMode::Sale;
     QString category;
     double weight = 0.0;
     double purity = 0.0;

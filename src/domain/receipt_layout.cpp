@@ -18,14 +18,27 @@ int decimals_for(double value, int least, int most) {
     return most;
 }
 
+// A coin line has no weight of its own to print: priced by the piece, or typed over with its
+// coin's key kept.
 bool by_piece(const SnapshotLine& line) {
-    return line.priced_by == QLatin1String(PRICED_BY_PIECE);
+    const std::optional<PricedBy> by = priced_by_from_text(line.priced_by);
+    if (by == PricedBy::Piece) return true;
+    return by != PricedBy::Gram && line.rate_key != QLatin1String("HAS");
+}
+
+// The rate the line's total came from, as the cart recorded it; a total typed or given at
+// the counter came from none.
+bool priced_from_rate(const SnapshotLine& line) {
+    const std::optional<PricedBy> by = priced_by_from_text(line.priced_by);
+    return (by == PricedBy::Gram || by == PricedBy::Piece) && line.rate_value > 0.0;
+}
+
+QString rate_number(const SnapshotLine& line) {
+    return priced_from_rate(line) ? amount_text(line.rate_value) : QStringLiteral("elle girildi");
 }
 
 QString rate_text(const SnapshotLine& line) {
-    // A coin without a live rate had its total typed at the counter.
-    if (line.rate_value <= 0.0) return QStringLiteral("elle girildi");
-    return amount_text(line.rate_value) + QStringLiteral(" TL");
+    return priced_from_rate(line) ? rate_number(line) + QStringLiteral(" TL") : rate_number(line);
 }
 
 QString rate_caption(const SnapshotLine& line) {
@@ -93,8 +106,7 @@ void add_a5_lines(QVector<Row>& out, const StoredReceipt& r) {
                Style::TableHeader,
                true};
     for (const SnapshotLine& line : r.lines) {
-        const QString rate =
-            line.rate_value <= 0.0 ? QStringLiteral("elle girildi") : amount_text(line.rate_value);
+        const QString rate = rate_number(line);
         out << Row{
             {{QStringLiteral("%1. %2").arg(line.line_no).arg(line.name), Align::Left},
              {QString::number(line.quantity), Align::Right},
@@ -142,8 +154,9 @@ Paper paper_for_width(double page_width_mm) {
 }
 
 QString transaction_title(const QString& transaction_type) {
-    return transaction_type == QLatin1String(TRANSACTION_PURCHASE) ? QStringLiteral("ALIŞ / BOZMA")
-                                                                   : QStringLiteral("SATIŞ");
+    return transaction_mode_from_text(transaction_type) == TransactionMode::Purchase
+               ? QStringLiteral("ALIŞ / BOZMA")
+               : QStringLiteral("SATIŞ");
 }
 
 QString side_label(const QString& rate_side) {

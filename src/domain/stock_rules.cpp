@@ -1,6 +1,7 @@
 #include "domain/stock_rules.h"
 
 #include "domain/formula_format.h"
+#include "domain/pricing.h"
 #include "models/sarrafiye_catalogue.h"
 
 #include <QHash>
@@ -103,7 +104,7 @@ double preview_rate(const RatesRecord& rates) {
 }
 
 double preview_price(double weight, double purity, double labor, double rate) {
-    return weight * (purity + labor) * rate;
+    return pricing::piece_line_total(weight, purity, labor, rate, 1);
 }
 
 QString preview_explanation(double weight, double purity, double labor, double rate) {

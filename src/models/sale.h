@@ -2,15 +2,27 @@
 
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
-inline constexpr const char TRANSACTION_SALE[] = "SALE";
-inline constexpr const char TRANSACTION_PURCHASE[] = "PURCHASE";
+// The counter's two kinds of transaction. The `sales` column keeps them as "SALE" and
+// "PURCHASE"; these two functions are the only place that spells them.
+enum class TransactionMode { Sale, Purchase };
+
+inline QString transaction_mode_text(TransactionMode mode) {
+    return mode == TransactionMode::Purchase ? QStringLiteral("PURCHASE") : QStringLiteral("SALE");
+}
+
+inline std::optional<TransactionMode> transaction_mode_from_text(const QString& text) {
+    if (text == QLatin1String("SALE")) return TransactionMode::Sale;
+    if (text == QLatin1String("PURCHASE")) return TransactionMode::Purchase;
+    return std::nullopt;
+}
 
 // One row of `sales`: a completed counter transaction.
 struct Sale {
     qint64 id = 0;
     int shop_id = 1;
-    QString transaction_type = QStringLiteral("SALE");
+    QString transaction_type = transaction_mode_text(TransactionMode::Sale);
     QDateTime date; // invalid: "now" at insert
     double total_amount_tl = 0.0;
 };

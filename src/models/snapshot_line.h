@@ -1,11 +1,9 @@
 #pragma once
 
 #include "models/checkout_snapshot.h"
+#include "models/line_pricing.h"
 
 #include <QString>
-
-inline constexpr const char PRICED_BY_GRAM[] = "GRAM";
-inline constexpr const char PRICED_BY_PIECE[] = "PIECE";
 
 // One row of `sale_snapshot_lines`: a cart line as it was priced at the checkout, with the
 // name and code it had then.
@@ -18,13 +16,12 @@ struct SnapshotLine {
     QString barcode;
     QString name;
     int quantity = 0;
-    QString priced_by =
-        PRICED_BY_GRAM; // "GRAM": weight x (purity + labour) x rate; "PIECE": a coin
+    QString priced_by = priced_by_text(PricedBy::Gram); // the cart line's LinePricing::by
     double weight_gr = 0.0;
     double purity = 0.0;
     double labor_milyem = 0.0;
     QString rate_key;        // "HAS" for a piece, the coin's key for a coin
-    double rate_value = 0.0; // 0: no live rate, the total was typed
+    double rate_value = 0.0; // 0: the total was typed or given, not priced from a rate
     QString rate_side = RATE_SIDE_SELL;
     double line_total = 0.0;
 };

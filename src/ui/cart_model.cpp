@@ -94,12 +94,25 @@ bool CartModel::setData(const QModelIndex& index, const QVariant& value, int rol
         row.barcode = text;
     } else if (column == COL_NAME) {
         row.name = text;
+    } else if (column == COL_QTY) {
+        const std::optional<int> pieces = pricing::cart_quantity(text);
+        if (!pieces) {
+            emit entry_refused(
+                QStringLiteral("\"%1\" satırı için \"%2\" geçerli bir adet değil.\nAdet en az %3 "
+                               "olan bir tam sayı olmalıdır; satır eski adedini korudu.")
+                    .arg(row.name, text)
+                    .arg(pricing::MIN_QUANTITY));
+            return false;
+        }
+        row.quantity = CartCell::typed(text);
+        row.pieces = pieces;
     } else if (const auto cell = number_cell(column)) {
         row.*cell = CartCell::typed(text);
-        if (column == COL_QTY) {
-            int pieces = 0;
-            row.pieces =
-                pricing::parse_quantity(text, &pieces) ? std::optional(pieces) : std::nullopt;
+        if (column == COL_TOTAL) {
+            // A typed total keeps the key the line's rate column refers to, without a rate.
+            LinePricing typed = pricing::price_typed(row.total.value);
+            typed.rate_key = row.pricing.rate_key;
+            row.pricing = typed;
         }
     } else {
         return false;
@@ -132,17 +145,32 @@ int CartModel::find_row_by_barcode(const QString& barcode) const {
     return -1;
 }
 
-void CartModel::add(const Product& product, std::optional<double> override_price, int quantity) {
+namespace {
+
+bool is_coin(const Product& product) {
+    return product.category == QLatin1String(SARRAFIYE_CATEGORY);
+}
+
+// The key a line's rate comes from: the coin's own, or the fine-gold rate for a piece.
+QString rate_key_of(const Product& product) {
+    if (!is_coin(product)) return QStringLiteral("HAS");
+    const SarrafiyeCoin* coin = find_sarrafiye(product.name);
+    return coin ? coin->rate_key : QString();
+}
+
+} // namespace
+
+bool CartModel::add(const Product& product, std::optional<double> override_price, int quantity) {
+    if (!pricing::quantity_allowed(quantity)) return false;
     const int existing = find_row_by_barcode(product.barcode);
     if (existing >= 0) {
         const CartRow& row = rows_.at(existing);
-        const int old_qty = row.pieces ? *row.pieces : static_cast<int>(row.quantity.value);
         // Written as an edit would be, so the line is repriced.
-        setData(index(existing, COL_QTY), QString::number(old_qty + quantity));
-        return;
+        return setData(index(existing, COL_QTY),
+                       QString::number(row.pieces.value_or(0) + quantity));
     }
 
-    const bool coin = product.category == QLatin1String(SARRAFIYE_CATEGORY);
+    const bool coin = is_coin(product);
     CartRow row;
     row.product = product;
     row.barcode = product.barcode;
@@ -154,13 +182,26 @@ void CartModel::add(const Product& product, std::optional<double> override_price
     row.purity = CartCell::number(product.base_purity, 3);
     row.labor = CartCell::number(coin ? 0.0 : product.labor_milyem, 3);
     row.rate = CartCell::number(rate_of_(QStringLiteral("HAS")), 2);
-    row.total = CartCell::number(override_price.value_or(0.0) * quantity, 2);
+    const QString key = rate_key_of(product);
+    if (override_price) {
+        row.pricing = pricing::price_given(*override_price, quantity);
+        row.pricing.rate_key = key;
+    } else if (coin) {
+        // Until its live rate prices it: a coin the feed has no rate for stays at 0.00, which
+        // the checkout refuses until a total is typed.
+        row.pricing = pricing::price_by_piece(key, 0.0, quantity);
+    } else {
+        row.pricing = pricing::price_by_gram(row.weight.value, row.purity.value, row.labor.value,
+                                             key, row.rate.value, quantity);
+    }
+    row.total = CartCell::number(row.pricing.total, 2);
 
     const int at = rows_.size();
     beginInsertRows(QModelIndex(), at, at);
     rows_.append(row);
     endInsertRows();
     if (!override_price) calculate_row(at);
+    return true;
 }
 
 void CartModel::calculate_row(int row) {
@@ -170,23 +211,31 @@ void CartModel::calculate_row(int row) {
         const CartRow& r = rows_.at(row);
         if (!r.product) throw std::runtime_error("row has no product record");
 
-        const double q = r.quantity.value;
-        if (r.product->category == QLatin1String(SARRAFIYE_CATEGORY)) {
-            // Without a live rate the coin keeps its total (typed by hand, or 0.00).
-            const SarrafiyeCoin* coin = find_sarrafiye(r.product->name);
-            const double p = coin ? rate_of_(coin->rate_key) : 0.0;
-            if (p > 0) set_total(row, p * q);
+        const int q = r.pieces.value_or(0);
+        const QString key = rate_key_of(*r.product);
+        if (is_coin(*r.product)) {
+            const double p = key.isEmpty() ? 0.0 : rate_of_(key);
+            if (p > 0) {
+                set_pricing(row, pricing::price_by_piece(key, p, q));
+            } else if (r.pricing.by == PricedBy::Given) {
+                // Without a live rate the coin keeps its total, which no longer is its given
+                // unit price times the count: it stands as a typed total.
+                LinePricing kept = pricing::price_typed(r.total.value);
+                kept.rate_key = key;
+                set_pricing(row, kept);
+            }
         } else {
-            set_total(row, pricing::piece_line_total(r.weight.value, r.purity.value, r.labor.value,
-                                                     r.rate.value, q));
+            set_pricing(row, pricing::price_by_gram(r.weight.value, r.purity.value, r.labor.value,
+                                                    key, r.rate.value, q));
         }
     } catch (const std::exception& e) {
         console_print(QStringLiteral("Calc Error: ") + QString::fromStdString(e.what()));
     }
 }
 
-void CartModel::set_total(int row, double total) {
-    rows_[row].total = CartCell::number(total, 2);
+void CartModel::set_pricing(int row, const LinePricing& pricing) {
+    rows_[row].pricing = pricing;
+    rows_[row].total = CartCell::number(pricing.total, 2);
     const QModelIndex i = index(row, COL_TOTAL);
     emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/line_pricing.h"
 #include "models/product.h"
 
 #include <QAbstractTableModel>
@@ -26,17 +27,19 @@ struct CartRow {
     QString barcode;
     QString name;
     CartCell quantity;
-    std::optional<int> pieces; // the quantity as a whole number, when it is one
+    std::optional<int> pieces; // the quantity: always a whole number of at least 1
     CartCell weight;
     CartCell purity;
     CartCell labor;
     CartCell rate;
     CartCell total;
+    LinePricing pricing; // how `total` was made; the checkout copies it
 };
 
 // The counter's cart behind its nine columns. Editing "Adt", "Gr", "Ayar" or "İşç."
 // reprices the line; an edited "Kur" counts at the line's next repricing; a typed "Toplam"
-// stands until then.
+// stands until then. A quantity that is not a whole number of at least 1 is refused: the cell
+// keeps its value and `entry_refused` says why.
 class CartModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -73,8 +76,9 @@ public:
     int find_row_by_barcode(const QString& barcode) const;
 
     // Adds `quantity` to the line of the same barcode, or appends a line. A given price is
-    // the line's unit price and stands; without one the line is priced.
-    void add(const Product& product, std::optional<double> override_price, int quantity);
+    // the line's unit price and stands; without one the line is priced. False, and nothing
+    // changes, for a quantity below 1.
+    bool add(const Product& product, std::optional<double> override_price, int quantity);
     // Prices a line from its cells; a line that cannot be priced keeps its cells and the
     // reason goes to standard output.
     void calculate_row(int row);
@@ -82,10 +86,14 @@ public:
     // The sum of the lines' totals that hold a number.
     double grand_total() const;
 
+signals:
+    // An edit the cart did not take, with the message for the cashier.
+    void entry_refused(const QString& message);
+
 private:
     // The number cell shown in a column, or nullptr for barcode, name and "Sil".
     static CartCell CartRow::*number_cell(int column);
-    void set_total(int row, double total);
+    void set_pricing(int row, const LinePricing& pricing);
 
     RateSource rate_of_;
     QVector<CartRow> rows_;

@@ -53,7 +53,7 @@ const QStringList& ManualProductDialog::CATEGORIES() {
 }
 
 ManualProductDialog::ManualProductDialog(QWidget* parent, const RatesRecord& current_rates,
-                                         const QString& transaction_mode)
+                                         TransactionMode transaction_mode)
     : QDialog(parent), current_rates_(current_rates), mode_(transaction_mode) {
     base_rate_ = pricing::rate_of_mode(current_rates_, QStringLiteral("HAS"), mode_);
 
@@ -144,7 +144,7 @@ ManualProductDialog::ManualProductDialog(QWidget* parent, const RatesRecord& cur
 }
 
 bool ManualProductDialog::is_purchase() const {
-    return mode_ == QLatin1String(TRANSACTION_PURCHASE);
+    return mode_ == TransactionMode::Purchase;
 }
 
 double ManualProductDialog::purity_value() const {

@@ -2,6 +2,7 @@
 
 #include "domain/manual_product_record.h"
 #include "models/rates_record.h"
+#include "models/sale.h"
 
 #include <QDialog>
 
@@ -16,7 +17,7 @@ class ManualProductDialog : public QDialog {
     Q_OBJECT
 public:
     ManualProductDialog(QWidget* parent, const RatesRecord& current_rates = {},
-                        const QString& transaction_mode = QStringLiteral("SALE"));
+                        TransactionMode transaction_mode = TransactionMode::Sale);
 
     static const QStringList& CATEGORIES();
 
@@ -25,7 +26,7 @@ public:
     void calculate_price();
     ManualProductRecord get_data() const;
 
-    QString mode() const { return mode_; }
+    TransactionMode mode() const { return mode_; }
     double base_rate() const { return base_rate_; }
 
     QComboBox* category_combo() const { return category_combo_; }
@@ -45,7 +46,7 @@ private:
     void select_purity_containing(const QString& label);
 
     RatesRecord current_rates_;
-    QString mode_;
+    TransactionMode mode_;
     double base_rate_ = 0.0;
 
     QComboBox* category_combo_ = nullptr;

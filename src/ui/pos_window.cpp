@@ -4,6 +4,7 @@
 #include "models/sale.h"
 #include "models/sarrafiye_catalogue.h"
 #include "ui/cart_delete_delegate.h"
+#include "ui/custom_message_box.h"
 #include "ui/manual_product_dialog.h"
 #include "ui/wall_clock.h"
 
@@ -39,7 +40,7 @@ const char SALE_COLOR[] = "#D4AF37";
 const char PURCHASE_COLOR[] = "#2196F3";
 
 std::optional<ManualProductRecord> run_manual_dialog(QWidget* parent, const RatesRecord& rates,
-                                                     const QString& mode) {
+                                                     TransactionMode mode) {
     ManualProductDialog dialog(parent, rates, mode);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.get_data();
@@ -161,9 +162,9 @@ QFrame* POSWindow::build_mode_bar() {
     }
     btn_sale_mode_->setChecked(true);
     connect(btn_sale_mode_, &QPushButton::clicked, this,
-            [this] { set_mode(QString::fromLatin1(TRANSACTION_SALE)); });
+            [this] { set_mode(TransactionMode::Sale); });
     connect(btn_purchase_mode_, &QPushButton::clicked, this,
-            [this] { set_mode(QString::fromLatin1(TRANSACTION_PURCHASE)); });
+            [this] { set_mode(TransactionMode::Purchase); });
     return frame;
 }
 
@@ -271,6 +272,14 @@ void POSWindow::build_cart_table() {
         connect(cart_model_, signal, this, &POSWindow::update_grand_totals);
     connect(cart_model_, &CartModel::dataChanged, this, &POSWindow::update_grand_totals);
     connect(cart_model_, &CartModel::modelReset, this, &POSWindow::update_grand_totals);
+    // Told after the edit has ended: a box shown while the cell's editor commits would take
+    // its focus and make it commit again.
+    connect(
+        cart_model_, &CartModel::entry_refused, this,
+        [this](const QString& message) {
+            CustomMessageBox::show_warning(this, QStringLiteral("Uyarı"), message);
+        },
+        Qt::QueuedConnection);
 
     cart_table_ = new QTableView(this);
     cart_table_->setModel(cart_model_);
@@ -342,9 +351,9 @@ QFrame* POSWindow::build_bottom_card() {
     return card;
 }
 
-void POSWindow::set_mode(const QString& mode) {
+void POSWindow::set_mode(TransactionMode mode) {
     transaction_mode_ = mode;
-    const bool purchase = mode == QLatin1String(TRANSACTION_PURCHASE);
+    const bool purchase = mode == TransactionMode::Purchase;
     btn_sale_mode_->setChecked(!purchase);
     btn_purchase_mode_->setChecked(purchase);
     update_mode_styles();
@@ -353,7 +362,7 @@ void POSWindow::set_mode(const QString& mode) {
 }
 
 void POSWindow::update_mode_styles() {
-    const bool purchase = transaction_mode_ == QLatin1String(TRANSACTION_PURCHASE);
+    const bool purchase = transaction_mode_ == TransactionMode::Purchase;
     const QString color = QString::fromLatin1(purchase ? PURCHASE_COLOR : SALE_COLOR);
     const QString active = QString::fromLatin1(MODE_ACTIVE_STYLE).arg(color);
     const QString inactive = QString::fromLatin1(MODE_INACTIVE_STYLE);

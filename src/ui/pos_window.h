@@ -5,6 +5,7 @@
 #include "domain/manual_product_record.h"
 #include "models/product.h"
 #include "models/rates_record.h"
+#include "models/sale.h"
 #include "ui/cart_model.h"
 
 #include <QDateTime>
@@ -25,8 +26,9 @@ class QTableView;
 class QVBoxLayout;
 class Session;
 namespace queries {
+struct CheckoutLine;
 struct PriceSnapshot;
-}
+} // namespace queries
 
 // The counter page: sale and purchase ("bozma") modes, a cart priced from the live rates,
 // item entry by barcode, coin button and dialog, and the checkout.
@@ -51,8 +53,8 @@ public:
     void update_rates(const RatesRecord& rates);
     const RatesRecord& current_rates() const { return current_rates_; }
 
-    void set_mode(const QString& mode);
-    QString transaction_mode() const { return transaction_mode_; }
+    void set_mode(TransactionMode mode);
+    TransactionMode transaction_mode() const { return transaction_mode_; }
     void update_mode_styles();
 
     // Cart and pricing.
@@ -60,7 +62,8 @@ public:
     void calculate_row(int row);
     void update_grand_totals();
     void clear_cart();
-    void add_to_cart(const Product& product, std::optional<double> override_price = std::nullopt,
+    // False, with the cashier told, when the quantity is below 1.
+    bool add_to_cart(const Product& product, std::optional<double> override_price = std::nullopt,
                      int quantity = 1);
     void remove_cart_item(int row);
     // The stored product a cart row refers to, if any.
@@ -87,7 +90,7 @@ public:
     // Runs the unlabelled-piece dialog; returns its record, or nothing when cancelled.
     // Replaceable so that tests can answer it without a modal dialog.
     using ManualProductRunner = std::function<std::optional<ManualProductRecord>(
-        QWidget* parent, const RatesRecord& rates, const QString& mode)>;
+        QWidget* parent, const RatesRecord& rates, TransactionMode mode)>;
     void set_manual_product_runner(ManualProductRunner runner);
 
     QTableView* cart_table() const { return cart_table_; }
@@ -133,6 +136,12 @@ private:
     bool confirm_rate_age();
     // Keeps cart_rates_at_: lines keep the rates they were priced at, so the oldest counts.
     void watch_cart_rate_age();
+    // A quantity the cart takes; otherwise the cashier is told and false.
+    bool _quantity_allowed(int quantity);
+    // The cart's stored lines for the checkout, or nothing when a line cannot be checked
+    // out (a quantity below 1, a total that is not a number or not above 0); the cashier is
+    // told which line.
+    std::optional<QVector<queries::CheckoutLine>> _checkout_lines();
     // The cart's stored lines as they were priced, with the rates and the cashier.
     queries::PriceSnapshot price_snapshot() const;
     // A stored checkout: its receipt is the one the receipt button prints.
@@ -141,7 +150,7 @@ private:
     Session& db_session_;
     int current_shop_id_;
     RatesRecord current_rates_;
-    QString transaction_mode_ = QStringLiteral("SALE");
+    TransactionMode transaction_mode_ = TransactionMode::Sale;
     bool checkout_running_ = false;
     // The cart's key for the exactly-once checkout: made at the first press, kept through
     // errors (a second press cannot store the sale twice), dropped when the cart is emptied.

@@ -3,6 +3,7 @@
 
 #include "domain/amount_format.h"
 #include "domain/pricing.h"
+#include "ui/custom_message_box.h"
 
 #include <QLabel>
 
@@ -30,9 +31,20 @@ void POSWindow::clear_cart() {
     cart_model_->clear();
 }
 
-void POSWindow::add_to_cart(const Product& product, std::optional<double> override_price,
+bool POSWindow::add_to_cart(const Product& product, std::optional<double> override_price,
                             int quantity) {
-    cart_model_->add(product, override_price, quantity);
+    return _quantity_allowed(quantity) && cart_model_->add(product, override_price, quantity);
+}
+
+bool POSWindow::_quantity_allowed(int quantity) {
+    if (pricing::quantity_allowed(quantity)) return true;
+    CustomMessageBox::show_warning(
+        this, QStringLiteral("Uyarı"),
+        QStringLiteral("Adet %1 olamaz: adet en az %2 olan bir tam sayı olmalıdır.\nÜrün sepete "
+                       "eklenmedi.")
+            .arg(quantity)
+            .arg(pricing::MIN_QUANTITY));
+    return false;
 }
 
 void POSWindow::remove_cart_item(int row) {

@@ -4,7 +4,6 @@
 #include "database/queries.h"
 #include "database/snapshot_queries.h"
 #include "database/write_once.h"
-#include "domain/pricing.h"
 #include "models/sale.h"
 #include "ui/custom_message_box.h"
 #include "ui/page_db.h"
@@ -18,32 +17,11 @@ void POSWindow::process_checkout() {
     checkout_running_ = true;
     const auto done = qScopeGuard([this] { checkout_running_ = false; });
 
-    // The cart is checked before the database is touched: a line that does not hold a
-    // number fails the checkout without a transaction to undo.
-    QVector<queries::CheckoutLine> lines;
-    for (int r = 0; r < cart_model_->rowCount(); ++r) {
-        const CartRow& row = cart_model_->row_at(r);
-        if (!row.product) continue;
-        if (!row.pieces) {
-            CustomMessageBox::show_error(this, QStringLiteral("Hata"),
-                                         QStringLiteral("%1: \"%2\" geçerli bir adet değil.")
-                                             .arg(row.product->name, row.quantity.text));
-            return;
-        }
-        if (!row.total.valid) {
-            CustomMessageBox::show_error(this, QStringLiteral("Hata"),
-                                         QStringLiteral("%1: \"%2\" geçerli bir tutar değil.")
-                                             .arg(row.product->name, row.total.text));
-            return;
-        }
-        queries::CheckoutLine line;
-        line.product_id = row.product->id;
-        line.barcode = row.product->barcode;
-        line.name = row.product->name;
-        line.quantity = *row.pieces;
-        line.unit_price = pricing::unit_price(row.total.value, line.quantity);
-        lines.append(line);
-    }
+    // The cart is checked before the database is touched: a line that cannot be stored fails
+    // the checkout without a transaction to undo.
+    const std::optional<QVector<queries::CheckoutLine>> cart_lines = _checkout_lines();
+    if (!cart_lines) return;
+    const QVector<queries::CheckoutLine>& lines = *cart_lines;
     // Stored as the grand total shows it, to the cent.
     const double total = CartCell::number(cart_model_->grand_total(), 2).value;
     if (!confirm_rate_age()) return;
@@ -71,7 +49,7 @@ void POSWindow::process_checkout() {
     if (!stored) return;
     remember_receipt(result.sale_id);
 
-    const bool purchase = transaction_mode_ == QLatin1String(TRANSACTION_PURCHASE);
+    const bool purchase = transaction_mode_ == TransactionMode::Purchase;
     QString message = purchase ? QStringLiteral("Alış (bozma) işlemi başarıyla tamamlandı.")
                                : QStringLiteral("Satış işlemi başarıyla tamamlandı.");
     message += QStringLiteral("\n✅ Kayıtlar raporlara eklendi.");

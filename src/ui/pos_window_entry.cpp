@@ -4,7 +4,6 @@
 #include "database/manual_product_queries.h"
 #include "database/queries.h"
 #include "database/write_once.h"
-#include "models/sarrafiye_catalogue.h"
 #include "ui/custom_message_box.h"
 #include "ui/page_db.h"
 
@@ -39,6 +38,10 @@ void POSWindow::handle_barcode_scan() {
     if (barcode.isEmpty()) return;
     // Back to the field also after a message box, so the next scan lands there.
     const auto refocus = qScopeGuard([this] { _focus_barcode(); });
+    if (!_quantity_allowed(keypad_.quantity())) {
+        barcode_input_->selectAll();
+        return;
+    }
 
     std::optional<Product> product;
     if (!run_db(this, db_session_, QString(),
@@ -50,12 +53,14 @@ void POSWindow::handle_barcode_scan() {
         barcode_input_->selectAll();
         return;
     }
-    add_to_cart(*product, std::nullopt, keypad_.quantity());
+    if (!add_to_cart(*product, std::nullopt, keypad_.quantity())) return;
     barcode_input_->clear();
     reset_qty();
 }
 
 void POSWindow::add_sarrafiye_to_cart(const QString& name) {
+    // Refused before the coin's product is looked up or made.
+    if (!_quantity_allowed(keypad_.quantity())) return;
     Product product;
     DbFailure failure;
     failure.prefix =
@@ -72,10 +77,8 @@ void POSWindow::add_sarrafiye_to_cart(const QString& name) {
             },
             failure))
         return;
-    const SarrafiyeCoin* coin = find_sarrafiye(name);
-    const double unit_price = coin ? get_rate(coin->rate_key) : 0.0;
-    add_to_cart(product, unit_price, keypad_.quantity());
-    reset_qty();
+    // Priced by the cart at the coin's live rate; without one the line waits for a typed total.
+    if (add_to_cart(product, std::nullopt, keypad_.quantity())) reset_qty();
 }
 
 void POSWindow::add_manual_product() {

@@ -1,18 +1,13 @@
 // Receipts and the age of the rates a cart was priced from.
 #include "ui/pos_window.h"
 
-#include "database/snapshot_queries.h"
-#include "domain/pricing.h"
 #include "domain/rate_age.h"
-#include "models/sale.h"
-#include "models/sarrafiye_catalogue.h"
 #include "ui/custom_message_box.h"
 #include "ui/receipt_printer.h"
 #include "ui/wall_clock.h"
 #include "velmora_settings.h"
 
 #include <QPushButton>
-#include <cmath>
 
 namespace {
 
@@ -68,51 +63,4 @@ bool POSWindow::confirm_rate_age() {
         CustomMessageBox::show_question(this, QStringLiteral("Onay"), rate_age::stale_question(age),
                                         {QStringLiteral("Evet"), QStringLiteral("Hayır")});
     return answer.value_or(QString()) == QLatin1String("Evet");
-}
-
-queries::PriceSnapshot POSWindow::price_snapshot() const {
-    const bool purchase = transaction_mode_ == QLatin1String(TRANSACTION_PURCHASE);
-    queries::PriceSnapshot out;
-    out.checkout.shop_name = shop_name_;
-    out.checkout.cashier = cashier_;
-    out.checkout.rate_side = QString::fromLatin1(purchase ? RATE_SIDE_BUY : RATE_SIDE_SELL);
-    out.checkout.rates_received_at = rates_received_at_;
-    out.rates = current_rates_;
-    for (int r = 0; r < cart_model_->rowCount(); ++r) {
-        const CartRow& row = cart_model_->row_at(r);
-        if (!row.product) continue;
-        SnapshotLine line;
-        line.line_no = out.lines.size() + 1;
-        line.product_id = row.product->id;
-        line.barcode = row.product->barcode;
-        line.name = row.product->name;
-        line.quantity = row.pieces.value_or(0);
-        line.rate_side = out.checkout.rate_side;
-        line.purity = row.purity.value;
-        line.labor_milyem = row.labor.value;
-        line.line_total = row.total.value;
-        if (row.product->category == QLatin1String(SARRAFIYE_CATEGORY)) {
-            const SarrafiyeCoin* coin = find_sarrafiye(row.product->name);
-            line.priced_by = QString::fromLatin1(PRICED_BY_PIECE);
-            line.rate_key = coin ? coin->rate_key : QString();
-            // A coin line is priced at its rate times its count when it is made or edited, and
-            // later rates leave it alone: its own total tells the rate it was priced at. Without
-            // a live rate for the coin the total was typed at the counter.
-            const bool live = coin && get_rate(coin->rate_key) > 0.0;
-            line.rate_value = live && line.quantity > 0 ? line.line_total / line.quantity : 0.0;
-        } else {
-            line.priced_by = QString::fromLatin1(PRICED_BY_GRAM);
-            line.rate_key = QStringLiteral("HAS");
-            line.weight_gr = row.weight.value;
-            line.rate_value = row.rate.value;
-            const double priced_total =
-                pricing::piece_line_total(line.weight_gr, line.purity, line.labor_milyem,
-                                          line.rate_value, row.quantity.value);
-            // A total typed at the counter was not priced from the rate: the receipt says so
-            // instead of printing a rate that does not add up to the total.
-            if (std::abs(priced_total - line.line_total) > 0.0051) line.rate_value = 0.0;
-        }
-        out.lines.push_back(line);
-    }
-    return out;
 }

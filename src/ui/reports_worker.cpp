@@ -30,10 +30,10 @@ void ReportsWorker::run() {
                                     .arg(db_manager.current_shop_id()));
         if (report_type_ == QLatin1String(REPORT_SALES) ||
             report_type_ == QLatin1String(REPORT_PURCHASE)) {
-            const QString type = QString::fromLatin1(report_type_ == QLatin1String(REPORT_SALES)
-                                                         ? TRANSACTION_SALE
-                                                         : TRANSACTION_PURCHASE);
-            result.lines = report_queries::report_lines(*session, type, start_dt_, end_dt_);
+            const TransactionMode mode = report_type_ == QLatin1String(REPORT_SALES)
+                                             ? TransactionMode::Sale
+                                             : TransactionMode::Purchase;
+            result.lines = report_queries::report_lines(*session, mode, start_dt_, end_dt_);
         } else if (report_type_ == QLatin1String(REPORT_STOCK)) {
             result.stock = calculate_stock(*session);
         }
