@@ -29,6 +29,8 @@ private:
     QString name_val_;
     QString phone_val_;
     bool confirmed_ = false;
+    // The phone field's "05" is still the one the dialog put there.
+    bool automatic_prefix_ = false;
     QLineEdit* name_input_ = nullptr;
     QLineEdit* phone_input_ = nullptr;
 };

@@ -2,11 +2,11 @@
 
 #include "domain/manual_product_record.h"
 #include "models/rates_record.h"
+#include "ui/number_spin_box.h"
 
 #include <QDialog>
 
 class QComboBox;
-class QDoubleSpinBox;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
@@ -24,6 +24,8 @@ public:
     void on_purity_changed();
     void calculate_price();
     ManualProductRecord get_data() const;
+    // OK: accepts unless a typed number is refused, whose message is shown instead.
+    void on_accept();
 
     QString mode() const { return mode_; }
     double base_rate() const { return base_rate_; }
@@ -51,11 +53,11 @@ private:
     QComboBox* category_combo_ = nullptr;
     QLineEdit* name_input_ = nullptr;
     QComboBox* purity_combo_ = nullptr;
-    QDoubleSpinBox* weight_input_ = nullptr;
-    QDoubleSpinBox* labor_input_ = nullptr;
-    QDoubleSpinBox* profit_input_ = nullptr;
-    QDoubleSpinBox* discount_input_ = nullptr;
-    QDoubleSpinBox* total_display_ = nullptr;
+    NumberSpinBox* weight_input_ = nullptr;
+    NumberSpinBox* labor_input_ = nullptr;
+    NumberSpinBox* profit_input_ = nullptr;
+    NumberSpinBox* discount_input_ = nullptr;
+    NumberSpinBox* total_display_ = nullptr;
     QLabel* rate_label_ = nullptr;
     QLabel* formula_label_ = nullptr;
 };
