@@ -51,7 +51,8 @@ void TstCustomerDialogs::frame_and_fields() {
     QCOMPARE(customer.logo_label()->text(), QStringLiteral("VELMORA"));
     QCOMPARE(customer.phone_input()->text(), QStringLiteral("05"));
     QCOMPARE(customer.phone_input()->placeholderText(), QStringLiteral("05XX XXX XX XX"));
-    QCOMPARE(customer.phone_input()->maxLength(), 14);
+    // Room for a pasted "+90 (532) 123 45 67"; what stays is at most "05XX XXX XX XX".
+    QCOMPARE(customer.phone_input()->maxLength(), 20);
     QCOMPARE(customer.name_input()->placeholderText(), QStringLiteral("Müşteri Adı Soyadı"));
     // As long as the columns allow, so that a save never fails on length.
     QCOMPARE(customer.name_input()->maxLength(), 100);
@@ -88,9 +89,13 @@ void TstCustomerDialogs::phone_paste_data() {
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("shown");
     QTest::newRow("ten digits starting with 5") << "5321234567"
-                                                << "05";
+                                                << "0532 123 45 67";
     QTest::newRow("country code") << "+90 532 123 45 67"
-                                  << "05";
+                                  << "0532 123 45 67";
+    QTest::newRow("country code with 00") << "0090 (532) 123-45-67"
+                                          << "0532 123 45 67";
+    QTest::newRow("landline number") << "0212 123 45 67"
+                                     << "05";
     QTest::newRow("unformatted full number") << "05321234567"
                                              << "0532 123 45 67";
 }

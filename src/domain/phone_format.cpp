@@ -1,5 +1,7 @@
 #include "domain/phone_format.h"
 
+#include <algorithm>
+
 namespace {
 
 // The blocks add up to the eleven digits of a mobile number.
@@ -41,32 +43,42 @@ std::optional<QString> full_mobile_number(const QString& text) {
 QString format_phone(const QString& text) {
     if (const auto full = full_mobile_number(text)) return grouped(*full);
     QString d = digits_of(text);
-    if (d == QLatin1String("0")) return d;
     // "5321234567": the number without its leading zero.
     if (d.startsWith(QLatin1Char('5'))) d.prepend(QLatin1Char('0'));
     if (!d.startsWith(PREFIX)) d = PREFIX;
     return grouped(d);
 }
 
-QString phone_after_edit(const QString& text, bool& automatic_prefix) {
-    if (automatic_prefix && text.startsWith(PREFIX)) {
+QString phone_after_edit(const QString& text, int& automatic_digits) {
+    const QString d = digits_of(text);
+    if (automatic_digits > 0 && text.startsWith(PREFIX)) {
         // A whole number pasted after the program's "05".
-        if (const auto full = full_mobile_number(text.mid(2))) {
-            automatic_prefix = false;
-            return grouped(*full);
+        if (automatic_digits == 2) {
+            if (const auto full = full_mobile_number(text.mid(2))) {
+                automatic_digits = 0;
+                return grouped(*full);
+            }
         }
-        // Typed key by key: once there are more digits than a number has and what follows
-        // the program's "05" begins with "05" itself, the cashier typed the number whole.
-        const QString d = digits_of(text);
-        if (d.size() > MOBILE_DIGITS && d.mid(2).startsWith(PREFIX)) {
-            automatic_prefix = false;
-            return grouped(d.mid(2));
+        // Typed key by key: once there are more digits than a number has, the cashier typed
+        // the number whole, from its "05" (or from its "0", the program adding the "5").
+        if (d.size() > MOBILE_DIGITS) {
+            QString whole = d.mid(2);
+            if (!whole.startsWith(PREFIX) && automatic_digits == 1)
+                whole = QLatin1Char('0') + d.mid(2);
+            if (whole.startsWith(PREFIX)) {
+                automatic_digits = 0;
+                return grouped(whole);
+            }
         }
     }
     const QString out = format_phone(text);
-    if (out == PREFIX)
-        automatic_prefix = automatic_prefix || digits_of(text) != PREFIX;
-    else
-        automatic_prefix = automatic_prefix && out.startsWith(PREFIX);
+    if (out == PREFIX) {
+        if (d == QLatin1String("0"))
+            automatic_digits = std::max(automatic_digits, 1);
+        else if (d != PREFIX)
+            automatic_digits = 2;
+    } else if (!out.startsWith(PREFIX)) {
+        automatic_digits = 0;
+    }
     return out;
 }

@@ -42,7 +42,7 @@ CustomerDialog::CustomerDialog(const QString& title, const QString& name, const 
     phone_input_->setMaxLength(PHONE_MAX_LENGTH);
     phone_input_->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QString::fromLatin1(PHONE_CHARACTERS)), phone_input_));
-    automatic_prefix_ = phone.isEmpty();
+    automatic_digits_ = phone.isEmpty() ? 2 : 0;
     fields()->addWidget(phone_input_);
     connect(phone_input_, &QLineEdit::textChanged, this, &CustomerDialog::enforce_phone_prefix);
 
@@ -50,7 +50,7 @@ CustomerDialog::CustomerDialog(const QString& title, const QString& name, const 
 }
 
 void CustomerDialog::enforce_phone_prefix(const QString& text) {
-    const QString formatted = phone_after_edit(text, automatic_prefix_);
+    const QString formatted = phone_after_edit(text, automatic_digits_);
     const QSignalBlocker block(phone_input_);
     phone_input_->setText(formatted);
     phone_input_->setCursorPosition(int(formatted.size()));

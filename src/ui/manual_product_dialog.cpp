@@ -109,6 +109,8 @@ ManualProductDialog::ManualProductDialog(QWidget* parent, const RatesRecord& cur
     // Both fields exist; only the one of the mode is shown and counted.
     form->setRowVisible(profit_row, !is_purchase());
     form->setRowVisible(discount_row, is_purchase());
+    profit_input_->setHidden(is_purchase());
+    discount_input_->setHidden(!is_purchase());
 
     auto* info = new QFrame(this);
     info->setStyleSheet(QStringLiteral(

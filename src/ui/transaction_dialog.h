@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/card_dialog.h"
+#include "ui/number_spin_box.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,7 +10,6 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class NumberSpinBox;
 
 // Asks for the amount of a debt or payment, its unit and an optional description.
 class TransactionDialog : public CardDialog {
