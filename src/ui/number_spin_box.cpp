@@ -13,6 +13,9 @@ NumberSpinBox::NumberSpinBox(Kind kind, const QString& field, QWidget* parent)
     // Our readers decide what a separator means; the locale only draws the arrows' text.
     setLocale(QLocale::c());
     connect(lineEdit(), &QLineEdit::textChanged, this, &NumberSpinBox::on_text_edited);
+    // The spin box rewrites its text with the line edit's signals blocked (arrows, setValue,
+    // leaving the field), so the reading is refreshed after those too.
+    connect(this, &QDoubleSpinBox::valueChanged, this, [this] { on_text_edited(text()); });
 }
 
 QString NumberSpinBox::without_affixes(const QString& text) const {
@@ -67,6 +70,7 @@ void NumberSpinBox::fixup(QString& input) const {
 void NumberSpinBox::focusOutEvent(QFocusEvent* event) {
     if (error_.isEmpty()) {
         QDoubleSpinBox::focusOutEvent(event);
+        on_text_edited(text()); // now in its canonical form
         return;
     }
     // The spin box would put back the last good value and hide what was typed; the refused
@@ -84,6 +88,7 @@ void NumberSpinBox::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDoubleSpinBox::keyPressEvent(event);
+    on_text_edited(text());
 }
 
 void NumberSpinBox::on_text_edited(const QString& text) {
