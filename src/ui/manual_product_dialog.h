@@ -33,11 +33,11 @@ public:
     QComboBox* category_combo() const { return category_combo_; }
     QLineEdit* name_input() const { return name_input_; }
     QComboBox* purity_combo() const { return purity_combo_; }
-    QDoubleSpinBox* weight_input() const { return weight_input_; }
-    QDoubleSpinBox* labor_input() const { return labor_input_; }
-    QDoubleSpinBox* profit_input() const { return profit_input_; }
-    QDoubleSpinBox* discount_input() const { return discount_input_; }
-    QDoubleSpinBox* total_display() const { return total_display_; }
+    NumberSpinBox* weight_input() const { return weight_input_; }
+    NumberSpinBox* labor_input() const { return labor_input_; }
+    NumberSpinBox* profit_input() const { return profit_input_; }
+    NumberSpinBox* discount_input() const { return discount_input_; }
+    NumberSpinBox* total_display() const { return total_display_; }
     QLabel* rate_label() const { return rate_label_; }
     QLabel* formula_label() const { return formula_label_; }
 
