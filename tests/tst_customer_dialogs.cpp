@@ -380,7 +380,8 @@ void TstCustomerDialogs::letter_in_phone_is_ignored() {
     QCOMPARE(phone->text(), QStringLiteral("0532 123 45 6"));
     QTest::keyClicks(phone, QStringLiteral("8"));
     QTest::mouseClick(dialog.save_button(), Qt::LeftButton);
-    QCOMPARE(dialog.get_data(), std::make_pair(QStringLiteral("Ali"), QStringLiteral("0532 123 45 68")));
+    QCOMPARE(dialog.get_data(),
+             std::make_pair(QStringLiteral("Ali"), QStringLiteral("0532 123 45 68")));
 }
 
 QTEST_MAIN(TstCustomerDialogs)

@@ -97,18 +97,18 @@ void TstCustomerRules::phone_typed_digit_by_digit() {
 }
 
 void TstCustomerRules::phone_edits_data() {
-    QTest::addColumn<QString>("opened");   // the field's text before the edits
-    QTest::addColumn<int>("automatic");    // digits of its "05" the dialog put there
-    QTest::addColumn<QString>("typed");    // keys, each appended; or one paste
-    QTest::addColumn<bool>("over_all");    // the first key or the paste replaces the text
+    QTest::addColumn<QString>("opened"); // the field's text before the edits
+    QTest::addColumn<int>("automatic");  // digits of its "05" the dialog put there
+    QTest::addColumn<QString>("typed");  // keys, each appended; or one paste
+    QTest::addColumn<bool>("over_all");  // the first key or the paste replaces the text
     QTest::addColumn<bool>("paste");
     QTest::addColumn<QString>("shown");
     QTest::newRow("whole number typed after the prefix")
         << "05" << 2 << "05321234567" << false << false << "0532 123 45 67";
     QTest::newRow("the rest typed after the prefix")
         << "05" << 2 << "321234567" << false << false << "0532 123 45 67";
-    QTest::newRow("the rest of a 0505 number") << "05" << 2 << "051234567" << false << false
-                                               << "0505 123 45 67";
+    QTest::newRow("the rest of a 0505 number")
+        << "05" << 2 << "051234567" << false << false << "0505 123 45 67";
     QTest::newRow("a 0555 number keeps its digits; a twelfth is dropped")
         << "05" << 2 << "5512345678" << false << false << "0555 123 45 67";
     QTest::newRow("whole number typed over a stored one")
@@ -133,7 +133,8 @@ void TstCustomerRules::phone_edits() {
     QFETCH(bool, paste);
     QFETCH(QString, shown);
     QString field = opened;
-    const QStringList edits = paste ? QStringList{typed} : typed.split(QString(), Qt::SkipEmptyParts);
+    const QStringList edits =
+        paste ? QStringList{typed} : typed.split(QString(), Qt::SkipEmptyParts);
     for (qsizetype i = 0; i < edits.size(); ++i)
         field = phone_after_edit(i == 0 && over_all ? edits[i] : field + edits[i], automatic);
     QCOMPARE(field, shown);

@@ -349,8 +349,8 @@ void TstCustomerWindow::typed_debt_amount_is_stored_data() {
             << b << "2.500,50" << 2500.5 << "2,500.50 TL (Borç)";
         QTest::addRow("%s: English grouping", b)
             << b << "2,500.50" << 2500.5 << "2,500.50 TL (Borç)";
-        QTest::addRow("%s: comma groups thousands", b) << b << "1,500" << 1500.0
-                                                       << "1,500.00 TL (Borç)";
+        QTest::addRow("%s: comma groups thousands", b)
+            << b << "1,500" << 1500.0 << "1,500.00 TL (Borç)";
     }
 }
 

@@ -79,24 +79,22 @@ void TstManualProductNumbers::typed_piece_is_stored() {
         boxes << box.message();
         return box.buttons().value(0);
     });
-    page.set_manual_product_runner(
-        [&](QWidget* parent, const RatesRecord& rates,
-            const QString& m) -> std::optional<ManualProductRecord> {
-            ManualProductDialog dialog(parent, rates, m);
-            dialog.show();
-            if (!QTest::qWaitForWindowExposed(&dialog)) return std::nullopt;
-            QApplication::setActiveWindow(&dialog);
-            dialog.category_combo()->setCurrentText(QStringLiteral("Yüzük"));
-            type_into(dialog.weight_input(), typed.weight);
-            type_into(dialog.labor_input(), typed.labor);
-            type_into(m == QLatin1String("PURCHASE") ? dialog.discount_input()
-                                                     : dialog.profit_input(),
-                      typed.extra);
-            QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
-                              Qt::LeftButton);
-            if (dialog.result() != QDialog::Accepted) return std::nullopt;
-            return dialog.get_data();
-        });
+    page.set_manual_product_runner([&](QWidget* parent, const RatesRecord& rates,
+                                       const QString& m) -> std::optional<ManualProductRecord> {
+        ManualProductDialog dialog(parent, rates, m);
+        dialog.show();
+        if (!QTest::qWaitForWindowExposed(&dialog)) return std::nullopt;
+        QApplication::setActiveWindow(&dialog);
+        dialog.category_combo()->setCurrentText(QStringLiteral("Yüzük"));
+        type_into(dialog.weight_input(), typed.weight);
+        type_into(dialog.labor_input(), typed.labor);
+        type_into(m == QLatin1String("PURCHASE") ? dialog.discount_input() : dialog.profit_input(),
+                  typed.extra);
+        QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                          Qt::LeftButton);
+        if (dialog.result() != QDialog::Accepted) return std::nullopt;
+        return dialog.get_data();
+    });
     QTest::mouseClick(page.manual_button(), Qt::LeftButton);
     QCOMPARE(boxes, QStringList());
     QCOMPARE(cart_rows(page), 1);
@@ -115,12 +113,19 @@ void TstManualProductNumbers::refused_text_is_not_accepted_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
     QTest::newRow("weight with two marks")
-        << "weight" << "1.2.3" << "\"Ağırlık\" alanı: \"1.2.3\" geçerli bir sayı değil.";
+        << "weight"
+        << "1.2.3"
+        << "\"Ağırlık\" alanı: \"1.2.3\" geçerli bir sayı değil.";
     QTest::newRow("profit in groups of two")
-        << "profit" << "1,50,00" << "\"Kar\" alanı: \"1,50,00\" geçerli bir sayı değil.";
-    QTest::newRow("labour above its range")
-        << "labor" << "2" << "\"İşçilik\" alanı 0.000 ile 1.000 arasında olmalı.";
-    QTest::newRow("empty weight") << "weight" << "" << "\"Ağırlık\" alanı boş bırakılamaz.";
+        << "profit"
+        << "1,50,00"
+        << "\"Kar\" alanı: \"1,50,00\" geçerli bir sayı değil.";
+    QTest::newRow("labour above its range") << "labor"
+                                            << "2"
+                                            << "\"İşçilik\" alanı 0.000 ile 1.000 arasında olmalı.";
+    QTest::newRow("empty weight") << "weight"
+                                  << ""
+                                  << "\"Ağırlık\" alanı boş bırakılamaz.";
 }
 
 // OK with a refused text shows its reason and keeps the dialog open; once corrected it is

@@ -139,13 +139,12 @@ void TstNumberReading::range_data() {
 void TstNumberReading::range() {
     QFETCH(QString, text);
     QFETCH(bool, ok);
-    const NumberReading r =
-        within_range(read_money(text, QStringLiteral("Tutar")), 0.0, 1000000.0,
-                     QStringLiteral("Tutar"), QStringLiteral("0.00"), QStringLiteral("1,000,000.00"));
+    const NumberReading r = within_range(read_money(text, QStringLiteral("Tutar")), 0.0, 1000000.0,
+                                         QStringLiteral("Tutar"), QStringLiteral("0.00"),
+                                         QStringLiteral("1,000,000.00"));
     QCOMPARE(r.ok(), ok);
     if (!ok)
-        QCOMPARE(r.error,
-                 QStringLiteral("\"Tutar\" alanı 0.00 ile 1,000,000.00 arasında olmalı."));
+        QCOMPARE(r.error, QStringLiteral("\"Tutar\" alanı 0.00 ile 1,000,000.00 arasında olmalı."));
     // A refusal of the text itself is kept as it is.
     const NumberReading bad = within_range(read_money(QStringLiteral("x"), QStringLiteral("Tutar")),
                                            0, 1, QStringLiteral("Tutar"), {}, {});

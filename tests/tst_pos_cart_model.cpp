@@ -50,8 +50,8 @@ void TstPosCartModel::typed_cell_is_read_once_data() {
         << int(CartModel::COL_WEIGHT) << "1,5" << 1.5 << true << 0;
     QTest::newRow("weight: three decimals after a point")
         << int(CartModel::COL_WEIGHT) << "1.500" << 1.5 << true << 0;
-    QTest::newRow("purity with a comma") << int(CartModel::COL_PURITY) << "0,916" << 0.916 << true
-                                         << 0;
+    QTest::newRow("purity with a comma")
+        << int(CartModel::COL_PURITY) << "0,916" << 0.916 << true << 0;
     QTest::newRow("weight: second separator refused")
         << int(CartModel::COL_WEIGHT) << "1.2.3" << 0.0 << false << 0;
     QTest::newRow("total: Turkish grouping and comma")

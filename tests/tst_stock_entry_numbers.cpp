@@ -58,14 +58,19 @@ void TstStockEntryNumbers::typed_numbers_are_stored_data() {
     QTest::addColumn<int>("stock_quantity");
     QTest::addColumn<QString>("weight_shown");
     for (const char* b : {"sqlite", "mariadb"}) {
-        QTest::addRow("%s: decimal commas", b)
-            << b << "12,5" << "0,085" << "3" << 12.5 << 0.085 << 3 << "12.50 gr";
-        QTest::addRow("%s: decimal points", b)
-            << b << "7.25" << "0.12" << "10" << 7.25 << 0.12 << 10 << "7.25 gr";
+        QTest::addRow("%s: decimal commas", b) << b << "12,5"
+                                               << "0,085"
+                                               << "3" << 12.5 << 0.085 << 3 << "12.50 gr";
+        QTest::addRow("%s: decimal points", b) << b << "7.25"
+                                               << "0.12"
+                                               << "10" << 7.25 << 0.12 << 10 << "7.25 gr";
         QTest::addRow("%s: three decimals are grams, not thousands", b)
-            << b << "1.500" << "0,1" << "2" << 1.5 << 0.1 << 2 << "1.50 gr";
-        QTest::addRow("%s: the unit typed along", b)
-            << b << "3,75 gr" << "0,05" << "1" << 3.75 << 0.05 << 1 << "3.75 gr";
+            << b << "1.500"
+            << "0,1"
+            << "2" << 1.5 << 0.1 << 2 << "1.50 gr";
+        QTest::addRow("%s: the unit typed along", b) << b << "3,75 gr"
+                                                     << "0,05"
+                                                     << "1" << 3.75 << 0.05 << 1 << "3.75 gr";
     }
 }
 
@@ -90,8 +95,8 @@ void TstStockEntryNumbers::typed_numbers_are_stored() {
     QTest::mouseClick(page->btn_save(), Qt::LeftButton);
     QCOMPARE(answers.boxes.size(), 1);
     QCOMPARE(answers.boxes[0].title, QStringLiteral("Başarılı"));
-    const QList<QVariantList> rows = fx.rows(
-        QStringLiteral("SELECT weight_gr, labor_milyem, stock_quantity FROM products"));
+    const QList<QVariantList> rows =
+        fx.rows(QStringLiteral("SELECT weight_gr, labor_milyem, stock_quantity FROM products"));
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0][0].toDouble(), weight_gr);
     QCOMPARE(rows[0][1].toDouble(), labor_milyem);
@@ -105,16 +110,23 @@ void TstStockEntryNumbers::refused_save_data() {
     QTest::addColumn<QString>("message");
     for (const char* b : {"sqlite", "mariadb"}) {
         QTest::addRow("%s: two decimal marks", b)
-            << b << "weight" << "1.2.3"
+            << b << "weight"
+            << "1.2.3"
             << "\"Ağırlık\" alanı: \"1.2.3\" geçerli bir sayı değil.";
         QTest::addRow("%s: a fraction of a piece", b)
-            << b << "stock" << "1,5" << "\"Stok Adedi\" alanı: \"1,5\" tam sayı olmalı.";
+            << b << "stock"
+            << "1,5"
+            << "\"Stok Adedi\" alanı: \"1,5\" tam sayı olmalı.";
         QTest::addRow("%s: labour above its range", b)
-            << b << "labor" << "1,5" << "\"İşçilik\" alanı 0.000 ile 1.000 arasında olmalı.";
-        QTest::addRow("%s: an empty weight", b)
-            << b << "weight" << "" << "\"Ağırlık\" alanı boş bırakılamaz.";
-        QTest::addRow("%s: a worked piece of 0 g", b)
-            << b << "weight" << "0,00" << "Ağırlık 0 gr'dan büyük olmalıdır.";
+            << b << "labor"
+            << "1,5"
+            << "\"İşçilik\" alanı 0.000 ile 1.000 arasında olmalı.";
+        QTest::addRow("%s: an empty weight", b) << b << "weight"
+                                                << ""
+                                                << "\"Ağırlık\" alanı boş bırakılamaz.";
+        QTest::addRow("%s: a worked piece of 0 g", b) << b << "weight"
+                                                      << "0,00"
+                                                      << "Ağırlık 0 gr'dan büyük olmalıdır.";
     }
 }
 

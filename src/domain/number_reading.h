@@ -27,5 +27,4 @@ NumberReading read_measure(const QString& text, const QString& field);
 // The reading itself when it is refused or lies within low..high; otherwise refused with a
 // text naming the field and the range as given (already formatted for the field).
 NumberReading within_range(const NumberReading& reading, double low, double high,
-                           const QString& field, const QString& low_text,
-                           const QString& high_text);
+                           const QString& field, const QString& low_text, const QString& high_text);

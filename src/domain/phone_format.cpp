@@ -35,8 +35,7 @@ std::optional<QString> full_mobile_number(const QString& text) {
     const QString d = digits_of(text);
     if (d.size() == MOBILE_DIGITS && d.startsWith(PREFIX)) return d;
     if (d.size() == 12 && d.startsWith(QLatin1String("905"))) return QLatin1Char('0') + d.mid(2);
-    if (d.size() == 14 && d.startsWith(QLatin1String("00905")))
-        return QLatin1Char('0') + d.mid(4);
+    if (d.size() == 14 && d.startsWith(QLatin1String("00905"))) return QLatin1Char('0') + d.mid(4);
     return std::nullopt;
 }
 

@@ -15,8 +15,7 @@ CartCell CartCell::number(double v, int decimals) {
 
 CartCell CartCell::typed(const QString& text, Reader reader) {
     // The messages name no field: a cell that does not read simply counts as 0.
-    const NumberReading r =
-        reader == Reader::Money ? read_money(text, {}) : read_measure(text, {});
+    const NumberReading r = reader == Reader::Money ? read_money(text, {}) : read_measure(text, {});
     CartCell c;
     c.text = text;
     c.value = r.value.value_or(0.0);
@@ -159,9 +158,8 @@ void CartModel::add(const Product& product, std::optional<double> override_price
     row.name = product.name;
     row.quantity = CartCell::number(quantity, 0);
     row.pieces = quantity;
-    row.weight =
-        coin ? CartCell::typed(QStringLiteral("-"), CartCell::Reader::Measure)
-             : CartCell::number(product.weight_gr, 2);
+    row.weight = coin ? CartCell::typed(QStringLiteral("-"), CartCell::Reader::Measure)
+                      : CartCell::number(product.weight_gr, 2);
     row.purity = CartCell::number(product.base_purity, 3);
     row.labor = CartCell::number(coin ? 0.0 : product.labor_milyem, 3);
     row.rate = CartCell::number(rate_of_(QStringLiteral("HAS")), 2);

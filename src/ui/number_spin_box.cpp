@@ -28,8 +28,7 @@ QString NumberSpinBox::without_affixes(const QString& text) const {
 
 NumberReading NumberSpinBox::read(const QString& text) const {
     const QString body = without_affixes(text);
-    NumberReading r =
-        kind_ == Kind::Money ? read_money(body, field_) : read_measure(body, field_);
+    NumberReading r = kind_ == Kind::Money ? read_money(body, field_) : read_measure(body, field_);
     if (r.ok() && decimals() == 0 && *r.value != std::floor(*r.value)) {
         r.value.reset();
         r.error = QStringLiteral("\"%1\" alanı: \"%2\" tam sayı olmalı.").arg(field_, body);
@@ -81,8 +80,7 @@ void NumberSpinBox::focusOutEvent(QFocusEvent* event) {
 }
 
 void NumberSpinBox::keyPressEvent(QKeyEvent* event) {
-    if (!error_.isEmpty() &&
-        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    if (!error_.isEmpty() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         event->ignore();
         emit editingFinished();
         return;

@@ -136,7 +136,8 @@ QWidget* StockWindow::build_form_frame() {
 
     grid->addWidget(new QLabel(QStringLiteral("Ağırlık:"), frame), 5, 0);
     grid->addWidget(new QLabel(QStringLiteral("Ayar (Milyem):"), frame), 5, 1);
-    spin_weight_ = new NumberSpinBox(NumberSpinBox::Kind::Measure, QStringLiteral("Ağırlık"), frame);
+    spin_weight_ =
+        new NumberSpinBox(NumberSpinBox::Kind::Measure, QStringLiteral("Ağırlık"), frame);
     spin_weight_->setRange(0.0, 10000.0);
     spin_weight_->setDecimals(2);
     spin_weight_->setSuffix(QStringLiteral(" gr"));
@@ -269,8 +270,8 @@ void StockWindow::save_product() {
         CustomMessageBox::show_warning(this, QStringLiteral("Uyarı"), box->error());
         return;
     }
-    const QString refusal = stock_entry_refusal(cmb_category_->currentText(), txt_name_->text(),
-                                                spin_weight_->value());
+    const QString refusal =
+        stock_entry_refusal(cmb_category_->currentText(), txt_name_->text(), spin_weight_->value());
     if (!refusal.isEmpty()) {
         CustomMessageBox::show_warning(this, QStringLiteral("Uyarı"), refusal);
         return;
