@@ -151,6 +151,9 @@ void TstManualProductNumbers::refused_text_is_not_accepted() {
     type_into(box, typed);
     QCOMPARE(box->error(), message);
     QCOMPARE(box->cleanText(), typed);
+    // No total from the value the field held before.
+    QCOMPARE(dialog.formula_label()->text(), message);
+    QCOMPARE(dialog.total_display()->value(), 0.0);
     QPushButton* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
     QTest::mouseClick(ok, Qt::LeftButton);
     QCOMPARE(boxes, QStringList{QStringLiteral("Uyarı|") + message});

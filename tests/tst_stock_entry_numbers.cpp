@@ -157,6 +157,11 @@ void TstStockEntryNumbers::refused_save() {
         QCOMPARE(hints.size(), 1);
         QCOMPARE(hints[0]->text(), message);
         QVERIFY(hints[0]->isVisible());
+        // No estimate from the value the field held before.
+        if (box != page->spin_stock()) {
+            QCOMPARE(page->lbl_calc_detail()->text(), message);
+            QCOMPARE(page->spin_final_price()->text(), QStringLiteral("0.00 TL"));
+        }
     }
     QTest::mouseClick(page->btn_save(), Qt::LeftButton);
     QCOMPARE(answers.boxes.size(), 1);

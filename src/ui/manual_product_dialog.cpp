@@ -154,6 +154,8 @@ ManualProductDialog::ManualProductDialog(QWidget* parent, const RatesRecord& cur
             &ManualProductDialog::on_purity_changed);
     for (QDoubleSpinBox* box : {weight_input_, labor_input_, profit_input_, discount_input_})
         connect(box, &QDoubleSpinBox::valueChanged, this, &ManualProductDialog::calculate_price);
+    for (NumberSpinBox* box : {weight_input_, labor_input_, profit_input_, discount_input_})
+        connect(box, &NumberSpinBox::reading_changed, this, &ManualProductDialog::calculate_price);
 }
 
 bool ManualProductDialog::is_purchase() const {
@@ -194,6 +196,14 @@ void ManualProductDialog::on_purity_changed() {
 }
 
 void ManualProductDialog::calculate_price() {
+    // A refused text has no figure: a total from the value before it would mislead.
+    NumberSpinBox* extra = is_purchase() ? discount_input_ : profit_input_;
+    for (NumberSpinBox* box : {weight_input_, labor_input_, extra}) {
+        if (box->error().isEmpty()) continue;
+        formula_label_->setText(box->error());
+        total_display_->setValue(0.0);
+        return;
+    }
     pricing::ManualPriceInput in;
     in.mode = mode_;
     in.category = category_combo_->currentText();

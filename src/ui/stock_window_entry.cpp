@@ -96,6 +96,8 @@ void StockWindow::init_new_stock_tab() {
         update_barcode_preview();
     });
     connect(spin_labor_, &QDoubleSpinBox::valueChanged, this, &StockWindow::calculate_preview);
+    for (NumberSpinBox* box : {spin_weight_, spin_labor_})
+        connect(box, &NumberSpinBox::reading_changed, this, &StockWindow::calculate_preview);
     connect(cmb_purity_, &QComboBox::currentIndexChanged, this,
             &StockWindow::on_calc_fields_changed);
     connect(btn_save_, &QPushButton::clicked, this, &StockWindow::save_product);
@@ -255,6 +257,13 @@ double StockWindow::selected_purity() const {
 }
 
 void StockWindow::calculate_preview() {
+    // A refused text has no figure: an estimate from the value before it would mislead.
+    for (const NumberSpinBox* box : {spin_weight_, spin_labor_}) {
+        if (box->error().isEmpty()) continue;
+        lbl_calc_detail_->setText(box->error());
+        spin_final_price_->setValue(0.0);
+        return;
+    }
     const double rate = stock_rules::preview_rate(current_rates_);
     const double weight = spin_weight_->value();
     const double purity = selected_purity();
