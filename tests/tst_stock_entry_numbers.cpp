@@ -1,6 +1,7 @@
 // The new stock entry's number fields typed key by key as shop staff type them, on SQLite and
 // MariaDB: what the save stores (read back with plain SQL), what the fields show before the
 // save, and the texts and pieces a save refuses.
+#include "domain/stock_entry_check.h"
 #include "tst_stock_fixture.h"
 
 #include <QApplication>
@@ -46,6 +47,8 @@ private slots:
     void refused_save();
     void estimate_follows_typing_data() { VELMORA_BACKEND_ROWS(); }
     void estimate_follows_typing();
+    void piece_refusal_data();
+    void piece_refusal();
 };
 
 void TstStockEntryNumbers::typed_numbers_are_stored_data() {
@@ -200,6 +203,33 @@ void TstStockEntryNumbers::estimate_follows_typing() {
     QCOMPARE(page->spin_weight()->text(), QStringLiteral("5.00 gr"));
     QVERIFY(hints[0]->isHidden());
     QVERIFY(answers.boxes.isEmpty());
+}
+
+void TstStockEntryNumbers::piece_refusal_data() {
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("weight");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("worked piece with weight") << "Bilezik"
+                                              << "" << 0.01 << "";
+    QTest::newRow("worked piece of 0 g") << "Yüzük"
+                                         << "Taşlı" << 0.0 << "Ağırlık 0 gr'dan büyük olmalıdır.";
+    QTest::newRow("negative weight") << "Diğer"
+                                     << "" << -1.0 << "Ağırlık 0 gr'dan büyük olmalıdır.";
+    QTest::newRow("coin of 0 g") << "Sarrafiye"
+                                 << "Yeni Çeyrek" << 0.0 << "";
+    QTest::newRow("no name, no category") << ""
+                                          << "  " << 5.0 << "Ürün adı veya kategori girilmelidir.";
+    QTest::newRow("a name without category") << ""
+                                             << "Künye" << 5.0 << "";
+}
+
+void TstStockEntryNumbers::piece_refusal() {
+    QFETCH(QString, category);
+    QFETCH(QString, name);
+    QFETCH(double, weight);
+    QFETCH(QString, refusal);
+    QCOMPARE(stock_entry_refusal(category, name, weight), refusal);
 }
 
 QTEST_MAIN(TstStockEntryNumbers)
