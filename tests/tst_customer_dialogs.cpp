@@ -40,6 +40,11 @@ private slots:
     void cancel_keeps_defaults();
     void keyboard_alone_data();
     void keyboard_alone();
+    void typed_amount_data();
+    void typed_amount();
+    void amount_arrows_step();
+    void whole_phone_typed_after_prefix();
+    void letter_in_phone_is_ignored();
 };
 
 void TstCustomerDialogs::frame_and_fields() {
@@ -51,7 +56,8 @@ void TstCustomerDialogs::frame_and_fields() {
     QCOMPARE(customer.logo_label()->text(), QStringLiteral("VELMORA"));
     QCOMPARE(customer.phone_input()->text(), QStringLiteral("05"));
     QCOMPARE(customer.phone_input()->placeholderText(), QStringLiteral("05XX XXX XX XX"));
-    QCOMPARE(customer.phone_input()->maxLength(), 14);
+    // Room for a pasted "+90 (532) 123 45 67"; what stays is at most "05XX XXX XX XX".
+    QCOMPARE(customer.phone_input()->maxLength(), 20);
     QCOMPARE(customer.name_input()->placeholderText(), QStringLiteral("Müşteri Adı Soyadı"));
     // As long as the columns allow, so that a save never fails on length.
     QCOMPARE(customer.name_input()->maxLength(), 100);
@@ -88,9 +94,13 @@ void TstCustomerDialogs::phone_paste_data() {
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("shown");
     QTest::newRow("ten digits starting with 5") << "5321234567"
-                                                << "05";
+                                                << "0532 123 45 67";
     QTest::newRow("country code") << "+90 532 123 45 67"
-                                  << "05";
+                                  << "0532 123 45 67";
+    QTest::newRow("country code with 00") << "0090 (532) 123-45-67"
+                                          << "0532 123 45 67";
+    QTest::newRow("landline number") << "0212 123 45 67"
+                                     << "05";
     QTest::newRow("unformatted full number") << "05321234567"
                                              << "0532 123 45 67";
 }
@@ -257,6 +267,121 @@ void TstCustomerDialogs::keyboard_alone() {
                      : std::make_pair(QString(), QString()));
     }
     QVERIFY(!dialog->isVisible());
+}
+
+void TstCustomerDialogs::typed_amount_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("stored"); // 0: refused
+    QTest::addColumn<QString>("shown"); // after leaving the field; the hint when refused
+    QTest::newRow("Turkish decimal comma") << "2500,50" << 2500.5 << "2,500.50";
+    QTest::newRow("Turkish grouping") << "2.500,50" << 2500.5 << "2,500.50";
+    QTest::newRow("English grouping") << "2,500.50" << 2500.5 << "2,500.50";
+    QTest::newRow("comma groups thousands") << "1,500" << 1500.0 << "1,500.00";
+    QTest::newRow("one decimal") << "1.500,5" << 1500.5 << "1,500.50";
+    QTest::newRow("ambiguous groups")
+        << "1,2,3" << 0.0 << "\"Tutar\" alanı: \"1,2,3\" geçerli bir sayı değil.";
+    QTest::newRow("too many decimals")
+        << "12,3456" << 0.0 << "\"Tutar\" alanı: \"12,3456\" geçerli bir sayı değil.";
+    QTest::newRow("above the maximum")
+        << "1.000.001" << 0.0 << "\"Tutar\" alanı 0.00 ile 1,000,000.00 arasında olmalı.";
+}
+
+// Typed, then left with Tab as the cashier does: the field shows the value it will store
+// before the save, or keeps the refused text with its reason and saves nothing.
+void TstCustomerDialogs::typed_amount() {
+    QFETCH(QString, typed);
+    QFETCH(double, stored);
+    QFETCH(QString, shown);
+    TransactionDialog dialog(QStringLiteral("Borç / Satış Ekle"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QApplication::setActiveWindow(&dialog);
+    dialog.amount_input()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), dialog.amount_input());
+    dialog.amount_input()->selectAll();
+    QTest::keyClicks(dialog.amount_input(), typed);
+    QCOMPARE(dialog.amount_input()->text(), typed);
+    if (stored > 0 && typed == shown)
+        QVERIFY(dialog.amount_hint()->isHidden()); // already as it will be stored
+    else if (stored > 0)
+        QCOMPARE(dialog.amount_hint()->text(), QStringLiteral("Kaydedilecek: ") + shown);
+    else
+        QCOMPARE(dialog.amount_hint()->text(), shown);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), dialog.currency_combo());
+    QTest::mouseClick(dialog.save_button(), Qt::LeftButton);
+    if (stored > 0) {
+        QCOMPARE(dialog.amount_input()->text(), shown);
+        QVERIFY(dialog.amount_hint()->isHidden());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(std::get<0>(dialog.get_data()), stored);
+    } else {
+        QCOMPARE(dialog.amount_input()->text(), typed);
+        QCOMPARE(dialog.amount_hint()->text(), shown);
+        QVERIFY(dialog.amount_hint()->isVisible());
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!dialog.confirmed());
+        QVERIFY(dialog.amount_input()->styleSheet().contains(QLatin1String("1px solid #ff0000")));
+        QCOMPARE(std::get<0>(dialog.get_data()), 0.0);
+    }
+}
+
+void TstCustomerDialogs::amount_arrows_step() {
+    TransactionDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QApplication::setActiveWindow(&dialog);
+    dialog.amount_input()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), dialog.amount_input());
+    dialog.amount_input()->selectAll();
+    QTest::keyClicks(dialog.amount_input(), QStringLiteral("2500,50"));
+    QTest::keyClick(dialog.amount_input(), Qt::Key_Up);
+    QCOMPARE(dialog.amount_input()->value(), 2501.5);
+    QCOMPARE(dialog.amount_input()->text(), QStringLiteral("2,501.50"));
+    QTest::keyClick(dialog.amount_input(), Qt::Key_Down);
+    QTest::keyClick(dialog.amount_input(), Qt::Key_Down);
+    QCOMPARE(dialog.amount_input()->text(), QStringLiteral("2,499.50"));
+}
+
+// The field opens with "05"; the whole number typed after it is kept as typed.
+void TstCustomerDialogs::whole_phone_typed_after_prefix() {
+    CustomerDialog dialog(QStringLiteral("Yeni Müşteri Ekle"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    type_text(dialog.name_input(), QStringLiteral("Ayşe Kaya"));
+    QLineEdit* phone = dialog.phone_input();
+    phone->setFocus();
+    phone->end(false);
+    QTest::keyClicks(phone, QStringLiteral("05321234567"));
+    QCOMPARE(phone->text(), QStringLiteral("0532 123 45 67"));
+    QCOMPARE(phone->cursorPosition(), 14);
+    QTest::mouseClick(dialog.save_button(), Qt::LeftButton);
+    QCOMPARE(dialog.get_data().second, QStringLiteral("0532 123 45 67"));
+}
+
+void TstCustomerDialogs::letter_in_phone_is_ignored() {
+    CustomerDialog dialog(QStringLiteral("Müşteri Düzenle"), QStringLiteral("Ali"),
+                          QStringLiteral("0532 123 45 67"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QApplication::setActiveWindow(&dialog);
+    dialog.name_input()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), dialog.name_input());
+    // Tab selects the whole number: a letter typed then must not replace it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QLineEdit* phone = dialog.phone_input();
+    QCOMPARE(QApplication::focusWidget(), phone);
+    QCOMPARE(phone->selectedText(), QStringLiteral("0532 123 45 67"));
+    QTest::keyClick(phone, Qt::Key_A);
+    QCOMPARE(phone->text(), QStringLiteral("0532 123 45 67"));
+    phone->end(false);
+    QTest::keyClicks(phone, QStringLiteral("x"));
+    QTest::keyClick(phone, Qt::Key_Backspace);
+    QCOMPARE(phone->text(), QStringLiteral("0532 123 45 6"));
+    QTest::keyClicks(phone, QStringLiteral("8"));
+    QTest::mouseClick(dialog.save_button(), Qt::LeftButton);
+    QCOMPARE(dialog.get_data(),
+             std::make_pair(QStringLiteral("Ali"), QStringLiteral("0532 123 45 68")));
 }
 
 QTEST_MAIN(TstCustomerDialogs)

@@ -25,6 +25,8 @@ private slots:
     void phone_format_data();
     void phone_format();
     void phone_typed_digit_by_digit();
+    void phone_edits_data();
+    void phone_edits();
     void balance_lines_data();
     void balance_lines();
     void balance_box_data();
@@ -65,9 +67,13 @@ void TstCustomerRules::phone_format_data() {
     QTest::newRow("a lone zero") << "0"
                                  << "05";
     QTest::newRow("ten digits starting with 5") << "5321234567"
-                                                << "05";
+                                                << "0532 123 45 67";
     QTest::newRow("country code") << "+90 532 123 45 67"
-                                  << "05";
+                                  << "0532 123 45 67";
+    QTest::newRow("country code with 00") << "0090 532 123 45 67"
+                                          << "0532 123 45 67";
+    QTest::newRow("not a mobile number") << "0212 123 45 67"
+                                         << "05";
     QTest::newRow("letters and signs dropped") << "05a3-2(1)"
                                                << "0532 1";
     QTest::newRow("Arabic-Indic digits are not digits here") << "05٣٢"
@@ -88,6 +94,50 @@ void TstCustomerRules::phone_typed_digit_by_digit() {
     QCOMPARE(field, QStringLiteral("0532 123 45 67"));
     QCOMPARE(field.size(), 14);
     QCOMPARE(format_phone(field + QLatin1Char('8')), field);
+}
+
+void TstCustomerRules::phone_edits_data() {
+    QTest::addColumn<QString>("opened"); // the field's text before the edits
+    QTest::addColumn<int>("automatic");  // digits of its "05" the dialog put there
+    QTest::addColumn<QString>("typed");  // keys, each appended; or one paste
+    QTest::addColumn<bool>("over_all");  // the first key or the paste replaces the text
+    QTest::addColumn<bool>("paste");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("whole number typed after the prefix")
+        << "05" << 2 << "05321234567" << false << false << "0532 123 45 67";
+    QTest::newRow("the rest typed after the prefix")
+        << "05" << 2 << "321234567" << false << false << "0532 123 45 67";
+    QTest::newRow("the rest of a 0505 number")
+        << "05" << 2 << "051234567" << false << false << "0505 123 45 67";
+    QTest::newRow("a 0555 number keeps its digits; a twelfth is dropped")
+        << "05" << 2 << "5512345678" << false << false << "0555 123 45 67";
+    QTest::newRow("whole number typed over a stored one")
+        << "0532 123 45 67" << 0 << "05441234567" << true << false << "0544 123 45 67";
+    QTest::newRow("twelfth digit after a stored number")
+        << "0532 123 45 67" << 0 << "8" << false << false << "0532 123 45 67";
+    QTest::newRow("whole number pasted after the prefix")
+        << "05" << 2 << "0532 123 45 67" << false << true << "0532 123 45 67";
+    QTest::newRow("country code pasted after the prefix")
+        << "05" << 2 << "+90 532 123 45 67" << false << true << "0532 123 45 67";
+    QTest::newRow("whole number pasted over a stored one")
+        << "0532 123 45 67" << 0 << "05441234567" << true << true << "0544 123 45 67";
+}
+
+// As the dialog sees it: each edit gives the whole new text, and the rule's answer is what
+// the next edit starts from.
+void TstCustomerRules::phone_edits() {
+    QFETCH(QString, opened);
+    QFETCH(int, automatic);
+    QFETCH(QString, typed);
+    QFETCH(bool, over_all);
+    QFETCH(bool, paste);
+    QFETCH(QString, shown);
+    QString field = opened;
+    const QStringList edits =
+        paste ? QStringList{typed} : typed.split(QString(), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < edits.size(); ++i)
+        field = phone_after_edit(i == 0 && over_all ? edits[i] : field + edits[i], automatic);
+    QCOMPARE(field, shown);
 }
 
 void TstCustomerRules::balance_lines_data() {

@@ -163,6 +163,8 @@ private slots:
     void balance_box();
     void debt_then_payment_by_buttons_data() { VELMORA_BACKEND_ROWS(); }
     void debt_then_payment_by_buttons();
+    void typed_debt_amount_is_stored_data();
+    void typed_debt_amount_is_stored();
     void history_table_data() { VELMORA_BACKEND_ROWS(); }
     void history_table();
     void new_customer_data() { VELMORA_BACKEND_ROWS(); }
@@ -333,6 +335,44 @@ void TstCustomerWindow::debt_then_payment_by_buttons() {
     p.dialogs.append([](QDialog& d) { d.reject(); });
     QTest::mouseClick(p.window.btn_debt(), Qt::LeftButton);
     QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customer_transactions")).toInt(), 2);
+}
+
+void TstCustomerWindow::typed_debt_amount_is_stored_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("balance");
+    for (const char* b : {"sqlite", "mariadb"}) {
+        QTest::addRow("%s: Turkish decimal comma", b)
+            << b << "2500,50" << 2500.5 << "2,500.50 TL (Borç)";
+        QTest::addRow("%s: Turkish grouping", b)
+            << b << "2.500,50" << 2500.5 << "2,500.50 TL (Borç)";
+        QTest::addRow("%s: English grouping", b)
+            << b << "2,500.50" << 2500.5 << "2,500.50 TL (Borç)";
+        QTest::addRow("%s: comma groups thousands", b)
+            << b << "1,500" << 1500.0 << "1,500.00 TL (Borç)";
+    }
+}
+
+// A TL debt typed as Turkish staff type it is stored as the amount they meant.
+void TstCustomerWindow::typed_debt_amount_is_stored() {
+    OPEN_BACKEND(fx);
+    QFETCH(QString, typed);
+    QFETCH(double, amount);
+    QFETCH(QString, balance);
+    add_customer(QStringLiteral("Ayşe Kaya"));
+    Page p;
+    p.load();
+    p.select(QStringLiteral("Ayşe Kaya"));
+    p.next_transaction(typed, QStringLiteral("TL"));
+    QSignalSpy shown(&p.window, &CustomerWindow::customers_shown);
+    QTest::mouseClick(p.window.btn_debt(), Qt::LeftButton);
+    QVERIFY(shown.wait(10000));
+    QVERIFY(p.boxes.isEmpty());
+    QCOMPARE(p.window.balance_label()->text(), balance);
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT amount FROM customer_transactions")).toDouble(),
+             amount);
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customer_transactions")).toInt(), 1);
 }
 
 void TstCustomerWindow::history_table() {

@@ -230,7 +230,7 @@ void TstPos::cell_edits_reprice() {
     scan(page, "P-1");
     QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("518.00"));
 
-    type_into(page, 0, POSWindow::COL_WEIGHT, "1,5"); // read as 15 grams
+    type_into(page, 0, POSWindow::COL_WEIGHT, "15,0"); // a decimal comma: 15 grams
     QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("1554.00"));
     QCOMPARE(page.grand_total_label()->text(), QString("1,554.00 TL"));
 

@@ -48,9 +48,21 @@ void TstPosCartModel::typed_cell_is_read_once_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("value");
     QTest::addColumn<bool>("valid");
-    QTest::addColumn<int>("pieces");
-    QTest::newRow("comma is a thousands mark")
-        << int(CartModel::COL_WEIGHT) << "1,5" << 15.0 << true << 0;
+    QTest::addColumn<int>("pieces"); // -1: not a whole number
+    QTest::newRow("weight: comma is the decimal mark")
+        << int(CartModel::COL_WEIGHT) << "1,5" << 1.5 << true << 0;
+    QTest::newRow("weight: three decimals after a point")
+        << int(CartModel::COL_WEIGHT) << "1.500" << 1.5 << true << 0;
+    QTest::newRow("purity with a comma")
+        << int(CartModel::COL_PURITY) << "0,916" << 0.916 << true << 0;
+    QTest::newRow("weight: second separator refused")
+        << int(CartModel::COL_WEIGHT) << "1.2.3" << 0.0 << false << 0;
+    QTest::newRow("total: Turkish grouping and comma")
+        << int(CartModel::COL_TOTAL) << "2.500,50" << 2500.5 << true << 0;
+    QTest::newRow("total: comma groups thousands")
+        << int(CartModel::COL_TOTAL) << "1,500" << 1500.0 << true << 0;
+    QTest::newRow("total: ambiguous groups refused")
+        << int(CartModel::COL_TOTAL) << "1,50,00" << 0.0 << false << 0;
     QTest::newRow("word counts as 0") << int(CartModel::COL_PURITY) << "abc" << 0.0 << false << 0;
     QTest::newRow("grouped total")
         << int(CartModel::COL_TOTAL) << "2,950.50" << 2950.5 << true << 0;

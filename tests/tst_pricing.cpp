@@ -45,7 +45,9 @@ void TstPricing::safe_float_reads_screen_text_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("expected");
     QTest::newRow("plain") << "5.25" << 5.25;
-    QTest::newRow("comma is grouping, not decimal") << "1,5" << 15.0;
+    QTest::newRow("comma before one digit is the decimal mark") << "1,5" << 1.5;
+    QTest::newRow("comma before three digits groups thousands") << "1,500" << 1500.0;
+    QTest::newRow("Turkish grouped with TL") << "2.950,60 TL" << 2950.6;
     QTest::newRow("grouped with TL") << "2,950.60 TL" << 2950.6;
     QTest::newRow("negative") << "-3.5" << -3.5;
     QTest::newRow("not a number") << "abc" << 0.0;
@@ -98,7 +100,7 @@ void TstPricing::piece_total_data() {
     QTest::newRow("piece of 518.00") << 5.0 << 0.916 << 0.120 << 100.0 << 1.0 << "518.00";
     QTest::newRow("two pieces") << 5.0 << 0.916 << 0.120 << 100.0 << 2.0 << "1036.00";
     QTest::newRow("weight typed as 1,5")
-        << safe_float("1,5") << 1.0 << 0.0 << 10.0 << 1.0 << "150.00";
+        << safe_float("1,5") << 1.0 << 0.0 << 10.0 << 1.0 << "15.00";
     QTest::newRow("fractional quantity counts") << 2.0 << 0.5 << 0.0 << 10.0 << 1.5 << "15.00";
     QTest::newRow("no rate") << 5.0 << 0.916 << 0.120 << 0.0 << 1.0 << "0.00";
 }

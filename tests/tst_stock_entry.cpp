@@ -122,14 +122,14 @@ void TstStockEntry::estimate_follows_rates() {
     page->set_current_rates(has_rate(0.0));
     QCOMPARE(page->lbl_calc_detail()->text(), QStringLiteral("5.0gr x (0.916+0.12) x 2950.0"));
     QCOMPARE(page->spin_final_price()->text(), QStringLiteral("15,281.00 TL"));
-    // Beyond the box's range: its maximum.
+    // Far beyond any real piece: the figure itself, never cut to a maximum.
     page->set_current_rates(has_rate(3000.0));
     choose(page->cmb_purity(), QStringLiteral("Has (0.995)"));
     page->spin_labor()->setValue(1.0);
     page->spin_weight()->setValue(10000.0);
     QCOMPARE(page->lbl_calc_detail()->text(), QStringLiteral("10000.0gr x (0.995+1.0) x 3000.0"));
-    QCOMPARE(page->spin_final_price()->value(), 10000000.0);
-    QCOMPARE(page->spin_final_price()->text(), QStringLiteral("10,000,000.00 TL"));
+    QCOMPARE(page->spin_final_price()->value(), 59850000.0);
+    QCOMPARE(page->spin_final_price()->text(), QStringLiteral("59,850,000.00 TL"));
 }
 
 void TstStockEntry::labour_rules_in_order() {
@@ -240,6 +240,7 @@ void TstStockEntry::save_refuses_code_in_use() {
     InTempDir here;
     Answers answers;
     auto page = open_page();
+    page->spin_weight()->setValue(4.0);
     const QString code = page->txt_barcode()->text();
     // Another counter stored a piece with the same code meanwhile.
     add_product(fx, code, QStringLiteral("Başka"), QStringLiteral("Bilezik"), 1);

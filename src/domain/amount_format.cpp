@@ -1,6 +1,6 @@
 #include "domain/amount_format.h"
 
-#include <cmath>
+#include "domain/number_reading.h"
 
 QString format_grouped(double value, int decimals) {
     // Format with a fixed point first, so rounding happens once, then insert the separators.
@@ -33,11 +33,7 @@ QString format_gr(double value) {
 }
 
 double parse_screen_amount(const QString& text, bool* ok) {
-    QString t = text;
-    t.remove(QStringLiteral(" TL"));
-    t.remove(QLatin1Char(','));
-    bool parsed = false;
-    const double v = t.trimmed().toDouble(&parsed);
-    if (ok) *ok = parsed && std::isfinite(v);
-    return parsed ? v : 0.0;
+    const NumberReading r = read_money(text, QStringLiteral("Tutar"));
+    if (ok) *ok = r.ok();
+    return r.value.value_or(0.0);
 }

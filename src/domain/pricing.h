@@ -12,8 +12,8 @@ namespace pricing {
 
 inline constexpr double BRACELET_PURITY = 0.916;
 
-// A number read back from a cart cell: "," and " TL" removed, then parsed; 0 when the text
-// does not parse. A comma is never a decimal comma ("1,5" reads as 15).
+// An amount read back from a cart cell by the money reader; 0 when the text is refused
+// ("1,5" reads as 1.5, "1,500" as 1500).
 double safe_float(const QString& text);
 
 // The rate of a key in the counter's mode: `buy` in purchase mode, `sell` in sale mode;

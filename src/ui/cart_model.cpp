@@ -1,6 +1,6 @@
 #include "ui/cart_model.h"
 
-#include "domain/amount_format.h"
+#include "domain/number_reading.h"
 #include "domain/pricing.h"
 #include "models/console.h"
 #include "models/sarrafiye_catalogue.h"
@@ -8,14 +8,18 @@
 #include <stdexcept>
 
 CartCell CartCell::number(double v, int decimals) {
-    // The value is the number as shown, so the totals add up to what the cashier sees.
-    return typed(QString::number(v, 'f', decimals));
+    // The value is the number as shown, so the totals add up to what the cashier sees. The
+    // plain "%.Nf" text reads the same by both readers, but "0.916" only as a measure.
+    return typed(QString::number(v, 'f', decimals), Reader::Measure);
 }
 
-CartCell CartCell::typed(const QString& text) {
+CartCell CartCell::typed(const QString& text, Reader reader) {
+    // The messages name no field: a cell that does not read simply counts as 0.
+    const NumberReading r = reader == Reader::Money ? read_money(text, {}) : read_measure(text, {});
     CartCell c;
     c.text = text;
-    c.value = parse_screen_amount(text, &c.valid);
+    c.value = r.value.value_or(0.0);
+    c.valid = r.ok();
     return c;
 }
 
@@ -47,6 +51,11 @@ CartCell CartRow::*CartModel::number_cell(int column) {
     default:
         return nullptr;
     }
+}
+
+CartCell::Reader CartModel::reader_of(int column) {
+    return column == COL_RATE || column == COL_TOTAL ? CartCell::Reader::Money
+                                                     : CartCell::Reader::Measure;
 }
 
 QVariant CartModel::data(const QModelIndex& index, int role) const {
@@ -104,10 +113,10 @@ bool CartModel::setData(const QModelIndex& index, const QVariant& value, int rol
                     .arg(pricing::MIN_QUANTITY));
             return false;
         }
-        row.quantity = CartCell::typed(text);
+        row.quantity = CartCell::typed(text, reader_of(column));
         row.pieces = pieces;
     } else if (const auto cell = number_cell(column)) {
-        row.*cell = CartCell::typed(text);
+        row.*cell = CartCell::typed(text, reader_of(column));
         if (column == COL_TOTAL) {
             // A typed total keeps the key the line's rate column refers to, without a rate.
             LinePricing typed = pricing::price_typed(row.total.value);
@@ -177,8 +186,8 @@ bool CartModel::add(const Product& product, std::optional<double> override_price
     row.name = product.name;
     row.quantity = CartCell::number(quantity, 0);
     row.pieces = quantity;
-    row.weight =
-        coin ? CartCell::typed(QStringLiteral("-")) : CartCell::number(product.weight_gr, 2);
+    row.weight = coin ? CartCell::typed(QStringLiteral("-"), CartCell::Reader::Measure)
+                      : CartCell::number(product.weight_gr, 2);
     row.purity = CartCell::number(product.base_purity, 3);
     row.labor = CartCell::number(coin ? 0.0 : product.labor_milyem, 3);
     row.rate = CartCell::number(rate_of_(QStringLiteral("HAS")), 2);

@@ -9,16 +9,18 @@
 #include <functional>
 #include <optional>
 
-// One number cell of the cart: what it shows, and that text read as an amount once, when
-// it is set. A comma is never a decimal comma ("1,5" is 15); text that does not parse
-// counts as 0 and is not `valid`.
+// One number cell of the cart: what it shows, and that text read once, when it is set, by
+// the reader of its column: money for "Kur" and "Toplam" ("2.500,50" is 2500.50), measures
+// for the others ("0,916" is 0.916). A refused text counts as 0 and is not `valid`.
 struct CartCell {
+    enum class Reader { Money, Measure };
+
     QString text;
     double value = 0.0;
     bool valid = true;
 
     static CartCell number(double v, int decimals);
-    static CartCell typed(const QString& text);
+    static CartCell typed(const QString& text, Reader reader);
 };
 
 // One line of the cart, held as values.
@@ -93,6 +95,7 @@ signals:
 private:
     // The number cell shown in a column, or nullptr for barcode, name and "Sil".
     static CartCell CartRow::*number_cell(int column);
+    static CartCell::Reader reader_of(int column);
     void set_pricing(int row, const LinePricing& pricing);
 
     RateSource rate_of_;

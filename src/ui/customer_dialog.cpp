@@ -4,12 +4,15 @@
 #include "models/row_tables.h"
 
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr int PHONE_MAX_LENGTH = 14; // "05XX XXX XX XX"
+// The field shows at most "05XX XXX XX XX" (14); a paste may be longer, as "+90 (532) 123 45 67",
+// and is cut to the number only after it has been read whole.
+constexpr int PHONE_MAX_LENGTH = 20;
 
 QLineEdit* make_input(QWidget* parent, const QString& text, const QString& placeholder) {
     auto* input = new QLineEdit(text, parent);
@@ -37,6 +40,9 @@ CustomerDialog::CustomerDialog(const QString& title, const QString& name, const 
     phone_input_ = make_input(card, phone.isEmpty() ? QStringLiteral("05") : phone,
                               QStringLiteral("05XX XXX XX XX"));
     phone_input_->setMaxLength(PHONE_MAX_LENGTH);
+    phone_input_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QString::fromLatin1(PHONE_CHARACTERS)), phone_input_));
+    automatic_digits_ = phone.isEmpty() ? 2 : 0;
     fields()->addWidget(phone_input_);
     connect(phone_input_, &QLineEdit::textChanged, this, &CustomerDialog::enforce_phone_prefix);
 
@@ -44,7 +50,7 @@ CustomerDialog::CustomerDialog(const QString& title, const QString& name, const 
 }
 
 void CustomerDialog::enforce_phone_prefix(const QString& text) {
-    const QString formatted = format_phone(text);
+    const QString formatted = phone_after_edit(text, automatic_digits_);
     const QSignalBlocker block(phone_input_);
     phone_input_->setText(formatted);
     phone_input_->setCursorPosition(int(formatted.size()));

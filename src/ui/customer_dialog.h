@@ -29,6 +29,8 @@ private:
     QString name_val_;
     QString phone_val_;
     bool confirmed_ = false;
+    // How many leading digits of the phone field's "05" the dialog put there itself.
+    int automatic_digits_ = 0;
     QLineEdit* name_input_ = nullptr;
     QLineEdit* phone_input_ = nullptr;
 };

@@ -4,15 +4,14 @@
 #include "domain/formula_format.h"
 #include "domain/pricing.h"
 #include "models/sale.h"
+#include "ui/custom_message_box.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,15 +28,25 @@ const PurityPreset PURITIES[] = {
 
 constexpr double DEFAULT_LABOR = 0.120;
 
-QDoubleSpinBox* make_amount_field(QWidget* parent, double min, double max, int decimals,
-                                  const QString& suffix) {
-    auto* box = new QDoubleSpinBox(parent);
-    // Numbers read and show with a decimal point whatever the system locale.
-    box->setLocale(QLocale::c());
+NumberSpinBox* make_number_field(QWidget* parent, NumberSpinBox::Kind kind, const QString& field,
+                                 double min, double max, int decimals, const QString& suffix) {
+    auto* box = new NumberSpinBox(kind, field, parent);
     box->setDecimals(decimals);
     box->setRange(min, max);
     box->setSuffix(suffix);
     return box;
+}
+
+// The field with the line below it that shows what it will be stored as.
+QWidget* with_hint(NumberSpinBox* box, QWidget* parent) {
+    auto* cell = new QWidget(parent);
+    auto* layout = new QVBoxLayout(cell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    box->setParent(cell);
+    layout->addWidget(box);
+    layout->addWidget(box->make_hint_label(cell));
+    return cell;
 }
 
 } // namespace
@@ -79,20 +88,29 @@ ManualProductDialog::ManualProductDialog(QWidget* parent, const RatesRecord& cur
         purity_combo_->addItem(QString::fromUtf8(p.label), p.value);
     form->addRow(QStringLiteral("Ayar Seçimi:"), purity_combo_);
 
-    weight_input_ = make_amount_field(this, 0.01, 10000.00, 2, QStringLiteral(" gr"));
-    form->addRow(QStringLiteral("Ağırlık:"), weight_input_);
+    using Kind = NumberSpinBox::Kind;
+    weight_input_ = make_number_field(this, Kind::Measure, QStringLiteral("Ağırlık"), 0.01,
+                                      10000.00, 2, QStringLiteral(" gr"));
+    form->addRow(QStringLiteral("Ağırlık:"), with_hint(weight_input_, this));
 
-    labor_input_ = make_amount_field(this, 0.0, 1.0, 3, QStringLiteral(" Milyem"));
+    labor_input_ = make_number_field(this, Kind::Measure, QStringLiteral("İşçilik"), 0.0, 1.0, 3,
+                                     QStringLiteral(" Milyem"));
     labor_input_->setSingleStep(0.005);
-    form->addRow(QStringLiteral("İşçilik (Milyem):"), labor_input_);
+    form->addRow(QStringLiteral("İşçilik (Milyem):"), with_hint(labor_input_, this));
 
-    profit_input_ = make_amount_field(this, 0.0, 100000.00, 2, QStringLiteral(" TL"));
-    discount_input_ = make_amount_field(this, 0.0, 100000.00, 2, QStringLiteral(" TL"));
-    form->addRow(QStringLiteral("Kar (TL):"), profit_input_);
-    form->addRow(QStringLiteral("Pazarlık (TL):"), discount_input_);
+    profit_input_ = make_number_field(this, Kind::Money, QStringLiteral("Kar"), 0.0, 100000.00, 2,
+                                      QStringLiteral(" TL"));
+    discount_input_ = make_number_field(this, Kind::Money, QStringLiteral("Pazarlık"), 0.0,
+                                        100000.00, 2, QStringLiteral(" TL"));
+    QWidget* profit_row = with_hint(profit_input_, this);
+    QWidget* discount_row = with_hint(discount_input_, this);
+    form->addRow(QStringLiteral("Kar (TL):"), profit_row);
+    form->addRow(QStringLiteral("Pazarlık (TL):"), discount_row);
     // Both fields exist; only the one of the mode is shown and counted.
-    form->setRowVisible(profit_input_, !is_purchase());
-    form->setRowVisible(discount_input_, is_purchase());
+    form->setRowVisible(profit_row, !is_purchase());
+    form->setRowVisible(discount_row, is_purchase());
+    profit_input_->setHidden(is_purchase());
+    discount_input_->setHidden(!is_purchase());
 
     auto* info = new QFrame(this);
     info->setStyleSheet(QStringLiteral(
@@ -111,15 +129,10 @@ ManualProductDialog::ManualProductDialog(QWidget* parent, const RatesRecord& cur
     layout->addWidget(info);
 
     auto* total_form = new QFormLayout();
-    total_display_ = make_amount_field(this, 0.0, 10000000.00, 2, QStringLiteral(" TL"));
+    // Amounts on screen group thousands with ",".
+    total_display_ = make_number_field(this, Kind::Money, QStringLiteral("Toplam Tutar"), 0.0,
+                                       10000000.00, 2, QStringLiteral(" TL"));
     total_display_->setReadOnly(true);
-    {
-        // Amounts on screen group thousands with ",".
-        QLocale grouped = QLocale::c();
-        grouped.setNumberOptions(QLocale::DefaultNumberOptions);
-        total_display_->setLocale(grouped);
-        total_display_->setGroupSeparatorShown(true);
-    }
     total_display_->setButtonSymbols(QAbstractSpinBox::NoButtons);
     total_display_->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold; "
                                                  "color: #D4AF37; border: none; "
@@ -130,7 +143,7 @@ ManualProductDialog::ManualProductDialog(QWidget* parent, const RatesRecord& cur
 
     auto* buttons =
         new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &ManualProductDialog::on_accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
@@ -141,6 +154,8 @@ ManualProductDialog::ManualProductDialog(QWidget* parent, const RatesRecord& cur
             &ManualProductDialog::on_purity_changed);
     for (QDoubleSpinBox* box : {weight_input_, labor_input_, profit_input_, discount_input_})
         connect(box, &QDoubleSpinBox::valueChanged, this, &ManualProductDialog::calculate_price);
+    for (NumberSpinBox* box : {weight_input_, labor_input_, profit_input_, discount_input_})
+        connect(box, &NumberSpinBox::reading_changed, this, &ManualProductDialog::calculate_price);
 }
 
 bool ManualProductDialog::is_purchase() const {
@@ -181,6 +196,14 @@ void ManualProductDialog::on_purity_changed() {
 }
 
 void ManualProductDialog::calculate_price() {
+    // A refused text has no figure: a total from the value before it would mislead.
+    NumberSpinBox* extra = is_purchase() ? discount_input_ : profit_input_;
+    for (NumberSpinBox* box : {weight_input_, labor_input_, extra}) {
+        if (box->error().isEmpty()) continue;
+        formula_label_->setText(box->error());
+        total_display_->setValue(0.0);
+        return;
+    }
     pricing::ManualPriceInput in;
     in.mode = mode_;
     in.category = category_combo_->currentText();
@@ -212,6 +235,17 @@ void ManualProductDialog::calculate_price() {
                              format_tl(base_rate_));
     }
     total_display_->setValue(pricing::clamp_dialog_total(r.total));
+}
+
+void ManualProductDialog::on_accept() {
+    NumberSpinBox* extra = is_purchase() ? discount_input_ : profit_input_;
+    for (NumberSpinBox* box : {weight_input_, labor_input_, extra}) {
+        if (box->error().isEmpty()) continue;
+        CustomMessageBox::show_warning(this, QStringLiteral("Uyarı"), box->error());
+        box->setFocus();
+        return;
+    }
+    accept();
 }
 
 ManualProductRecord ManualProductDialog::get_data() const {

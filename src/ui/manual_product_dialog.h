@@ -3,11 +3,11 @@
 #include "domain/manual_product_record.h"
 #include "models/rates_record.h"
 #include "models/sale.h"
+#include "ui/number_spin_box.h"
 
 #include <QDialog>
 
 class QComboBox;
-class QDoubleSpinBox;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
@@ -25,6 +25,8 @@ public:
     void on_purity_changed();
     void calculate_price();
     ManualProductRecord get_data() const;
+    // OK: accepts unless a typed number is refused, whose message is shown instead.
+    void on_accept();
 
     TransactionMode mode() const { return mode_; }
     double base_rate() const { return base_rate_; }
@@ -32,11 +34,11 @@ public:
     QComboBox* category_combo() const { return category_combo_; }
     QLineEdit* name_input() const { return name_input_; }
     QComboBox* purity_combo() const { return purity_combo_; }
-    QDoubleSpinBox* weight_input() const { return weight_input_; }
-    QDoubleSpinBox* labor_input() const { return labor_input_; }
-    QDoubleSpinBox* profit_input() const { return profit_input_; }
-    QDoubleSpinBox* discount_input() const { return discount_input_; }
-    QDoubleSpinBox* total_display() const { return total_display_; }
+    NumberSpinBox* weight_input() const { return weight_input_; }
+    NumberSpinBox* labor_input() const { return labor_input_; }
+    NumberSpinBox* profit_input() const { return profit_input_; }
+    NumberSpinBox* discount_input() const { return discount_input_; }
+    NumberSpinBox* total_display() const { return total_display_; }
     QLabel* rate_label() const { return rate_label_; }
     QLabel* formula_label() const { return formula_label_; }
 
@@ -52,11 +54,11 @@ private:
     QComboBox* category_combo_ = nullptr;
     QLineEdit* name_input_ = nullptr;
     QComboBox* purity_combo_ = nullptr;
-    QDoubleSpinBox* weight_input_ = nullptr;
-    QDoubleSpinBox* labor_input_ = nullptr;
-    QDoubleSpinBox* profit_input_ = nullptr;
-    QDoubleSpinBox* discount_input_ = nullptr;
-    QDoubleSpinBox* total_display_ = nullptr;
+    NumberSpinBox* weight_input_ = nullptr;
+    NumberSpinBox* labor_input_ = nullptr;
+    NumberSpinBox* profit_input_ = nullptr;
+    NumberSpinBox* discount_input_ = nullptr;
+    NumberSpinBox* total_display_ = nullptr;
     QLabel* rate_label_ = nullptr;
     QLabel* formula_label_ = nullptr;
 };

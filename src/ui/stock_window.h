@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/rates_record.h"
+#include "ui/number_spin_box.h"
 
 #include <QString>
 #include <QWidget>
@@ -11,7 +12,6 @@ class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 class QTabWidget;
 class QTableView;
 class SarrafiyeStockModel;
@@ -68,7 +68,7 @@ public:
     QDoubleSpinBox* spin_weight() const { return spin_weight_; }
     QComboBox* cmb_purity() const { return cmb_purity_; }
     QDoubleSpinBox* spin_labor() const { return spin_labor_; }
-    QSpinBox* spin_stock() const { return spin_stock_; }
+    QDoubleSpinBox* spin_stock() const { return spin_stock_; }
     QLabel* lbl_calc_detail() const { return lbl_calc_detail_; }
     QDoubleSpinBox* spin_final_price() const { return spin_final_price_; }
     QLabel* lbl_barcode_preview() const { return lbl_barcode_preview_; }
@@ -107,12 +107,12 @@ private:
     QLineEdit* txt_barcode_ = nullptr;
     QComboBox* cmb_category_ = nullptr;
     QLineEdit* txt_name_ = nullptr;
-    QDoubleSpinBox* spin_weight_ = nullptr;
+    NumberSpinBox* spin_weight_ = nullptr;
     QComboBox* cmb_purity_ = nullptr;
-    QDoubleSpinBox* spin_labor_ = nullptr;
-    QSpinBox* spin_stock_ = nullptr;
+    NumberSpinBox* spin_labor_ = nullptr;
+    NumberSpinBox* spin_stock_ = nullptr;
     QLabel* lbl_calc_detail_ = nullptr;
-    QDoubleSpinBox* spin_final_price_ = nullptr;
+    NumberSpinBox* spin_final_price_ = nullptr;
     QLabel* lbl_barcode_preview_ = nullptr;
     QPushButton* btn_save_ = nullptr;
     QPushButton* btn_print_ = nullptr;

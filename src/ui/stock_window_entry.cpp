@@ -3,6 +3,7 @@
 
 #include "database/stock_queries.h"
 #include "database/write_once.h"
+#include "domain/stock_entry_check.h"
 #include "domain/stock_rules.h"
 #include "models/console.h"
 #include "ui/custom_message_box.h"
@@ -17,11 +18,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr double MAX_ESTIMATE = 1e12;
 
 const char* const FORM_STYLE =
     "QFrame#stock_form { background-color: white; border: 1px solid #e0e0e0; border-radius: 8px; }"
@@ -47,6 +49,19 @@ QPushButton* action_button(const QString& text, const char* colour, const char* 
                                     "QPushButton:hover { background-color: %2; }")
                          .arg(QLatin1String(colour), QLatin1String(hover)));
     return b;
+}
+
+// A typed number field with the line below it that shows what a save will store.
+QWidget* with_hint(NumberSpinBox* box, QWidget* parent) {
+    auto* cell = new QWidget(parent);
+    auto* layout = new QVBoxLayout(cell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    box->setParent(cell);
+    layout->addWidget(box);
+    QLabel* hint = box->make_hint_label(cell);
+    layout->addWidget(hint);
+    return cell;
 }
 
 } // namespace
@@ -81,6 +96,8 @@ void StockWindow::init_new_stock_tab() {
         update_barcode_preview();
     });
     connect(spin_labor_, &QDoubleSpinBox::valueChanged, this, &StockWindow::calculate_preview);
+    for (NumberSpinBox* box : {spin_weight_, spin_labor_})
+        connect(box, &NumberSpinBox::reading_changed, this, &StockWindow::calculate_preview);
     connect(cmb_purity_, &QComboBox::currentIndexChanged, this,
             &StockWindow::on_calc_fields_changed);
     connect(btn_save_, &QPushButton::clicked, this, &StockWindow::save_product);
@@ -102,7 +119,6 @@ QWidget* StockWindow::build_form_frame() {
     title->setStyleSheet(QStringLiteral("font-size: 16px; color: #333; margin-bottom: 10px;"));
     grid->addWidget(title, 0, 0, 1, 2);
 
-    const QLocale c_locale = QLocale::c(); // a point before the decimals, whatever the system
     grid->addWidget(new QLabel(QStringLiteral("Barkod:"), frame), 1, 0);
     grid->addWidget(new QLabel(QStringLiteral("Kategori:"), frame), 1, 1);
     txt_barcode_ = new QLineEdit(frame);
@@ -122,13 +138,13 @@ QWidget* StockWindow::build_form_frame() {
 
     grid->addWidget(new QLabel(QStringLiteral("Ağırlık:"), frame), 5, 0);
     grid->addWidget(new QLabel(QStringLiteral("Ayar (Milyem):"), frame), 5, 1);
-    spin_weight_ = new QDoubleSpinBox(frame);
-    spin_weight_->setLocale(c_locale);
+    spin_weight_ =
+        new NumberSpinBox(NumberSpinBox::Kind::Measure, QStringLiteral("Ağırlık"), frame);
     spin_weight_->setRange(0.0, 10000.0);
     spin_weight_->setDecimals(2);
     spin_weight_->setSuffix(QStringLiteral(" gr"));
     spin_weight_->setValue(0.0);
-    grid->addWidget(spin_weight_, 6, 0);
+    grid->addWidget(with_hint(spin_weight_, frame), 6, 0, Qt::AlignTop);
     cmb_purity_ = new QComboBox(frame);
     for (const stock_rules::PurityChoice& choice : stock_rules::PURITY_CHOICES())
         cmb_purity_->addItem(choice.text, choice.value);
@@ -136,17 +152,18 @@ QWidget* StockWindow::build_form_frame() {
 
     grid->addWidget(new QLabel(QStringLiteral("İşçilik (Milyem):"), frame), 7, 0);
     grid->addWidget(new QLabel(QStringLiteral("Stok Adedi:"), frame), 7, 1);
-    spin_labor_ = new QDoubleSpinBox(frame);
-    spin_labor_->setLocale(c_locale);
+    spin_labor_ = new NumberSpinBox(NumberSpinBox::Kind::Measure, QStringLiteral("İşçilik"), frame);
     spin_labor_->setRange(0.0, 1.0);
     spin_labor_->setSingleStep(0.005);
     spin_labor_->setDecimals(3);
     spin_labor_->setSuffix(QStringLiteral(" Mil"));
-    grid->addWidget(spin_labor_, 8, 0);
-    spin_stock_ = new QSpinBox(frame);
+    grid->addWidget(with_hint(spin_labor_, frame), 8, 0, Qt::AlignTop);
+    spin_stock_ =
+        new NumberSpinBox(NumberSpinBox::Kind::Measure, QStringLiteral("Stok Adedi"), frame);
+    spin_stock_->setDecimals(0); // whole pieces: "1,5" is refused
     spin_stock_->setRange(0, 10000);
     spin_stock_->setValue(1);
-    grid->addWidget(spin_stock_, 8, 1);
+    grid->addWidget(with_hint(spin_stock_, frame), 8, 1, Qt::AlignTop);
     // Spare height goes below the fields, which keep their rows together.
     grid->setRowStretch(9, 1);
     return frame;
@@ -174,13 +191,13 @@ QWidget* StockWindow::build_preview_frame() {
     price_title->setStyleSheet(QStringLiteral("font-size: 14px; color: #333;"));
     price_title->setAlignment(Qt::AlignCenter);
     layout->addWidget(price_title);
-    spin_final_price_ = new QDoubleSpinBox(frame);
     // Amounts group thousands with "," and end in ".dd", whatever the system locale.
-    spin_final_price_->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    spin_final_price_->setGroupSeparatorShown(true);
+    spin_final_price_ = new NumberSpinBox(NumberSpinBox::Kind::Money,
+                                          QStringLiteral("Tahmini Satış Fiyatı"), frame);
     spin_final_price_->setReadOnly(true);
     spin_final_price_->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    spin_final_price_->setRange(0.0, 10000000.0);
+    // Far above any real piece, so the estimate is never shown cut to a maximum.
+    spin_final_price_->setRange(0.0, MAX_ESTIMATE);
     spin_final_price_->setDecimals(2);
     spin_final_price_->setSuffix(QStringLiteral(" TL"));
     spin_final_price_->setAlignment(Qt::AlignCenter);
@@ -240,16 +257,34 @@ double StockWindow::selected_purity() const {
 }
 
 void StockWindow::calculate_preview() {
+    // A refused text has no figure: an estimate from the value before it would mislead.
+    for (const NumberSpinBox* box : {spin_weight_, spin_labor_}) {
+        if (box->error().isEmpty()) continue;
+        lbl_calc_detail_->setText(box->error());
+        spin_final_price_->setValue(0.0);
+        return;
+    }
     const double rate = stock_rules::preview_rate(current_rates_);
     const double weight = spin_weight_->value();
     const double purity = selected_purity();
     const double labor = spin_labor_->value();
     lbl_calc_detail_->setText(stock_rules::preview_explanation(weight, purity, labor, rate));
-    // Beyond the box's range it shows its maximum.
     spin_final_price_->setValue(stock_rules::preview_price(weight, purity, labor, rate));
 }
 
 void StockWindow::save_product() {
+    // A refused text is never stored as the last good value behind it.
+    for (const NumberSpinBox* box : {spin_weight_, spin_labor_, spin_stock_}) {
+        if (box->error().isEmpty()) continue;
+        CustomMessageBox::show_warning(this, QStringLiteral("Uyarı"), box->error());
+        return;
+    }
+    const QString refusal =
+        stock_entry_refusal(cmb_category_->currentText(), txt_name_->text(), spin_weight_->value());
+    if (!refusal.isEmpty()) {
+        CustomMessageBox::show_warning(this, QStringLiteral("Uyarı"), refusal);
+        return;
+    }
     DbFailure failure;
     failure.handle = [this](const DatabaseError& e) {
         CustomMessageBox::show_warning(this, QStringLiteral("Hata"), e.text());
@@ -268,7 +303,7 @@ void StockWindow::save_product() {
             p.weight_gr = spin_weight_->value();
             p.base_purity = selected_purity();
             p.labor_milyem = spin_labor_->value();
-            p.stock_quantity = spin_stock_->value();
+            p.stock_quantity = qRound(spin_stock_->value());
             queries::insert_stock_product_once(db_session_, entry_key_, p);
         },
         failure);

@@ -1,10 +1,11 @@
 #include "ui/transaction_dialog.h"
 
 #include "models/row_tables.h"
+#include "ui/number_spin_box.h"
 
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -28,11 +29,10 @@ TransactionDialog::TransactionDialog(const QString& title, QWidget* parent)
     QWidget* card = fields()->parentWidget();
     add_caption(QStringLiteral("Miktar / Tutar:"));
     auto* row = new QHBoxLayout;
-    amount_input_ = new QDoubleSpinBox(card);
+    amount_input_ = new NumberSpinBox(NumberSpinBox::Kind::Money, QStringLiteral("Tutar"), card);
     amount_input_->setRange(0.0, 1000000.0);
     amount_input_->setDecimals(2);
     amount_input_->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    amount_input_->setLocale(QLocale::c()); // a point before the decimals, whatever the system
     amount_input_->setFixedHeight(40);
     amount_input_->setStyleSheet(
         input_style(QStringLiteral("QDoubleSpinBox"), false, AMOUNT_EXTRA));
@@ -45,6 +45,8 @@ TransactionDialog::TransactionDialog(const QString& title, QWidget* parent)
     row->addWidget(amount_input_);
     row->addWidget(currency_combo_);
     fields()->addLayout(row);
+    amount_hint_ = amount_input_->make_hint_label(card);
+    fields()->addWidget(amount_hint_);
 
     add_caption(QStringLiteral("Açıklama (Opsiyonel):"));
     desc_input_ = new QLineEdit(card);
@@ -59,8 +61,9 @@ TransactionDialog::TransactionDialog(const QString& title, QWidget* parent)
 }
 
 void TransactionDialog::on_save() {
+    // A refused text shows its reason below the field (the hint) and saves nothing.
     const double amount = amount_input_->value();
-    if (amount <= 0) {
+    if (!amount_input_->error().isEmpty() || amount <= 0) {
         amount_input_->setStyleSheet(
             input_style(QStringLiteral("QDoubleSpinBox"), true, AMOUNT_EXTRA));
         return;

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "ui/card_dialog.h"
+#include "ui/number_spin_box.h"
 
 #include <QString>
 #include <QStringList>
 #include <tuple>
 
 class QComboBox;
-class QDoubleSpinBox;
+class QLabel;
 class QLineEdit;
 
 // Asks for the amount of a debt or payment, its unit and an optional description.
@@ -27,16 +28,19 @@ public:
     }
     bool confirmed() const { return confirmed_; }
 
-    QDoubleSpinBox* amount_input() const { return amount_input_; }
+    NumberSpinBox* amount_input() const { return amount_input_; }
     QComboBox* currency_combo() const { return currency_combo_; }
     QLineEdit* desc_input() const { return desc_input_; }
+    // Below the amount: the value a save stores, or why the typed text is refused.
+    QLabel* amount_hint() const { return amount_hint_; }
 
 private:
     double amount_val_ = 0.0;
     QString currency_val_ = QStringLiteral("TL");
     QString desc_val_;
     bool confirmed_ = false;
-    QDoubleSpinBox* amount_input_ = nullptr;
+    NumberSpinBox* amount_input_ = nullptr;
+    QLabel* amount_hint_ = nullptr;
     QComboBox* currency_combo_ = nullptr;
     QLineEdit* desc_input_ = nullptr;
 };
