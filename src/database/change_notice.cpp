@@ -4,8 +4,11 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <atomic>
 
 namespace {
+
+std::atomic<quint64> notices_queued{0};
 
 // A cursor over the head of one statement: keywords and names, comments skipped.
 class Head {
@@ -82,10 +85,15 @@ void ChangeNotifier::publish(const QSet<QString>& tables) {
     QStringList sorted(tables.begin(), tables.end());
     sorted.sort();
     const int shop_id = notice_shop_id();
+    const quint64 sequence = ++notices_queued;
     // Queued also from the UI thread: the writer finishes what it does after its commit
     // first, and notices of one burst reach the pages together.
     QMetaObject::invokeMethod(
-        app, [sorted, shop_id] { emit instance().changed(sorted, shop_id); }, Qt::QueuedConnection);
+        app, [sorted, shop_id, sequence] { emit instance().changed(sorted, shop_id, sequence); }, Qt::QueuedConnection);
+}
+
+quint64 ChangeNotifier::last_sequence() {
+    return notices_queued.load();
 }
 
 int ChangeNotifier::notice_shop_id() {

@@ -19,6 +19,11 @@ public:
     // sent for an empty set, or before the application object exists.
     static void publish(const QSet<QString>& tables);
 
+    // The number of the last notice queued (0: none yet). Notices are numbered in the order
+    // they are queued; a page that starts a load reads what every notice up to this one
+    // announced.
+    static quint64 last_sequence();
+
     // The shop a notice names: the active shop of the data layer.
     static int notice_shop_id();
 
@@ -27,8 +32,8 @@ public:
     static QString written_table(const QString& sql);
 
 signals:
-    // `tables` sorted, in lower case.
-    void changed(const QStringList& tables, int shop_id);
+    // `tables` sorted, in lower case; `sequence` as last_sequence() gave it when queued.
+    void changed(const QStringList& tables, int shop_id, quint64 sequence);
 
 private:
     ChangeNotifier() = default;

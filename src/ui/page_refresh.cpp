@@ -20,7 +20,9 @@ PageRefresh::PageRefresh(QWidget* page, const QStringList& tables, std::function
     timer_.setInterval(0);
     connect(&timer_, &QTimer::timeout, this, &PageRefresh::on_timer);
     connect(&ChangeNotifier::instance(), &ChangeNotifier::changed, this,
-            [this](const QStringList& changed, int) { on_changed(changed); });
+            [this](const QStringList& changed, int, quint64 sequence) {
+                on_changed(changed, sequence);
+            });
     page_->installEventFilter(this);
 }
 
@@ -35,9 +37,11 @@ void PageRefresh::reloaded(QWidget* page) {
 void PageRefresh::settle() {
     timer_.stop();
     stale_ = false;
+    covered_ = ChangeNotifier::last_sequence();
 }
 
-void PageRefresh::on_changed(const QStringList& tables) {
+void PageRefresh::on_changed(const QStringList& tables, quint64 sequence) {
+    if (sequence <= covered_) return;
     bool mine = false;
     for (const QString& t : tables)
         mine = mine || tables_.contains(t);
@@ -55,7 +59,7 @@ void PageRefresh::on_timer() {
         stale_ = true;
         return;
     }
-    stale_ = false;
+    settle();
     reload_();
 }
 

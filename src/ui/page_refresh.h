@@ -19,8 +19,9 @@ public:
     static PageRefresh* watch(QWidget* page, const QStringList& tables,
                               std::function<void()> reload);
 
-    // The page has just reloaded by other means (its navigation button): a reload still
-    // owed to earlier notices is dropped.
+    // The page starts a load of its own (its navigation button, a search, its own write):
+    // what every notice queued so far announced is read by that load, so a reload still
+    // owed to them is dropped and those notices, when they arrive, cost nothing.
     static void reloaded(QWidget* page);
 
     // The subscription of `page`, or nullptr.
@@ -34,7 +35,7 @@ protected:
 
 private:
     PageRefresh(QWidget* page, const QStringList& tables, std::function<void()> reload);
-    void on_changed(const QStringList& tables);
+    void on_changed(const QStringList& tables, quint64 sequence);
     void on_timer();
     void settle();
 
@@ -43,4 +44,5 @@ private:
     std::function<void()> reload_;
     QTimer timer_;
     bool stale_ = false;
+    quint64 covered_ = 0; // notices up to this one are read by the last load
 };
