@@ -10,9 +10,12 @@
 #include "ui/stock_button_delegate.h"
 #include "ui/stock_models.h"
 #include "ui/stock_window.h"
+#include "tst_stock_oracles.h"
 
 #include <QDir>
+#include <QPrinter>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTableView>
 #include <memory>
 #include <optional>
@@ -54,6 +57,53 @@ struct Answers {
     void answer_boxes(std::optional<QString> answer) {
         box_answer = std::move(answer);
         box_answer_set = true;
+    }
+};
+
+// Keeps the label files of the page (preview in the program's data folder, print in the
+// temporary folder) and the working directory in a folder of the test's own, so tests running
+// side by side never share one.
+struct InTempDir {
+    QTemporaryDir dir;
+    QString saved = QDir::currentPath();
+    QByteArray saved_tmp = qgetenv("TMPDIR");
+    QByteArray saved_data = qgetenv("XDG_DATA_HOME");
+    InTempDir() {
+        QDir::setCurrent(dir.path());
+        qputenv("TMPDIR", dir.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
+    }
+    ~InTempDir() {
+        QDir::setCurrent(saved);
+        qputenv("TMPDIR", saved_tmp);
+        if (saved_data.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", saved_data);
+    }
+};
+
+// Prints every label into a PDF of the test's folder and reads each printed page back.
+struct PdfPrints {
+    QString folder;
+    QStringList titles;
+    QStringList pdfs;
+    explicit PdfPrints(const QString& f) : folder(f) {
+        PrintDialogs::set_answerer([this](QPrinter& printer, const QString& title) {
+            titles << title;
+            pdfs << QDir(folder).filePath(QStringLiteral("label%1.pdf").arg(pdfs.size()));
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdfs.last());
+            return true;
+        });
+    }
+    ~PdfPrints() { PrintDialogs::clear_answerer(); }
+    // The codes zbarimg reads on the printed page of print `i`.
+    QStringList decoded(int i) const {
+        const QString png = stocktest::pdf_page_png(
+            pdfs.value(i), QDir(folder).filePath(QStringLiteral("page%1").arg(i)), 150);
+        if (png.isEmpty()) return {QStringLiteral("<pdftoppm failed>")};
+        return stocktest::zbar_decode(png);
     }
 };
 

@@ -2,6 +2,8 @@
 
 #include "database/db_connection.h"
 #include "domain/window_rules.h"
+#include "ui/cart_model.h"
+#include "ui/custom_message_box.h"
 #include "ui/customer_window.h"
 #include "ui/pos_window.h"
 #include "ui/reports_window.h"
@@ -189,6 +191,19 @@ void MainWindow::open_staff_manager() {
 void MainWindow::refresh_all_data() {
     reports_window_->load_data();
     stock_window_->refresh_stock_list();
+}
+
+void MainWindow::on_logout_clicked() {
+    if (pos_window_ && pos_window_->cart_model()->rowCount() > 0) {
+        // "Hayır" first: a stray key or a closed box keeps the cart and the program.
+        const std::optional<QString> answer = CustomMessageBox::show_question(
+            this, QStringLiteral("Onay"),
+            QStringLiteral("Sepette ürün var. Çıkış yapılırsa sepet silinir.\n"
+                           "Çıkmak istiyor musunuz?"),
+            {QStringLiteral("Hayır"), QStringLiteral("Evet")});
+        if (answer != QStringLiteral("Evet")) return;
+    }
+    close();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

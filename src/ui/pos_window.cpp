@@ -336,6 +336,7 @@ QFrame* POSWindow::build_bottom_card() {
     auto* checkout_key = new QShortcut(QKeySequence(Qt::Key_F12), this);
     checkout_key->setContext(Qt::WidgetWithChildrenShortcut);
     connect(checkout_key, &QShortcut::activated, btn_checkout_, &QPushButton::click);
+    btn_checkout_->setToolTip(QStringLiteral("Kısayol: F12"));
     connect(btn_checkout_, &QPushButton::clicked, this, &POSWindow::process_checkout);
     layout->addWidget(btn_checkout_);
     layout->addWidget(build_receipt_button(card));

@@ -40,6 +40,11 @@ void POSWindow::handle_barcode_scan() {
     // Back to the field also after a message box, so the next scan lands there.
     const auto refocus = qScopeGuard([this] { _focus_barcode(); });
 
+    // Emptied before anything else, whatever the scan finds: a selection left for the next
+    // scan to replace is lost as soon as the field loses and regains the keyboard, and the
+    // next code was then appended to this one.
+    barcode_input_->clear();
+
     std::optional<Product> product;
     if (!run_db(this, db_session_, QString(),
                 [&] { product = queries::find_product_by_barcode(db_session_, barcode); }))
@@ -47,11 +52,9 @@ void POSWindow::handle_barcode_scan() {
     if (!product) {
         CustomMessageBox::show_warning(this, QStringLiteral("Bulunamadı"),
                                        QStringLiteral("%1 barkodlu ürün bulunamadı!").arg(barcode));
-        barcode_input_->selectAll();
         return;
     }
     add_to_cart(*product, std::nullopt, keypad_.quantity());
-    barcode_input_->clear();
     reset_qty();
 }
 
