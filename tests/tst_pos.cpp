@@ -202,7 +202,8 @@ void TstPos::scan_not_found() {
     QCOMPARE(fx.boxes[0].title, QString("Bulunamadı"));
     QCOMPARE(fx.boxes[0].message, QString("YOK-1 barkodlu ürün bulunamadı!"));
     QCOMPARE(fx.boxes[0].icon_type, QString("Warning"));
-    QCOMPARE(page.barcode_input()->selectedText(), page.barcode_input()->text());
+    // Emptied, so the next scan never joins this code.
+    QCOMPARE(page.barcode_input()->text(), QString());
     QCOMPARE(page.current_qty(), 3);
     QCOMPARE(cart_rows(page), 0);
 }

@@ -215,8 +215,8 @@ void TstPosFocus::dialogs_give_focus_back() {
     QCOMPARE(fx.boxes.size(), 1);
     QCOMPARE(fx.boxes.first().title, QString("Bulunamadı"));
     QTRY_COMPARE(focused(), field);
-    QCOMPARE(field->selectedText(), QString("YOK-1"));
-    // The selected text is replaced by the next scan.
+    // Emptied: the next scan is a code of its own.
+    QCOMPARE(field->text(), QString());
     QVERIFY(scan_keys("BIL-10001"));
     QCOMPARE(cart_rows(*page), 1);
     QVERIFY(field->text().isEmpty());
