@@ -123,6 +123,20 @@ inline qint64 add_coin(const DbFixture& fx, const QString& barcode, const QStrin
     return add_product(fx, barcode, name, QStringLiteral("Sarrafiye"), stock, shop_id, 1.0);
 }
 
+// A small shop: three pieces and two "Yeni Çeyrek" coin products, plus a piece of shop 2.
+inline void fill_shop(const DbFixture& fx) {
+    add_product(fx, QStringLiteral("BLZ-48213"), QStringLiteral("22 Ayar Burma Bilezik"),
+                QStringLiteral("Bilezik"), 2);
+    add_coin(fx, QStringLiteral("CY-1"), QStringLiteral("Yeni Çeyrek"), 3);
+    add_product(fx, QStringLiteral("YZK-10001"), QStringLiteral("Tektaş Yüzük"),
+                QStringLiteral("Yüzük"), 0);
+    add_coin(fx, QStringLiteral("SAR-1234"), QStringLiteral("Yeni Çeyrek"), 5);
+    add_product(fx, QStringLiteral("KLY-20002"), QStringLiteral("İnci Kolye"),
+                QStringLiteral("Kolye"), -1);
+    add_product(fx, QStringLiteral("BLZ-99999"), QStringLiteral("Başka Dükkan Bileziği"),
+                QStringLiteral("Bilezik"), 4, 2);
+}
+
 // The page at the size of a small shop screen, shown on the offscreen platform.
 inline std::unique_ptr<StockWindow> open_page(int shop_id = 1) {
     auto page = std::make_unique<StockWindow>(db_manager.get_session(), shop_id);
