@@ -153,8 +153,7 @@ void TstCounterWindow::cart_shows_four_rows() {
     QTRY_COMPARE(page->layout()->geometry(), page->rect());
     QTableView* cart = page->cart_table();
     const auto fourth_whole = [&] {
-        return cart->viewport()->rect().contains(
-            cart->visualRect(cart->model()->index(3, 0)));
+        return cart->viewport()->rect().contains(cart->visualRect(cart->model()->index(3, 0)));
     };
     QTRY_VERIFY_WITH_TIMEOUT(fourth_whole(), 10000);
     const QRect viewport = cart->viewport()->rect();

@@ -287,8 +287,7 @@ void TstPosFocus::scans_never_join_data() {
     row("unknown, then known", {"YOK-10013", "KOL-1"}, {"KOL-1"}, {"YOK-10013"});
     row("two unknown in a row", {"YOK-1", "YOK-2"}, {}, {"YOK-1", "YOK-2"});
     row("lower case finds its piece", {"kol-1", "bil-10001"}, {"KOL-1", "BIL-10001"}, {});
-    row("unknown lower case, then known", {"kly-10013", "BIL-10001"}, {"BIL-10001"},
-        {"kly-10013"});
+    row("unknown lower case, then known", {"kly-10013", "BIL-10001"}, {"BIL-10001"}, {"kly-10013"});
 }
 
 // Every scan starts in an empty field, found or not, so no code is ever joined to the last.

@@ -10,13 +10,13 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QStandardPaths>
 
 using namespace stocktest;
 
@@ -179,9 +179,9 @@ void TstStockEntry::save_stores_form() {
     QTest::mouseClick(page->btn_save(), Qt::LeftButton);
     QCOMPARE(answers.boxes.size(), 1);
     QCOMPARE(answers.boxes[0].title, QStringLiteral("Başarılı"));
-    QCOMPARE(answers.boxes[0].message,
-             QStringLiteral("Ürün Kaydedildi\n%1 barkodlu ürünün etiketi yazdırılsın mı?")
-                 .arg(code));
+    QCOMPARE(
+        answers.boxes[0].message,
+        QStringLiteral("Ürün Kaydedildi\n%1 barkodlu ürünün etiketi yazdırılsın mı?").arg(code));
     QCOMPARE(answers.boxes[0].icon_type, QString::fromLatin1(CustomMessageBox::Question));
     // The harmless answer first.
     QCOMPARE(answers.boxes[0].buttons, QStringList({"Hayır", "Evet"}));
@@ -263,8 +263,8 @@ void TstStockEntry::preview_reads_back() {
     QCOMPARE(QFileInfo(preview).absolutePath(),
              QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     QVERIFY2(preview.startsWith(here.dir.filePath(QStringLiteral("data/"))), qPrintable(preview));
-    QVERIFY(!QFile::exists(QDir(here.dir.path()).filePath(
-        QString::fromLatin1(StockWindow::PREVIEW_FILE))));
+    QVERIFY(!QFile::exists(
+        QDir(here.dir.path()).filePath(QString::fromLatin1(StockWindow::PREVIEW_FILE))));
     QCOMPARE(stocktest::zbar_decode(preview), QStringList{page->txt_barcode()->text()});
     const QImage shown = page->lbl_barcode_preview()->pixmap().toImage();
     QVERIFY(shown.width() <= 210 && shown.height() <= 90);

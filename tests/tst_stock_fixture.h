@@ -4,19 +4,19 @@
 // dialogs answered by the test, and rows read back with plain SQL.
 
 #include "database_fixture.h"
+#include "tst_stock_oracles.h"
 #include "ui/custom_message_box.h"
 #include "ui/input_dialogs.h"
 #include "ui/print_dialogs.h"
 #include "ui/stock_button_delegate.h"
 #include "ui/stock_models.h"
 #include "ui/stock_window.h"
-#include "tst_stock_oracles.h"
 
 #include <QDir>
 #include <QPrinter>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <memory>
 #include <optional>
 

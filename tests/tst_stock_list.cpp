@@ -70,9 +70,9 @@ void TstStockList::failed_load_keeps_rows_and_says_so() {
              QStringList{"BLZ-48213"});
     QCOMPARE(page->sarrafiye_model()->coin_at(0).quantity, 8);
     QVERIFY(page->lbl_list_error()->isVisible());
-    QVERIFY2(page->lbl_list_error()->text().startsWith(
-                 QStringLiteral("⚠ Stok listesi yüklenemedi")),
-             qPrintable(page->lbl_list_error()->text()));
+    QVERIFY2(
+        page->lbl_list_error()->text().startsWith(QStringLiteral("⚠ Stok listesi yüklenemedi")),
+        qPrintable(page->lbl_list_error()->text()));
     QVERIFY2(page->lbl_list_error()->text().contains(QStringLiteral("products")),
              qPrintable(page->lbl_list_error()->text()));
     QCOMPARE(page->lbl_list_error()->palette().color(QPalette::WindowText), QColor("#dc3545"));

@@ -54,8 +54,8 @@ void TstStockRules::search_fold_data() {
     QTest::newRow("dotted and dotless capital I")
         << QStringLiteral("BİLEZİK I ı") << QStringLiteral("bilezik i i");
     QTest::newRow("Turkish letters") << QStringLiteral("ÇÖŞÜĞ") << QStringLiteral("cosug");
-    QTest::newRow("combining dot dropped") << QStringLiteral("i\u0307zmir")
-                                           << QStringLiteral("izmir");
+    QTest::newRow("combining dot dropped")
+        << QStringLiteral("i\u0307zmir") << QStringLiteral("izmir");
     QTest::newRow("empty") << QString() << QString();
 }
 

@@ -149,8 +149,7 @@ QString BarcodeManager::default_output_path() {
 QString BarcodeManager::generate_barcode_image(const QString& barcode_code,
                                                const QString& product_name,
                                                const QString& weight_str,
-                                               const QString& output_path,
-                                               QImage* rendered) {
+                                               const QString& output_path, QImage* rendered) {
     const QString path = output_path.isEmpty() ? default_output_path() : output_path;
     try {
         QString error;

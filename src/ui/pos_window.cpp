@@ -13,7 +13,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <algorithm>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -23,6 +22,7 @@
 #include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -96,10 +96,10 @@ void POSWindow::_fit_cart_rows() {
     // the height otherwise. Never more than the page leaves, so a smaller page still fits.
     constexpr int ROWS = 4;
     // Header, frame and any scroll bar: what the table has around its lines once laid out.
-    const int chrome = cart_table_->viewport()->height() > 0
-                           ? cart_table_->height() - cart_table_->viewport()->height()
-                           : 2 * cart_table_->frameWidth() +
-                                 cart_table_->horizontalHeader()->sizeHint().height();
+    const int chrome =
+        cart_table_->viewport()->height() > 0
+            ? cart_table_->height() - cart_table_->viewport()->height()
+            : 2 * cart_table_->frameWidth() + cart_table_->horizontalHeader()->sizeHint().height();
     const int rows_height = chrome + ROWS * cart_table_->verticalHeader()->defaultSectionSize();
     const int others = main_layout_->minimumSize().height() - cart_table_->minimumHeight();
     const int wanted =

@@ -67,7 +67,6 @@ public:
     // filters these in memory, so a keystroke never waits on the database.
     void set_pieces(QVector<Product> pieces);
     void set_search(const QString& text);
-    const QVector<Product>& all_pieces() const { return all_; }
     const Product& product_at(int row) const { return rows_.at(row); }
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 

@@ -4,8 +4,8 @@
 #include "models/rates_record.h"
 
 #include <QString>
-#include <optional>
 #include <QWidget>
+#include <optional>
 
 class Session;
 class QComboBox;
@@ -40,7 +40,7 @@ public:
     void delete_product(const QString& barcode);
     void update_sarrafiye_qty(const QString& name, int current_qty);
     void _add_sarrafiye_row(const QString& name, int qty);
-    // Right click (or the menu key) on a piece: print its label or delete it.
+    // A right click on a piece: print its label or delete it.
     void on_stock_context_menu(const QPoint& pos);
 
     // ---- new stock entry ----

@@ -171,7 +171,6 @@ void StockWindow::load_stock_data() {
     pieces.reserve(products.size());
     for (const Product& p : products)
         if (stock_rules::piece_matches(p, {})) pieces.push_back(p);
-    pieces_model_->set_search(txt_search_std_->text());
     pieces_model_->set_pieces(std::move(pieces));
     sarrafiye_model_->clear();
     for (const stock_rules::CoinCount& coin : stock_rules::coin_rows(products))
