@@ -1,8 +1,8 @@
 // The stock page with 10,000 pieces and the eleven coins in one shop:
 //
 // stock_search_keystroke_10k_{sqlite,mariadb}_ms: one change of the search text, from the
-//   change until both tables' models hold their rows (the whole re-read included), as the
-//   median of repeated runs alternating "" and "k". Baseline *_bare_read_ms: the same rows
+//   change until the pieces model holds its rows (filtered in memory from the last load, no
+//   database read), as the median of repeated runs alternating "" and "k". Baseline *_bare_read_ms: the same rows
 //   and columns read as bare prepared SQL on a connection of its own, in runs alternating
 //   with the page's.
 // stock_page_10k_rss_mb: resident memory of the process with the page holding the 10,000
@@ -71,8 +71,9 @@ void run_search_bench(BenchContext& ctx, const QString& backend) {
         bench_support::generate_data(url, o);
         db_manager.set_shop_id(1);
         Session& s = db_manager.get_session();
-        const QString preview_dir = QDir::currentPath();
-        QDir::setCurrent(ctx.work_dir); // the page writes its label preview there
+        // The page writes its label preview into the data folder: the bench's own one.
+        const QByteArray data_home = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", ctx.work_dir.toLocal8Bit());
         {
             StockWindow page(s, 1);
             QLineEdit* search = page.txt_search_std();
@@ -130,7 +131,10 @@ void run_search_bench(BenchContext& ctx, const QString& backend) {
             const QString name = QStringLiteral("stock_search_keystroke_10k_%1").arg(backend);
             ctx.report_ms_against(name, keystroke, QStringLiteral("_bare_read_ms"), bare);
         }
-        QDir::setCurrent(preview_dir);
+        if (data_home.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", data_home);
         s.close();
     } catch (const DatabaseError& e) {
         std::fprintf(stderr, "bench_stock: %s\n", qPrintable(e.text()));

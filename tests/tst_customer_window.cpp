@@ -184,6 +184,8 @@ private slots:
     void long_list_has_no_horizontal_scroll_bar();
     void keyboard_selects_and_small_screen_fits_data() { VELMORA_BACKEND_ROWS(); }
     void keyboard_selects_and_small_screen_fits();
+    void failed_load_keeps_entries_data() { VELMORA_BACKEND_ROWS(); }
+    void failed_load_keeps_entries();
 };
 
 void TstCustomerWindow::empty_page() {
@@ -714,6 +716,46 @@ void TstCustomerWindow::keyboard_selects_and_small_screen_fits() {
     QApplication::processEvents();
     QVERIFY2(p.window.minimumSizeHint().width() <= 648,
              qPrintable(QString::number(p.window.minimumSizeHint().width())));
+}
+
+// With the database unreachable the list must not look like a shop without customers: the
+// entries of the last good load stay, under a red line with the error.
+void TstCustomerWindow::failed_load_keeps_entries() {
+    OPEN_BACKEND(fx);
+    add_customer(QStringLiteral("Ayşe Kaya"));
+    add_customer(QStringLiteral("Burak Çelik"));
+    Page p;
+    p.load();
+    const auto texts = [&] {
+        QStringList out;
+        for (int r = 0; r < p.window.list_model()->rowCount(); ++r)
+            out << p.window.list_model()->index(r).data().toString();
+        return out;
+    };
+    const QStringList shown = texts();
+    QCOMPARE(shown.size(), 2);
+    QVERIFY(!p.window.list_error_label()->isVisible());
+
+    db_manager.get_session().close();
+    fx.raw_exec(QStringLiteral("ALTER TABLE customers RENAME TO customers_away"));
+    p.load();
+    QCOMPARE(texts(), shown);
+    QVERIFY(p.window.customer_list()->isEnabled());
+    QVERIFY(p.window.list_error_label()->isVisible());
+    const QString line = p.window.list_error_label()->text();
+    QVERIFY2(line.startsWith(QStringLiteral("⚠ Müşteri listesi yüklenemedi: ")), qPrintable(line));
+    QVERIFY2(line.size() > QStringLiteral("⚠ Müşteri listesi yüklenemedi: ").size(),
+             qPrintable(line));
+    QVERIFY(p.window.list_error_label()->styleSheet().contains(QStringLiteral("#dc3545")));
+    QVERIFY(p.boxes.isEmpty());
+    // The entries kept still carry their customers, so they can be selected.
+    QVERIFY(p.window.list_model()->index(0).data(CustomerListModel::ID_ROLE).isValid());
+
+    fx.raw_exec(QStringLiteral("ALTER TABLE customers_away RENAME TO customers"));
+    add_customer(QStringLiteral("Cem Öz"));
+    p.load();
+    QCOMPARE(texts().size(), 3);
+    QVERIFY(!p.window.list_error_label()->isVisible());
 }
 
 QTEST_MAIN(TstCustomerWindow)

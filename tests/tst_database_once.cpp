@@ -305,6 +305,7 @@ void TstDatabaseOnce::exact_text_lookups_data() {
     QTest::addColumn<QString>("backend");
     QTest::addColumn<QString>("wanted");
     QTest::addColumn<bool>("found");
+    QTest::addColumn<bool>("found_by_code");
     const QList<std::pair<const char*, QString>> cases = {
         {"same", QStringLiteral("ABC")},
         {"trailing blank", QStringLiteral("ABC ")},
@@ -315,19 +316,24 @@ void TstDatabaseOnce::exact_text_lookups_data() {
     };
     for (const auto& [name, wanted] : cases)
         add_backend_rows(QString::fromLatin1(name), [&, wanted = wanted](QTestData& row) {
-            row << wanted << (wanted == QLatin1String("ABC"));
+            // The code lookup falls back to a match without regard to case, blanks still
+            // counting.
+            row << wanted << (wanted == QLatin1String("ABC"))
+                << (wanted.compare(QLatin1String("ABC"), Qt::CaseInsensitive) == 0);
         });
 }
 
 void TstDatabaseOnce::exact_text_lookups() {
     QFETCH(QString, wanted);
     QFETCH(bool, found);
+    QFETCH(bool, found_by_code);
     OPEN_BACKEND(fx);
     Session& s = db_manager.get_session();
     Product p = sample_product(QStringLiteral("ABC"));
     p.name = QStringLiteral("ABC");
     queries::insert_product(s, p);
-    QCOMPARE(queries::find_product_by_barcode(s, wanted).has_value(), found);
+    QCOMPARE(queries::find_product_by_exact_barcode(s, wanted).has_value(), found);
+    QCOMPARE(queries::find_product_by_barcode(s, wanted).has_value(), found_by_code);
     QCOMPARE(queries::find_product_by_name(s, wanted).has_value(), found);
     QCOMPARE(queries::barcode_in_use(s, wanted), found);
 }

@@ -145,7 +145,9 @@ void TstDatabaseRows::turkish_text_round_trip() {
     QCOMPARE(queries::find_product_by_name(s, QStringLiteral("Reşat Lira"))->id, coin.id);
     QVERIFY(!queries::find_product_by_name(s, QStringLiteral("Resat Lira")).has_value());
     QVERIFY(!queries::find_product_by_name(s, QStringLiteral("reşat lira")).has_value());
-    QVERIFY(!queries::find_product_by_barcode(s, QStringLiteral("rst-1")).has_value());
+    QVERIFY(!queries::find_product_by_exact_barcode(s, QStringLiteral("rst-1")).has_value());
+    // A code in the wrong case still reaches its piece when no code matches exactly.
+    QCOMPARE(queries::find_product_by_barcode(s, QStringLiteral("rst-1"))->id, coin.id);
 }
 
 void TstDatabaseRows::real_columns_keep_precision() {

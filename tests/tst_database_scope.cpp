@@ -27,6 +27,8 @@ private slots:
     void check_lengths();
     void text_at_its_limit_is_stored_whole_data() { VELMORA_BACKEND_ROWS(); }
     void text_at_its_limit_is_stored_whole();
+    void code_in_other_case_stays_in_shop_data();
+    void code_in_other_case_stays_in_shop();
 };
 
 namespace {
@@ -310,6 +312,48 @@ void TstDatabaseScope::text_at_its_limit_is_stored_whole() {
     QCOMPARE(texts(fx.rows(QStringLiteral("SELECT transaction_type, currency, description FROM "
                                           "customer_transactions"))),
              (QList<QStringList>{{t.transaction_type, t.currency, t.description}}));
+}
+
+void TstDatabaseScope::code_in_other_case_stays_in_shop_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("wanted");
+    QTest::addColumn<QString>("found_name"); // empty: nothing found
+    const auto row = [](const char* name, const QString& wanted, const QString& found) {
+        add_backend_rows(QString::fromUtf8(name), [&](QTestData& r) { r << wanted << found; });
+    };
+    row("exact code of the shop", "KLY-10013", "own upper");
+    row("lower case, own piece", "kly-10013", "own upper");
+    row("mixed case, own piece", "Kly-10013", "own upper");
+    row("exact match wins over the case-only one", "aly-1", "own lower");
+    row("upper case of the lower code: the exact one", "ALY-1", "own upper alyans");
+    row("case-only matches: the first by id", "Aly-1", "own upper alyans");
+    row("only another shop has it, in any case", "znc-5", "");
+    row("a longer code is no match", "kly-100134", "");
+}
+
+// The case-insensitive fallback of the code lookup keeps the shop scope: a piece of another
+// shop is never found, whatever case the code is typed in.
+void TstDatabaseScope::code_in_other_case_stays_in_shop() {
+    QFETCH(QString, wanted);
+    QFETCH(QString, found_name);
+    OPEN_BACKEND(fx);
+    Session& s = db_manager.get_session();
+    const auto add = [&](const char* code, const char* name, int shop) {
+        db_manager.set_shop_id(shop);
+        Product p = sample_product(QString::fromLatin1(code), shop);
+        p.name = QString::fromLatin1(name);
+        queries::insert_product(s, p);
+    };
+    add("ZNC-5", "other shop", 3);
+    add("kly-10013", "other shop lower", 3);
+    add("KLY-10013", "own upper", 7);
+    add("ALY-1", "own upper alyans", 7);
+    add("aly-1", "own lower", 7);
+    db_manager.set_shop_id(7);
+    const std::optional<Product> got = queries::find_product_by_barcode(s, wanted);
+    QCOMPARE(got ? got->name : QString(), found_name);
+    if (got) QCOMPARE(got->shop_id, 7);
+    QVERIFY(!s.in_transaction());
 }
 
 QTEST_GUILESS_MAIN(TstDatabaseScope)

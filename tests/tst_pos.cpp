@@ -202,7 +202,8 @@ void TstPos::scan_not_found() {
     QCOMPARE(fx.boxes[0].title, QString("Bulunamadı"));
     QCOMPARE(fx.boxes[0].message, QString("YOK-1 barkodlu ürün bulunamadı!"));
     QCOMPARE(fx.boxes[0].icon_type, QString("Warning"));
-    QCOMPARE(page.barcode_input()->selectedText(), page.barcode_input()->text());
+    // Emptied, so the next scan never joins this code.
+    QCOMPARE(page.barcode_input()->text(), QString());
     QCOMPARE(page.current_qty(), 3);
     QCOMPARE(cart_rows(page), 0);
 }
@@ -376,7 +377,8 @@ void TstPos::keypad_zero_is_refused() {
     // Nothing was made for it, and the keypad keeps its value as after any refused entry.
     QCOMPARE(fx.count("products"), products_before);
     QCOMPARE(page.qty_display()->text(), QString("ADET: 0"));
-    if (!by_coin) QCOMPARE(page.barcode_input()->text(), QString("P-1"));
+    // The field is emptied as after every scan, so the next scan never joins this one.
+    if (!by_coin) QCOMPARE(page.barcode_input()->text(), QString());
 
     press_keys(page, {"C"});
     if (by_coin)

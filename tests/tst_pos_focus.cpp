@@ -90,6 +90,8 @@ private slots:
     void dialogs_give_focus_back();
     void page_buttons_take_no_focus_data() { VELMORA_BACKEND_ROWS(); }
     void page_buttons_take_no_focus();
+    void scans_never_join_data();
+    void scans_never_join();
 
 private:
     static Counter open_counter(PosFixture& fx, const QString& mode);
@@ -215,8 +217,8 @@ void TstPosFocus::dialogs_give_focus_back() {
     QCOMPARE(fx.boxes.size(), 1);
     QCOMPARE(fx.boxes.first().title, QString("Bulunamadı"));
     QTRY_COMPARE(focused(), field);
-    QCOMPARE(field->selectedText(), QString("YOK-1"));
-    // The selected text is replaced by the next scan.
+    // Emptied: the next scan is a code of its own.
+    QCOMPARE(field->text(), QString());
     QVERIFY(scan_keys("BIL-10001"));
     QCOMPARE(cart_rows(*page), 1);
     QVERIFY(field->text().isEmpty());
@@ -268,6 +270,51 @@ void TstPosFocus::page_buttons_take_no_focus() {
         press_keys(*page, {k});
         QCOMPARE(focused(), page->barcode_input());
     }
+}
+
+void TstPosFocus::scans_never_join_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<QStringList>("cart");
+    QTest::addColumn<QStringList>("missing");
+    const auto row = [](const char* name, const QStringList& codes, const QStringList& cart,
+                        const QStringList& missing) {
+        add_backend_rows(QString::fromUtf8(name), [&](QTestData& r) {
+            r << QStringLiteral("SALE") << codes << cart << missing;
+        });
+    };
+    row("unknown, then known", {"YOK-10013", "KOL-1"}, {"KOL-1"}, {"YOK-10013"});
+    row("two unknown in a row", {"YOK-1", "YOK-2"}, {}, {"YOK-1", "YOK-2"});
+    row("lower case finds its piece", {"kol-1", "bil-10001"}, {"KOL-1", "BIL-10001"}, {});
+    row("unknown lower case, then known", {"kly-10013", "BIL-10001"}, {"BIL-10001"}, {"kly-10013"});
+}
+
+// Every scan starts in an empty field, found or not, so no code is ever joined to the last.
+void TstPosFocus::scans_never_join() {
+    QFETCH(QStringList, codes);
+    QFETCH(QStringList, cart);
+    QFETCH(QStringList, missing);
+    OPEN_COUNTER(fx, counter, mode);
+    for (const QString& code : codes) {
+        QTRY_COMPARE(focused(), counter.field);
+        QVERIFY(scan_keys(code));
+        QTRY_COMPARE(focused(), counter.field);
+        QCOMPARE(counter.field->text(), QString());
+    }
+    QStringList in_cart;
+    for (int r = 0; r < cart_rows(*counter.page); ++r)
+        in_cart << cell(*counter.page, r, POSWindow::COL_BARCODE);
+    QCOMPARE(in_cart, cart);
+    QStringList not_found;
+    for (const auto& box : fx.boxes) {
+        QCOMPARE(box.title, QString("Bulunamadı"));
+        not_found << box.message;
+    }
+    QStringList expected;
+    for (const QString& code : missing)
+        expected << QStringLiteral("%1 barkodlu ürün bulunamadı!").arg(code);
+    QCOMPARE(not_found, expected);
 }
 
 QTEST_MAIN(TstPosFocus)

@@ -13,24 +13,6 @@
 
 using namespace stocktest;
 
-namespace {
-
-// A small shop: three pieces and two "Yeni Çeyrek" coin products, plus a piece of shop 2.
-void fill_shop(const DbFixture& fx) {
-    add_product(fx, QStringLiteral("BLZ-48213"), QStringLiteral("22 Ayar Burma Bilezik"),
-                QStringLiteral("Bilezik"), 2);
-    add_coin(fx, QStringLiteral("CY-1"), QStringLiteral("Yeni Çeyrek"), 3);
-    add_product(fx, QStringLiteral("YZK-10001"), QStringLiteral("Tektaş Yüzük"),
-                QStringLiteral("Yüzük"), 0);
-    add_coin(fx, QStringLiteral("SAR-1234"), QStringLiteral("Yeni Çeyrek"), 5);
-    add_product(fx, QStringLiteral("KLY-20002"), QStringLiteral("İnci Kolye"),
-                QStringLiteral("Kolye"), -1);
-    add_product(fx, QStringLiteral("BLZ-99999"), QStringLiteral("Başka Dükkan Bileziği"),
-                QStringLiteral("Bilezik"), 4, 2);
-}
-
-} // namespace
-
 class TstStock : public QObject {
     Q_OBJECT
 private slots:
@@ -84,6 +66,10 @@ void TstStock::search_filters_pieces_data() {
     row("digits in codes", "00", {"YZK-10001", "KLY-20002"});
     row("coin name finds no coin", "çeyrek", {});
     row("nothing", "zzz", {});
+    row("dotted capitals find plain letters", "BİLEZİK", {"BLZ-48213"});
+    row("without accents", "yuzuk", {"YZK-10001"});
+    row("dotless I for dotted İ", "INCI", {"KLY-20002"});
+    row("plain s for ş", "tektas", {"YZK-10001"});
 }
 
 void TstStock::search_filters_pieces() {
@@ -97,7 +83,7 @@ void TstStock::search_filters_pieces() {
     const QStringList coins_before = column_texts(page->sarrafiye_model(), 1);
     QCOMPARE(column_texts(page->pieces_model(), StockPiecesModel::COL_BARCODE),
              QStringList({"BLZ-48213", "YZK-10001", "KLY-20002"}));
-    // Typed key by key: every change of the text reloads both tables.
+    // Typed key by key: every change of the text filters the pieces of the last load.
     type_text(page->txt_search_std(), typed);
     QCOMPARE(page->txt_search_std()->text(), typed);
     QCOMPARE(column_texts(page->pieces_model(), StockPiecesModel::COL_BARCODE), barcodes);

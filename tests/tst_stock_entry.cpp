@@ -9,12 +9,14 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QStandardPaths>
 
 using namespace stocktest;
 
@@ -32,23 +34,6 @@ void choose(QComboBox* box, const QString& text) {
     QVERIFY2(at >= 0, qPrintable(text));
     box->setCurrentIndex(at);
 }
-
-// Keeps the label files of the page (preview in the working directory, print in the
-// temporary folder) in a folder of the test's own, so tests running side by side never share
-// one.
-struct InTempDir {
-    QTemporaryDir dir;
-    QString saved = QDir::currentPath();
-    QByteArray saved_tmp = qgetenv("TMPDIR");
-    InTempDir() {
-        QDir::setCurrent(dir.path());
-        qputenv("TMPDIR", dir.path().toLocal8Bit());
-    }
-    ~InTempDir() {
-        QDir::setCurrent(saved);
-        qputenv("TMPDIR", saved_tmp);
-    }
-};
 
 } // namespace
 
@@ -78,6 +63,10 @@ private slots:
     void cancelled_print_prints_nothing();
     void unencodable_code_fails_print_data() { VELMORA_BACKEND_ROWS(); }
     void unencodable_code_fails_print();
+    void save_offers_saved_label_data();
+    void save_offers_saved_label();
+    void print_ignores_file_replaced_meanwhile_data() { VELMORA_BACKEND_ROWS(); }
+    void print_ignores_file_replaced_meanwhile();
 };
 
 void TstStockEntry::initTestCase() {
@@ -190,7 +179,12 @@ void TstStockEntry::save_stores_form() {
     QTest::mouseClick(page->btn_save(), Qt::LeftButton);
     QCOMPARE(answers.boxes.size(), 1);
     QCOMPARE(answers.boxes[0].title, QStringLiteral("Başarılı"));
-    QCOMPARE(answers.boxes[0].message, QStringLiteral("Ürün Kaydedildi"));
+    QCOMPARE(
+        answers.boxes[0].message,
+        QStringLiteral("Ürün Kaydedildi\n%1 barkodlu ürünün etiketi yazdırılsın mı?").arg(code));
+    QCOMPARE(answers.boxes[0].icon_type, QString::fromLatin1(CustomMessageBox::Question));
+    // The harmless answer first.
+    QCOMPARE(answers.boxes[0].buttons, QStringList({"Hayır", "Evet"}));
     const QList<QVariantList> rows = fx.rows(QStringLiteral(
         "SELECT shop_id, barcode, name, category, weight_gr, base_purity, labor_milyem, "
         "stock_quantity, total_effective_purity, image_path, created_at FROM products"));
@@ -265,8 +259,13 @@ void TstStockEntry::preview_reads_back() {
     InTempDir here;
     Answers answers;
     auto page = open_page();
-    const QString preview =
-        QDir(here.dir.path()).filePath(QString::fromLatin1(StockWindow::PREVIEW_FILE));
+    // In the program's data folder, not in the working directory.
+    const QString preview = StockWindow::preview_path();
+    QCOMPARE(QFileInfo(preview).absolutePath(),
+             QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    QVERIFY2(preview.startsWith(here.dir.filePath(QStringLiteral("data/"))), qPrintable(preview));
+    QVERIFY(!QFile::exists(
+        QDir(here.dir.path()).filePath(QString::fromLatin1(StockWindow::PREVIEW_FILE))));
     QCOMPARE(stocktest::zbar_decode(preview), QStringList{page->txt_barcode()->text()});
     const QImage shown = page->lbl_barcode_preview()->pixmap().toImage();
     QVERIFY(shown.width() <= 210 && shown.height() <= 90);
@@ -349,6 +348,77 @@ void TstStockEntry::unencodable_code_fails_print() {
     QCOMPARE(answers.boxes[0].icon_type, QString::fromLatin1(CustomMessageBox::Error));
     QCOMPARE(answers.boxes[0].message,
              QStringLiteral("Barkod yazdırma hatası: Barkod görseli oluşturulamadı."));
+}
+
+void TstStockEntry::save_offers_saved_label_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<std::optional<QString>>("answer");
+    QTest::addColumn<bool>("printed");
+    const auto row = [](const char* name, std::optional<QString> answer, bool printed) {
+        add_backend_rows(QString::fromUtf8(name), [&](QTestData& r) { r << answer << printed; });
+    };
+    row("Evet prints", QStringLiteral("Evet"), true);
+    row("Hayır prints nothing", QStringLiteral("Hayır"), false);
+    row("closed box prints nothing", std::nullopt, false);
+}
+
+// The label offered after a save is the saved piece's, although the form shows the next code
+// by the time the printer is chosen.
+void TstStockEntry::save_offers_saved_label() {
+    QFETCH(std::optional<QString>, answer);
+    QFETCH(bool, printed);
+    OPEN_BACKEND(fx);
+    InTempDir here;
+    Answers answers;
+    answers.answer_boxes(answer);
+    PdfPrints prints(here.dir.path());
+    auto page = open_page();
+    choose(page->cmb_category(), QStringLiteral("Küpe"));
+    page->txt_name()->setText(QStringLiteral("Çok Uzun İsimli Sallantılı Küpe Takımı"));
+    page->spin_weight()->setValue(3.4);
+    const QString code = page->txt_barcode()->text();
+    QTest::mouseClick(page->btn_save(), Qt::LeftButton);
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT barcode FROM products")).toString(), code);
+    QVERIFY(page->txt_barcode()->text() != code);
+    QCOMPARE(answers.boxes.size(), 1);
+    if (!printed) {
+        QVERIFY(prints.titles.isEmpty());
+        return;
+    }
+    QCOMPARE(prints.titles, QStringList{QStringLiteral("Barkod Yazdır")});
+    QCOMPARE(prints.decoded(0), QStringList{code});
+    QCOMPARE(stocktest::zbar_decode(BarcodeManager::default_output_path()), QStringList{code});
+}
+
+// The temporary folder's file is shared by every program of the machine: another one writing
+// its own label there while the print dialog is open must not change what is printed.
+void TstStockEntry::print_ignores_file_replaced_meanwhile() {
+    OPEN_BACKEND(fx);
+    InTempDir here;
+    Answers answers;
+    const QString pdf = here.dir.filePath(QStringLiteral("label.pdf"));
+    bool replaced = false;
+    PrintDialogs::set_answerer([&](QPrinter& printer, const QString&) {
+        replaced = !BarcodeManager::generate_barcode_image(
+                        QStringLiteral("YZK-32845"), QStringLiteral("Başka Bir Programın Yüzüğü"),
+                        QStringLiteral("0.00gr"))
+                        .isEmpty();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    auto page = open_page();
+    page->spin_weight()->setValue(8.0);
+    const QString code = page->txt_barcode()->text();
+    QTest::mouseClick(page->btn_print(), Qt::LeftButton);
+    QVERIFY(replaced);
+    QVERIFY(answers.boxes.isEmpty());
+    QCOMPARE(stocktest::zbar_decode(BarcodeManager::default_output_path()),
+             QStringList{QStringLiteral("YZK-32845")});
+    const QString page_png =
+        stocktest::pdf_page_png(pdf, here.dir.filePath(QStringLiteral("page")), 150);
+    QVERIFY2(!page_png.isEmpty(), "pdftoppm failed");
+    QCOMPARE(stocktest::zbar_decode(page_png), QStringList{code});
 }
 
 QTEST_MAIN(TstStockEntry)

@@ -15,14 +15,6 @@ using namespace stocktest;
 
 namespace {
 
-// Keeps the label preview file in a folder of the test's own.
-struct InTempDir {
-    QTemporaryDir dir;
-    QString saved = QDir::currentPath();
-    InTempDir() { QDir::setCurrent(dir.path()); }
-    ~InTempDir() { QDir::setCurrent(saved); }
-};
-
 // Replaces the field's text by `text`, typed key by key, and leaves the field with Tab.
 void type_into(QDoubleSpinBox* box, const QString& text) {
     box->setFocus();

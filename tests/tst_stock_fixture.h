@@ -4,6 +4,7 @@
 // dialogs answered by the test, and rows read back with plain SQL.
 
 #include "database_fixture.h"
+#include "tst_stock_oracles.h"
 #include "ui/custom_message_box.h"
 #include "ui/input_dialogs.h"
 #include "ui/print_dialogs.h"
@@ -12,8 +13,10 @@
 #include "ui/stock_window.h"
 
 #include <QDir>
+#include <QPrinter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <memory>
 #include <optional>
 
@@ -57,6 +60,53 @@ struct Answers {
     }
 };
 
+// Keeps the label files of the page (preview in the program's data folder, print in the
+// temporary folder) and the working directory in a folder of the test's own, so tests running
+// side by side never share one.
+struct InTempDir {
+    QTemporaryDir dir;
+    QString saved = QDir::currentPath();
+    QByteArray saved_tmp = qgetenv("TMPDIR");
+    QByteArray saved_data = qgetenv("XDG_DATA_HOME");
+    InTempDir() {
+        QDir::setCurrent(dir.path());
+        qputenv("TMPDIR", dir.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
+    }
+    ~InTempDir() {
+        QDir::setCurrent(saved);
+        qputenv("TMPDIR", saved_tmp);
+        if (saved_data.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", saved_data);
+    }
+};
+
+// Prints every label into a PDF of the test's folder and reads each printed page back.
+struct PdfPrints {
+    QString folder;
+    QStringList titles;
+    QStringList pdfs;
+    explicit PdfPrints(const QString& f) : folder(f) {
+        PrintDialogs::set_answerer([this](QPrinter& printer, const QString& title) {
+            titles << title;
+            pdfs << QDir(folder).filePath(QStringLiteral("label%1.pdf").arg(pdfs.size()));
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdfs.last());
+            return true;
+        });
+    }
+    ~PdfPrints() { PrintDialogs::clear_answerer(); }
+    // The codes zbarimg reads on the printed page of print `i`.
+    QStringList decoded(int i) const {
+        const QString png = stocktest::pdf_page_png(
+            pdfs.value(i), QDir(folder).filePath(QStringLiteral("page%1").arg(i)), 150);
+        if (png.isEmpty()) return {QStringLiteral("<pdftoppm failed>")};
+        return stocktest::zbar_decode(png);
+    }
+};
+
 inline qint64 add_product(const DbFixture& fx, const QString& barcode, const QString& name,
                           const QString& category, int stock, int shop_id = 1, double weight = 12.5,
                           double purity = 0.916) {
@@ -71,6 +121,20 @@ inline qint64 add_product(const DbFixture& fx, const QString& barcode, const QSt
 inline qint64 add_coin(const DbFixture& fx, const QString& barcode, const QString& name, int stock,
                        int shop_id = 1) {
     return add_product(fx, barcode, name, QStringLiteral("Sarrafiye"), stock, shop_id, 1.0);
+}
+
+// A small shop: three pieces and two "Yeni Çeyrek" coin products, plus a piece of shop 2.
+inline void fill_shop(const DbFixture& fx) {
+    add_product(fx, QStringLiteral("BLZ-48213"), QStringLiteral("22 Ayar Burma Bilezik"),
+                QStringLiteral("Bilezik"), 2);
+    add_coin(fx, QStringLiteral("CY-1"), QStringLiteral("Yeni Çeyrek"), 3);
+    add_product(fx, QStringLiteral("YZK-10001"), QStringLiteral("Tektaş Yüzük"),
+                QStringLiteral("Yüzük"), 0);
+    add_coin(fx, QStringLiteral("SAR-1234"), QStringLiteral("Yeni Çeyrek"), 5);
+    add_product(fx, QStringLiteral("KLY-20002"), QStringLiteral("İnci Kolye"),
+                QStringLiteral("Kolye"), -1);
+    add_product(fx, QStringLiteral("BLZ-99999"), QStringLiteral("Başka Dükkan Bileziği"),
+                QStringLiteral("Bilezik"), 4, 2);
 }
 
 // The page at the size of a small shop screen, shown on the offscreen platform.

@@ -51,9 +51,11 @@ void TstStockRules::search_fold_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("folded");
     QTest::newRow("ascii") << QStringLiteral("BLZ-123") << QStringLiteral("blz-123");
-    QTest::newRow("dotless capital I")
-        << QStringLiteral("BİLEZİK I") << QStringLiteral("bi\u0307lezi\u0307k i");
-    QTest::newRow("Turkish letters") << QStringLiteral("ÇÖŞÜĞ") << QStringLiteral("çöşüğ");
+    QTest::newRow("dotted and dotless capital I")
+        << QStringLiteral("BİLEZİK I ı") << QStringLiteral("bilezik i i");
+    QTest::newRow("Turkish letters") << QStringLiteral("ÇÖŞÜĞ") << QStringLiteral("cosug");
+    QTest::newRow("combining dot dropped")
+        << QStringLiteral("i\u0307zmir") << QStringLiteral("izmir");
     QTest::newRow("empty") << QString() << QString();
 }
 
@@ -98,6 +100,15 @@ void TstStockRules::piece_matches_data() {
     QTest::newRow("dotted capital in name") << "i̇zmir"
                                             << "OTH-2"
                                             << "İzmir Yüzüğü" << bilezik << true;
+    QTest::newRow("capital dotted search, plain name") << "BİLEZİK"
+                                                       << "OTH-3"
+                                                       << "Burma Bilezik" << bilezik << true;
+    QTest::newRow("search without accents") << "yuzuk"
+                                            << "YZK-1"
+                                            << "Tektaş Yüzük" << bilezik << true;
+    QTest::newRow("accented search, plain barcode") << "öth-3"
+                                                    << "OTH-3"
+                                                    << "X" << bilezik << true;
 }
 
 void TstStockRules::piece_matches() {

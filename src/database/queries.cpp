@@ -19,9 +19,18 @@ std::optional<Product> find_product_by_id(Session& s, qint64 id) {
     return shop_scope::select_first<Product>(s, rows_where(QStringLiteral("id = ?"), {id}));
 }
 
-std::optional<Product> find_product_by_barcode(Session& s, const QString& barcode) {
+std::optional<Product> find_product_by_exact_barcode(Session& s, const QString& barcode) {
     return shop_scope::select_first<Product>(s, rows_where(QStringLiteral("barcode = ?"), {barcode},
                                                            QStringLiteral("ORDER BY id LIMIT 1")));
+}
+
+std::optional<Product> find_product_by_barcode(Session& s, const QString& barcode) {
+    if (std::optional<Product> exact = find_product_by_exact_barcode(s, barcode)) return exact;
+    // A code typed by hand in lower case ("kly-10013"), or a scanner sending the wrong case,
+    // still finds its piece; an exact match always wins over a case-insensitive one.
+    return shop_scope::select_first<Product>(
+        s, rows_where(QStringLiteral("LOWER(barcode) = LOWER(?)"), {barcode},
+                      QStringLiteral("ORDER BY id LIMIT 1")));
 }
 
 std::optional<Product> find_product_by_name(Session& s, const QString& name) {

@@ -19,7 +19,10 @@ namespace queries {
 // ---- products (shop-scoped) ----
 std::optional<Product> find_product_by_id(Session& s, qint64 id);
 // The reads below are of the active shop (db_manager.current_shop_id()) only.
+// The first product with exactly this code, else the first whose code differs only in case.
 std::optional<Product> find_product_by_barcode(Session& s, const QString& barcode);
+// Exactly this code only (for what must not reach a piece of a similar code: deleting).
+std::optional<Product> find_product_by_exact_barcode(Session& s, const QString& barcode);
 // First product of the shop with exactly this name, whatever its category.
 std::optional<Product> find_product_by_name(Session& s, const QString& name);
 QVector<Product> products_of_shop(Session& s);

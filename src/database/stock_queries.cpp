@@ -24,7 +24,7 @@ QVector<Product> stock_list_of_shop(Session& s) {
 
 bool delete_product_by_barcode(Session& s, const QString& barcode) {
     Transaction t(s);
-    const std::optional<Product> product = find_product_by_barcode(s, barcode);
+    const std::optional<Product> product = find_product_by_exact_barcode(s, barcode);
     if (!product) return false;
     delete_product(s, product->id);
     t.commit();

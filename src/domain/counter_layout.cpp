@@ -9,7 +9,7 @@ Spacing page_spacing(int page_height) {
 }
 
 PartSizes part_sizes(int page_height) {
-    if (page_height < COMPACT_BELOW_HEIGHT) return PartSizes{36, 3, 26, 20, 3, 70, 30};
+    if (page_height < COMPACT_BELOW_HEIGHT) return PartSizes{36, 3, 26, 20, 3, 70, 30, 19, 1};
     return PartSizes{60, 5, 40, 30, 5, 150, 40};
 }
 

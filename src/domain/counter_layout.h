@@ -23,6 +23,10 @@ struct PartSizes {
     int keypad_spacing; // keypad grid
     int cart_min_height;
     int manual_min_height;
+    // The cart's line height and header padding; 0 leaves them to the theme. Compact lines
+    // let four of them show on a 1024 x 600 screen.
+    int cart_row_height = 0;
+    int cart_header_padding = 0;
     bool operator==(const PartSizes&) const = default;
 };
 PartSizes part_sizes(int page_height);

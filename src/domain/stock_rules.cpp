@@ -3,6 +3,7 @@
 #include "domain/formula_format.h"
 #include "domain/pricing.h"
 #include "models/sarrafiye_catalogue.h"
+#include "models/turkish_fold.h"
 
 #include <QHash>
 #include <cmath>
@@ -10,21 +11,9 @@
 namespace stock_rules {
 
 QString search_fold(const QString& text) {
-    if (!text.contains(QChar(0x0130))) return text.toLower();
-    // QString::toLower uses the simple mapping, which turns "İ" into a bare "i"; the full
-    // mapping keeps the dot as U+0307. It is the one full lower-case mapping without a
-    // language condition.
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (c.unicode() == 0x0130) {
-            out += QChar(u'i');
-            out += QChar(0x0307);
-        } else {
-            out += c;
-        }
-    }
-    return out.toLower();
+    // As customer names are searched: "BİLEZİK", "bilezik" and "BILEZIK" are one word, and
+    // "yuzuk" typed on a keyboard without Turkish letters finds "Yüzük".
+    return fold_for_search(text);
 }
 
 bool piece_matches(const Product& product, const QString& folded_search) {

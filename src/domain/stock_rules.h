@@ -13,8 +13,8 @@ namespace stock_rules {
 
 // ---- stock list ----
 
-// Lower case by the Unicode default (full) mapping, not by Turkish rules: "I" becomes "i" and
-// "İ" becomes "i" followed by a combining dot above.
+// The form in which names and codes are compared with the search text: lower case, dotted
+// and dotless i alike, accents dropped (the customer search's folding).
 QString search_fold(const QString& text);
 
 // True when the piece belongs in the pieces table for this (already folded) search text:

@@ -149,7 +149,7 @@ QString BarcodeManager::default_output_path() {
 QString BarcodeManager::generate_barcode_image(const QString& barcode_code,
                                                const QString& product_name,
                                                const QString& weight_str,
-                                               const QString& output_path) {
+                                               const QString& output_path, QImage* rendered) {
     const QString path = output_path.isEmpty() ? default_output_path() : output_path;
     try {
         QString error;
@@ -184,6 +184,7 @@ QString BarcodeManager::generate_barcode_image(const QString& barcode_code,
         if (!label.save(&file, "PNG", 90) || !file.commit())
             throw std::runtime_error(
                 QStringLiteral("%1: %2").arg(path, file.errorString()).toStdString());
+        if (rendered) *rendered = label;
         return path;
     } catch (const std::exception& e) {
         console_print(QStringLiteral("Barkod hatası: ") + QString::fromUtf8(e.what()));

@@ -17,9 +17,12 @@ public:
     // Renders the label and writes it whole to output_path (the temporary folder's
     // "velmora_barcode.png" when empty). Returns the path written, or empty after printing
     // "Barkod hatası: {e}" (a code Code 128 cannot encode, an unwritable path, ...).
+    // `rendered`, when given, receives the very image written, so that a caller can print it
+    // without reading back a file that another program may have replaced meanwhile.
     static QString generate_barcode_image(const QString& barcode_code, const QString& product_name,
                                           const QString& weight_str,
-                                          const QString& output_path = {});
+                                          const QString& output_path = {},
+                                          QImage* rendered = nullptr);
 
     // The Code 128 symbol alone: bars and quiet zones, no text under the bars. A null image
     // with *error set when the code cannot be encoded.

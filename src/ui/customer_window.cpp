@@ -98,6 +98,15 @@ QFrame* CustomerWindow::_build_left_panel() {
                                          QStringLiteral("white")));
     layout->addWidget(btn_new_);
 
+    // Shown while the last load failed: the entries below are those of the load before.
+    list_error_label_ = new QLabel(panel);
+    list_error_label_->setWordWrap(true);
+    list_error_label_->setTextFormat(Qt::PlainText);
+    list_error_label_->setStyleSheet(QStringLiteral(
+        "QLabel { color: #dc3545; font-weight: bold; font-size: 12px; background: transparent; }"));
+    list_error_label_->hide();
+    layout->addWidget(list_error_label_);
+
     customer_list_ = new QListView(panel);
     list_model_ = new CustomerListModel(customer_list_);
     customer_list_->setModel(list_model_);
@@ -254,6 +263,7 @@ QWidget* CustomerWindow::_build_details() {
 }
 
 void CustomerWindow::load_customers() {
+    PageRefresh::reloaded(this);
     const QString search = search_input_->text().trimmed().toLower();
     list_model_->set_loading();
     customer_list_->setEnabled(false);
@@ -274,8 +284,17 @@ void CustomerWindow::load_customers() {
 }
 
 void CustomerWindow::on_customers_loaded(const QVector<Customer>& data, const QString& error) {
-    // A failed load leaves the list empty and says nothing.
-    list_model_->set_customers(error.isEmpty() ? data : QVector<Customer>{});
+    // A failed load (the server down, say) must not look like a shop without customers: the
+    // last entries stay, under a red line with the error.
+    if (error.isEmpty()) {
+        last_customers_ = data;
+        list_error_label_->hide();
+        list_error_label_->clear();
+    } else {
+        list_error_label_->setText(QStringLiteral("⚠ Müşteri listesi yüklenemedi: ") + error);
+        list_error_label_->show();
+    }
+    list_model_->set_customers(last_customers_);
     customer_list_->setEnabled(true);
     emit customers_shown(list_model_->rowCount());
 }

@@ -56,6 +56,7 @@ public:
     QPushButton* btn_new_customer() const { return btn_new_; }
     QListView* customer_list() const { return customer_list_; }
     CustomerListModel* list_model() const { return list_model_; }
+    QLabel* list_error_label() const { return list_error_label_; }
     QLabel* empty_label() const { return empty_label_; }
     QWidget* details_panel() const { return details_; }
     QLabel* name_label() const { return name_label_; }
@@ -98,6 +99,8 @@ private:
     QPushButton* btn_new_ = nullptr;
     QListView* customer_list_ = nullptr;
     CustomerListModel* list_model_ = nullptr;
+    QLabel* list_error_label_ = nullptr;
+    QVector<Customer> last_customers_; // of the last load that succeeded
     QLabel* empty_label_ = nullptr;
     QWidget* details_ = nullptr;
     QLabel* name_label_ = nullptr;

@@ -101,7 +101,7 @@ QWidget* FramelessWindow::_build_title_bar(QWidget* parent) {
         "QPushButton { background-color: #D4AF37; color: white; font-weight: bold; "
         "font-size: 12px; border: 1px solid #D4AF37; border-radius: 6px; padding: 4px 15px; }"
         "QPushButton:hover { background-color: white; color: #D4AF37; }"));
-    connect(btn_logout, &QPushButton::clicked, this, &QWidget::close);
+    connect(btn_logout, &QPushButton::clicked, this, [this] { on_logout_clicked(); });
     row->addWidget(btn_logout);
     row->addSpacing(15);
 

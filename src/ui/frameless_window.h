@@ -36,6 +36,9 @@ public:
     const QString& resize_edge() const { return resize_edge_; }
 
 protected:
+    // "ÇIKIŞ YAP": closes the window; a subclass may ask first.
+    virtual void on_logout_clicked() { close(); }
+
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

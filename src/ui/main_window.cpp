@@ -2,6 +2,8 @@
 
 #include "database/db_connection.h"
 #include "domain/window_rules.h"
+#include "ui/cart_model.h"
+#include "ui/custom_message_box.h"
 #include "ui/customer_window.h"
 #include "ui/page_refresh.h"
 #include "ui/pos_window.h"
@@ -187,6 +189,19 @@ void MainWindow::open_staff_manager() {
     // Keep the navigation row telling the truth about the page shown.
     if (btn_staff_) btn_staff_->setChecked(true);
     staff_window_->load_staff_list();
+}
+
+void MainWindow::on_logout_clicked() {
+    if (pos_window_ && pos_window_->cart_model()->rowCount() > 0) {
+        // "Hayır" first: a stray key or a closed box keeps the cart and the program.
+        const std::optional<QString> answer = CustomMessageBox::show_question(
+            this, QStringLiteral("Onay"),
+            QStringLiteral("Sepette ürün var. Çıkış yapılırsa sepet silinir.\n"
+                           "Çıkmak istiyor musunuz?"),
+            {QStringLiteral("Hayır"), QStringLiteral("Evet")});
+        if (answer != QStringLiteral("Evet")) return;
+    }
+    close();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

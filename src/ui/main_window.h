@@ -59,6 +59,8 @@ public:
     CustomerWindow* customer_window() const { return customer_window_; }
 
 protected:
+    // With pieces in the counter's cart, asks before the program ends and drops them.
+    void on_logout_clicked() override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -23,8 +23,12 @@
 #include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
+
+const char CART_STYLE[] =
+    "QTableView { font-size: 11px; } QHeaderView::section { font-size: 11px; }";
 
 const char MODE_ACTIVE_STYLE[] =
     "QPushButton { background-color: %1; color: white; font-weight: bold; font-size: 18px; "
@@ -74,8 +78,34 @@ void POSWindow::_apply_part_sizes(const counter_layout::PartSizes& sizes) {
     for (QPushButton* b : keypad_buttons_)
         b->setMinimumSize(sizes.keypad_min, sizes.keypad_min);
     keypad_grid_->setSpacing(sizes.keypad_spacing);
-    cart_table_->setMinimumHeight(sizes.cart_min_height);
     btn_manual_->setMinimumHeight(sizes.manual_min_height);
+    QString sheet = QString::fromLatin1(CART_STYLE);
+    if (sizes.cart_header_padding > 0)
+        sheet += QStringLiteral(" QHeaderView::section { padding: %1px; }")
+                     .arg(sizes.cart_header_padding);
+    cart_table_->setStyleSheet(sheet);
+    if (sizes.cart_row_height > 0)
+        cart_table_->verticalHeader()->setDefaultSectionSize(sizes.cart_row_height);
+    else
+        cart_table_->verticalHeader()->setDefaultSectionSize(default_cart_row_height_);
+}
+
+void POSWindow::_fit_cart_rows() {
+    if (!part_sizes_) return;
+    // Measured, since the theme decides the header's and the lines' heights. Four whole lines
+    // when the page has room for them: the keypad above, whose stretch is larger, would take
+    // the height otherwise. Never more than the page leaves, so a smaller page still fits.
+    constexpr int ROWS = 4;
+    // Header, frame and any scroll bar: what the table has around its lines once laid out.
+    const int chrome =
+        cart_table_->viewport()->height() > 0
+            ? cart_table_->height() - cart_table_->viewport()->height()
+            : 2 * cart_table_->frameWidth() + cart_table_->horizontalHeader()->sizeHint().height();
+    const int rows_height = chrome + ROWS * cart_table_->verticalHeader()->defaultSectionSize();
+    const int others = main_layout_->minimumSize().height() - cart_table_->minimumHeight();
+    const int wanted =
+        std::max(part_sizes_->cart_min_height, std::min(rows_height, height() - others));
+    if (cart_table_->minimumHeight() != wanted) cart_table_->setMinimumHeight(wanted);
 }
 
 void POSWindow::_focus_barcode() {
@@ -93,6 +123,9 @@ void POSWindow::showEvent(QShowEvent* event) {
 }
 
 bool POSWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The cart's header and frame are known once it has laid itself out, after this event.
+    if (watched == cart_table_ && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, &POSWindow::_fit_cart_rows, Qt::QueuedConnection);
     // Escape leads back from the cart, reached with Tab, to the barcode field.
     if (watched == cart_table_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
@@ -295,8 +328,8 @@ void POSWindow::build_cart_table() {
     // would be typed into a cell.
     cart_table_->setFocusPolicy(Qt::TabFocus);
     cart_table_->installEventFilter(this);
-    cart_table_->setStyleSheet(QStringLiteral(
-        "QTableView { font-size: 11px; } QHeaderView::section { font-size: 11px; }"));
+    cart_table_->setStyleSheet(QString::fromLatin1(CART_STYLE));
+    default_cart_row_height_ = cart_table_->verticalHeader()->defaultSectionSize();
     QHeaderView* header = cart_table_->horizontalHeader();
     for (int c = 0; c < COLUMN_COUNT; ++c)
         header->setSectionResizeMode(c, c == COL_NAME ? QHeaderView::Stretch
@@ -345,6 +378,7 @@ QFrame* POSWindow::build_bottom_card() {
     auto* checkout_key = new QShortcut(QKeySequence(Qt::Key_F12), this);
     checkout_key->setContext(Qt::WidgetWithChildrenShortcut);
     connect(checkout_key, &QShortcut::activated, btn_checkout_, &QPushButton::click);
+    btn_checkout_->setToolTip(QStringLiteral("Kısayol: F12"));
     connect(btn_checkout_, &QPushButton::clicked, this, &POSWindow::process_checkout);
     layout->addWidget(btn_checkout_);
     layout->addWidget(build_receipt_button(card));
@@ -419,5 +453,6 @@ void POSWindow::resizeEvent(QResizeEvent* event) {
             b->setFont(font);
     }
     _arrange_bottom_card();
+    _fit_cart_rows();
     QWidget::resizeEvent(event);
 }

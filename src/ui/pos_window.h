@@ -128,6 +128,8 @@ private:
     void _focus_barcode();
     // The heights of the parts for the normal or the compact layout.
     void _apply_part_sizes(const counter_layout::PartSizes& sizes);
+    // Keeps the cart at least high enough for its header and four whole lines.
+    void _fit_cart_rows();
     // The bottom card's buttons beside the total, or in a row of their own below it when the
     // page is too narrow for one row.
     void _arrange_bottom_card();
@@ -167,6 +169,7 @@ private:
     QLayout* barcode_card_layout_ = nullptr;
     QGridLayout* keypad_grid_ = nullptr;
     std::optional<counter_layout::PartSizes> part_sizes_;
+    int default_cart_row_height_ = 0; // the style's, for the normal sizes
     QPushButton* btn_sale_mode_ = nullptr;
     QPushButton* btn_purchase_mode_ = nullptr;
     QLineEdit* barcode_input_ = nullptr;

@@ -38,10 +38,11 @@ void POSWindow::handle_barcode_scan() {
     if (barcode.isEmpty()) return;
     // Back to the field also after a message box, so the next scan lands there.
     const auto refocus = qScopeGuard([this] { _focus_barcode(); });
-    if (!_quantity_allowed(keypad_.quantity())) {
-        barcode_input_->selectAll();
-        return;
-    }
+    // Emptied before anything else, whatever the scan finds: a selection left for the next
+    // scan to replace is lost as soon as the field loses and regains the keyboard, and the
+    // next code was then appended to this one.
+    barcode_input_->clear();
+    if (!_quantity_allowed(keypad_.quantity())) return;
 
     std::optional<Product> product;
     if (!run_db(this, db_session_, QString(),
@@ -50,11 +51,9 @@ void POSWindow::handle_barcode_scan() {
     if (!product) {
         CustomMessageBox::show_warning(this, QStringLiteral("Bulunamadı"),
                                        QStringLiteral("%1 barkodlu ürün bulunamadı!").arg(barcode));
-        barcode_input_->selectAll();
         return;
     }
     if (!add_to_cart(*product, std::nullopt, keypad_.quantity())) return;
-    barcode_input_->clear();
     reset_qty();
 }
 

@@ -37,6 +37,7 @@ ReportsWindow::~ReportsWindow() {
 }
 
 void ReportsWindow::load_data() {
+    PageRefresh::reloaded(this);
     switch (tabs_->currentIndex()) {
     case 0:
         load_sales_data();

@@ -30,6 +30,30 @@ StockPiecesModel::StockPiecesModel(QObject* parent)
                       parent),
       stock_font_(bold_font(QStringLiteral("Arial"), 10)) {}
 
+void StockPiecesModel::set_pieces(QVector<Product> pieces) {
+    all_ = std::move(pieces);
+    keys_.clear();
+    keys_.reserve(all_.size());
+    for (const Product& p : all_)
+        keys_.push_back({stock_rules::search_fold(p.name), stock_rules::search_fold(p.barcode)});
+    apply_search();
+}
+
+void StockPiecesModel::set_search(const QString& text) {
+    search_ = stock_rules::search_fold(text);
+    apply_search();
+}
+
+void StockPiecesModel::apply_search() {
+    QVector<Product> shown;
+    shown.reserve(all_.size());
+    for (qsizetype i = 0; i < all_.size(); ++i)
+        if (search_.isEmpty() || keys_[i].name.contains(search_) ||
+            keys_[i].barcode.contains(search_))
+            shown.push_back(all_[i]);
+    set_rows(std::move(shown));
+}
+
 QVariant StockPiecesModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows_.size()) return {};
     const Product& p = rows_.at(index.row());

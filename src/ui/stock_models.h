@@ -63,11 +63,24 @@ public:
     };
 
     explicit StockPiecesModel(QObject* parent = nullptr);
+    // All pieces of a load; the rows shown are those the search lets through. Searching
+    // filters these in memory, so a keystroke never waits on the database.
+    void set_pieces(QVector<Product> pieces);
+    void set_search(const QString& text);
     const Product& product_at(int row) const { return rows_.at(row); }
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
+    struct SearchKey {
+        QString name;
+        QString barcode;
+    };
+    void apply_search();
+
     QFont stock_font_;
+    QVector<Product> all_;
+    QVector<SearchKey> keys_; // folded once per load, beside all_
+    QString search_;          // folded
 };
 
 // The coin table: one row per coin name with its summed count.

@@ -1,16 +1,20 @@
 #pragma once
 
+#include "models/product.h"
 #include "models/rates_record.h"
 #include "ui/number_spin_box.h"
 
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 class Session;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QPoint;
 class QPushButton;
 class QTabWidget;
 class QTableView;
@@ -23,8 +27,9 @@ class StockPiecesModel;
 class StockWindow : public QWidget {
     Q_OBJECT
 public:
-    // Label preview file, in the working directory.
+    // Label preview file, kept in the program's data folder (preview_path()).
     static constexpr const char* PREVIEW_FILE = "preview_barcode.png";
+    static QString preview_path();
 
     StockWindow(Session& db_session, int current_shop_id, QWidget* parent = nullptr);
 
@@ -35,6 +40,8 @@ public:
     void delete_product(const QString& barcode);
     void update_sarrafiye_qty(const QString& name, int current_qty);
     void _add_sarrafiye_row(const QString& name, int qty);
+    // A right click on a piece: print its label or delete it.
+    void on_stock_context_menu(const QPoint& pos);
 
     // ---- new stock entry ----
     void init_new_stock_tab();
@@ -47,6 +54,8 @@ public:
     // ---- labels ----
     void update_barcode_preview();
     void print_current_barcode();
+    // The label of a stored piece, as its own row holds it (not the entry form).
+    void print_piece_label(const Product& product);
 
     const RatesRecord& current_rates() const { return current_rates_; }
     int current_shop_id() const { return current_shop_id_; }
@@ -61,6 +70,8 @@ public:
     StockButtonDelegate* pieces_delegate() const { return pieces_delegate_; }
     StockButtonDelegate* sarrafiye_delegate() const { return sarrafiye_delegate_; }
     QPushButton* btn_refresh() const { return btn_refresh_; }
+    QLabel* lbl_list_error() const { return lbl_list_error_; }
+    QMenu* piece_menu() const { return piece_menu_; }
 
     QLineEdit* txt_barcode() const { return txt_barcode_; }
     QComboBox* cmb_category() const { return cmb_category_; }
@@ -85,6 +96,8 @@ private:
     QString label_name() const;
     QString label_weight() const;
     double selected_purity() const;
+    // Renders the label, asks for the printer and prints; every failure ends in the error box.
+    void print_label(const QString& code, const QString& name, const QString& weight);
 
     Session& db_session_;
     int current_shop_id_;
@@ -103,6 +116,9 @@ private:
     StockButtonDelegate* pieces_delegate_ = nullptr;
     StockButtonDelegate* sarrafiye_delegate_ = nullptr;
     QPushButton* btn_refresh_ = nullptr;
+    QLabel* lbl_list_error_ = nullptr;
+    QMenu* piece_menu_ = nullptr;
+    std::optional<Product> menu_piece_; // the piece the open menu is for
 
     QLineEdit* txt_barcode_ = nullptr;
     QComboBox* cmb_category_ = nullptr;

@@ -292,7 +292,8 @@ void StockWindow::save_product() {
         if (e.native_code() == QLatin1String(queries::BARCODE_IN_USE)) generate_next_barcode();
     };
     // The rule with its console line runs inside the keyed write.
-    const bool saved = run_db(
+    Product saved;
+    const bool saved_ok = run_db(
         this, db_session_, {},
         [&] {
             Product p;
@@ -305,11 +306,19 @@ void StockWindow::save_product() {
             p.labor_milyem = spin_labor_->value();
             p.stock_quantity = qRound(spin_stock_->value());
             queries::insert_stock_product_once(db_session_, entry_key_, p);
+            saved = p;
         },
         failure);
-    if (!saved) return;
-    CustomMessageBox::show_info(this, QStringLiteral("Başarılı"),
-                                QStringLiteral("Ürün Kaydedildi"));
+    if (!saved_ok) return;
+    // Asked while the form still shows the saved code; the label is the stored piece's, since
+    // the form moves on to the next code right after. "Hayır" first: a stray Enter or a
+    // closed box prints nothing.
+    const std::optional<QString> answer = CustomMessageBox::show_question(
+        this, QStringLiteral("Başarılı"),
+        QStringLiteral("Ürün Kaydedildi\n%1 barkodlu ürünün etiketi yazdırılsın mı?")
+            .arg(saved.barcode),
+        {QStringLiteral("Hayır"), QStringLiteral("Evet")});
+    if (answer == QStringLiteral("Evet")) print_piece_label(saved);
     generate_next_barcode();
     refresh_stock_list();
 }

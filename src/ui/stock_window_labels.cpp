@@ -8,6 +8,7 @@
 #include "ui/print_dialogs.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPrinter>
+#include <QStandardPaths>
 #include <stdexcept>
 
 QString StockWindow::label_name() const {
@@ -25,10 +27,18 @@ QString StockWindow::label_weight() const {
     return stock_rules::label_weight(spin_weight_->value());
 }
 
+QString StockWindow::preview_path() {
+    // The program's own data folder: an installed program's working directory may be any
+    // folder, often one the user cannot write or should not find label files in.
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (dir.isEmpty() || !QDir().mkpath(dir)) dir = QDir::tempPath();
+    return QDir(dir).filePath(QString::fromLatin1(PREVIEW_FILE));
+}
+
 void StockWindow::update_barcode_preview() {
     try {
         const QString path = BarcodeManager::generate_barcode_image(
-            txt_barcode_->text(), label_name(), label_weight(), QString::fromLatin1(PREVIEW_FILE));
+            txt_barcode_->text(), label_name(), label_weight(), preview_path());
         if (path.isEmpty() || !QFile::exists(path)) return;
         QPixmap pixmap;
         if (!pixmap.load(path)) return;
@@ -40,17 +50,26 @@ void StockWindow::update_barcode_preview() {
 }
 
 void StockWindow::print_current_barcode() {
+    print_label(txt_barcode_->text(), label_name(), label_weight());
+}
+
+void StockWindow::print_piece_label(const Product& product) {
+    print_label(product.barcode, product.name, stock_rules::label_weight(product.weight_gr));
+}
+
+void StockWindow::print_label(const QString& code, const QString& name, const QString& weight) {
     try {
-        const QString path = BarcodeManager::generate_barcode_image(txt_barcode_->text(),
-                                                                    label_name(), label_weight());
-        if (path.isEmpty() || !QFile::exists(path))
+        // The file in the temporary folder is shared by every program of the machine that
+        // prints labels there; the printer gets the image rendered here, never what the file
+        // holds after the print dialog, which another program may have written meanwhile.
+        QImage image;
+        const QString path = BarcodeManager::generate_barcode_image(code, name, weight, {}, &image);
+        if (path.isEmpty() || !QFile::exists(path) || image.isNull())
             throw std::runtime_error("Barkod görseli oluşturulamadı.");
 
         QPrinter printer(QPrinter::HighResolution);
         if (!PrintDialogs::exec(printer, this, QStringLiteral("Barkod Yazdır"))) return;
 
-        const QImage image(path);
-        if (image.isNull()) throw std::runtime_error("Barkod görseli oluşturulamadı.");
         QPainter painter;
         if (!painter.begin(&printer)) throw std::runtime_error("Yazıcı açılamadı.");
         // The painter's origin is the printable rectangle's top-left corner.

@@ -7,11 +7,14 @@
 #include "ui/custom_message_box.h"
 #include "ui/input_dialogs.h"
 #include "ui/page_db.h"
+#include "ui/page_refresh.h"
 #include "ui/stock_button_delegate.h"
 #include "ui/stock_models.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -63,6 +66,15 @@ QWidget* StockWindow::build_list_tab() {
                             QStringLiteral("Sarrafiye / Ziynet Stokları"));
     layout->addWidget(stock_sub_tabs_);
 
+    // A failed load keeps the rows of the last good one; this line says they may be old.
+    lbl_list_error_ = new QLabel(tab);
+    lbl_list_error_->setWordWrap(true);
+    lbl_list_error_->setTextFormat(Qt::PlainText);
+    lbl_list_error_->setStyleSheet(
+        QStringLiteral("QLabel { color: #dc3545; font-weight: bold; font-size: 13px; }"));
+    lbl_list_error_->hide();
+    layout->addWidget(lbl_list_error_);
+
     btn_refresh_ = new QPushButton(QStringLiteral("Listeyi Yenile"), tab);
     btn_refresh_->setCursor(Qt::PointingHandCursor);
     btn_refresh_->setStyleSheet(QStringLiteral(
@@ -81,7 +93,9 @@ QWidget* StockWindow::build_pieces_sub_tab() {
     txt_search_std_->setPlaceholderText(QStringLiteral("🔍 Barkod veya İsim Ara..."));
     txt_search_std_->setStyleSheet(
         QStringLiteral("QLineEdit { border: 1px solid #ccc; border-radius: 4px; padding: 8px; }"));
-    connect(txt_search_std_, &QLineEdit::textChanged, this, &StockWindow::load_stock_data);
+    // The pieces of the last load are filtered in memory at each keystroke.
+    connect(txt_search_std_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { pieces_model_->set_search(text); });
     layout->addWidget(txt_search_std_);
 
     pieces_model_ = new StockPiecesModel(this);
@@ -96,6 +110,19 @@ QWidget* StockWindow::build_pieces_sub_tab() {
     connect(pieces_delegate_, &StockButtonDelegate::clicked, this, [this](int row) {
         if (row < pieces_model_->rowCount()) delete_product(pieces_model_->product_at(row).barcode);
     });
+    // A piece's label again, for a lost or damaged one: from its stored row.
+    piece_menu_ = new QMenu(table_stock_);
+    auto* print_action = piece_menu_->addAction(QStringLiteral("🖨️ Etiket Yazdır"));
+    connect(print_action, &QAction::triggered, this, [this] {
+        if (menu_piece_) print_piece_label(*menu_piece_);
+    });
+    auto* delete_action = piece_menu_->addAction(QStringLiteral("Sil"));
+    connect(delete_action, &QAction::triggered, this, [this] {
+        if (menu_piece_) delete_product(menu_piece_->barcode);
+    });
+    table_stock_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table_stock_, &QWidget::customContextMenuRequested, this,
+            &StockWindow::on_stock_context_menu);
     layout->addWidget(table_stock_);
     return page;
 }
@@ -123,26 +150,43 @@ QWidget* StockWindow::build_sarrafiye_sub_tab() {
 }
 
 void StockWindow::load_stock_data() {
+    PageRefresh::reloaded(this);
     DbFailure failure;
-    failure.handle = [](const DatabaseError& e) {
+    failure.handle = [this](const DatabaseError& e) {
         console_print(QStringLiteral("Stok Yükleme Hatası Main: ") + e.text());
+        lbl_list_error_->setText(
+            QStringLiteral("⚠ Stok listesi yüklenemedi, gösterilen satırlar son başarılı "
+                           "yüklemeden: ") +
+            e.text());
+        lbl_list_error_->show();
     };
-    run_db(
+    QVector<Product> products;
+    const bool loaded = run_db(
         this, db_session_,
         QStringLiteral("Connection lost in load_stock_data (attempt {attempt}), retrying..."),
-        [&] {
-            const QString search = stock_rules::search_fold(txt_search_std_->text());
-            const QVector<Product> products = queries::stock_list_of_shop(db_session_);
-            QVector<Product> pieces;
-            pieces.reserve(products.size());
-            for (const Product& p : products)
-                if (stock_rules::piece_matches(p, search)) pieces.push_back(p);
-            pieces_model_->set_rows(std::move(pieces));
-            sarrafiye_model_->clear();
-            for (const stock_rules::CoinCount& coin : stock_rules::coin_rows(products))
-                _add_sarrafiye_row(coin.name, coin.quantity);
-        },
-        failure);
+        [&] { products = queries::stock_list_of_shop(db_session_); }, failure);
+    // The tables change only after a whole read: a failed one leaves the last rows shown.
+    if (!loaded) return;
+    lbl_list_error_->hide();
+    lbl_list_error_->clear();
+    QVector<Product> pieces;
+    pieces.reserve(products.size());
+    for (const Product& p : products)
+        if (stock_rules::piece_matches(p, {})) pieces.push_back(p);
+    pieces_model_->set_pieces(std::move(pieces));
+    sarrafiye_model_->clear();
+    for (const stock_rules::CoinCount& coin : stock_rules::coin_rows(products))
+        _add_sarrafiye_row(coin.name, coin.quantity);
+}
+
+void StockWindow::on_stock_context_menu(const QPoint& pos) {
+    QModelIndex index = table_stock_->indexAt(pos);
+    // From the keyboard's menu key the point may be off the rows: the current row then.
+    if (!index.isValid()) index = table_stock_->currentIndex();
+    if (!index.isValid()) return;
+    // The piece itself, not its row: a reload while the menu is open may move the rows.
+    menu_piece_ = pieces_model_->product_at(index.row());
+    piece_menu_->popup(table_stock_->viewport()->mapToGlobal(pos));
 }
 
 void StockWindow::_add_sarrafiye_row(const QString& name, int qty) {
