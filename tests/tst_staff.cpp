@@ -143,10 +143,10 @@ void TestStaff::list_from_server() {
     QStringList texts;
     for (int i = 0; i < page.staff_list()->count(); ++i)
         texts << page.staff_list()->item(i)->text();
-    QVERIFY2(texts.contains(QStringLiteral("Ali Veli - @admin (YÖNETİCİ)")),
+    QVERIFY2(texts.contains(QStringLiteral("Ali Veli - @magaza.admin (YÖNETİCİ)")),
              qPrintable(texts.join('|')));
-    QVERIFY(texts.contains(QStringLiteral("Ayşe Kaya - @kasa1 (SATIŞ PERSONELİ)")));
-    QVERIFY(texts.contains(QStringLiteral("Mehmet Can - @mudur (MÜDÜR/RAPOR YETKİLİSİ)")));
+    QVERIFY(texts.contains(QStringLiteral("Ayşe Kaya - @magaza.kasa1 (SATIŞ PERSONELİ)")));
+    QVERIFY(texts.contains(QStringLiteral("Mehmet Can - @magaza.mudur (MÜDÜR/RAPOR YETKİLİSİ)")));
     QCOMPARE(texts.size(), 3);
     QListWidgetItem* kasa = item_containing(page, "@kasa1");
     QVERIFY(kasa->data(StaffManagerWindow::ID_ROLE).isValid());
@@ -165,16 +165,16 @@ void TestStaff::list_texts_data() {
         return m;
     };
     QTest::newRow("shop prefix") << acc("magaza.kasa1", "staff")
-                                 << "Zeynep Ak - @kasa1 (SATIŞ PERSONELİ)"
+                                 << "Zeynep Ak - @magaza.kasa1 (SATIŞ PERSONELİ)"
                                  << "staff";
     QTest::newRow("two dots") << acc("a.b.c", "manager")
-                              << "Zeynep Ak - @b.c (MÜDÜR/RAPOR YETKİLİSİ)"
+                              << "Zeynep Ak - @a.b.c (MÜDÜR/RAPOR YETKİLİSİ)"
                               << "manager";
     QTest::newRow("no dot") << acc("kasa", "admin") << "Zeynep Ak - @kasa (YÖNETİCİ)"
                             << "admin";
-    QTest::newRow("unknown role") << acc("m.x", "owner") << "Zeynep Ak - @x (SATIŞ PERSONELİ)"
+    QTest::newRow("unknown role") << acc("m.x", "owner") << "Zeynep Ak - @m.x (SATIŞ PERSONELİ)"
                                   << "owner";
-    QTest::newRow("no role") << acc("m.y", QVariant()) << "Zeynep Ak - @y (SATIŞ PERSONELİ)"
+    QTest::newRow("no role") << acc("m.y", QVariant()) << "Zeynep Ak - @m.y (SATIŞ PERSONELİ)"
                              << "staff";
 }
 
@@ -281,7 +281,7 @@ void TestStaff::add_succeeds_once() {
     QVERIFY(page.inp_pass()->text().isEmpty());
     QCOMPARE(page.cmb_role()->currentIndex(), 1);
     wait_loaded(page);
-    QVERIFY(item_containing(page, "Can Demir - @yeni (MÜDÜR/RAPOR YETKİLİSİ)"));
+    QVERIFY(item_containing(page, "Can Demir - @magaza.yeni (MÜDÜR/RAPOR YETKİLİSİ)"));
     on_box_ = nullptr;
 
     // The trimmed password is the one stored: the new account can log in with it.
@@ -491,7 +491,7 @@ void TestStaff::role_change_succeeds() {
     QCOMPARE(boxes_[0].message,
              QStringLiteral("magaza.kasa1 kullanıcısının yetkisi güncellendi: Mağaza Müdürü"));
     wait_loaded(page);
-    QVERIFY(item_containing(page, "Ayşe Kaya - @kasa1 (MÜDÜR/RAPOR YETKİLİSİ)"));
+    QVERIFY(item_containing(page, "Ayşe Kaya - @magaza.kasa1 (MÜDÜR/RAPOR YETKİLİSİ)"));
 }
 
 void TestStaff::role_change_refused() {

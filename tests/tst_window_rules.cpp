@@ -193,22 +193,23 @@ void TestWindowRules::roles() {
 void TestWindowRules::staff_display_name_data() {
     QTest::addColumn<QString>("username");
     QTest::addColumn<QString>("shown");
+    // The login accepts the whole name, shop prefix included, so the list shows all of it.
     QTest::newRow("shop prefix") << "magaza.kasa1"
-                                 << "kasa1";
+                                 << "Ayşe Yılmaz - @magaza.kasa1 (SATIŞ PERSONELİ)";
     QTest::newRow("two dots") << "a.b.c"
-                              << "b.c";
+                              << "Ayşe Yılmaz - @a.b.c (SATIŞ PERSONELİ)";
     QTest::newRow("no dot") << "kasa2"
-                            << "kasa2";
+                            << "Ayşe Yılmaz - @kasa2 (SATIŞ PERSONELİ)";
     QTest::newRow("leading dot") << ".x"
-                                 << "x";
+                                 << "Ayşe Yılmaz - @.x (SATIŞ PERSONELİ)";
     QTest::newRow("trailing dot") << "magaza."
-                                  << "";
+                                  << "Ayşe Yılmaz - @magaza. (SATIŞ PERSONELİ)";
 }
 
 void TestWindowRules::staff_display_name() {
     QFETCH(QString, username);
     QFETCH(QString, shown);
-    QCOMPARE(staff_rules::display_username(username), shown);
+    QCOMPARE(staff_rules::item_text("Ayşe Yılmaz", username, "staff"), shown);
 }
 
 void TestWindowRules::staff_role_label_data() {
@@ -231,7 +232,7 @@ void TestWindowRules::staff_role_label() {
     QFETCH(QString, label);
     QCOMPARE(staff_rules::role_label(role), label);
     QCOMPARE(staff_rules::item_text("Ayşe Yılmaz", "magaza.ayse", role),
-             "Ayşe Yılmaz - @ayse" + label);
+             "Ayşe Yılmaz - @magaza.ayse" + label);
 }
 
 void TestWindowRules::staff_role_choice_data() {
