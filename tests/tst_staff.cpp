@@ -148,7 +148,7 @@ void TestStaff::list_from_server() {
     QVERIFY(texts.contains(QStringLiteral("Ayşe Kaya - @magaza.kasa1 (SATIŞ PERSONELİ)")));
     QVERIFY(texts.contains(QStringLiteral("Mehmet Can - @magaza.mudur (MÜDÜR/RAPOR YETKİLİSİ)")));
     QCOMPARE(texts.size(), 3);
-    QListWidgetItem* kasa = item_containing(page, "@kasa1");
+    QListWidgetItem* kasa = item_containing(page, "@magaza.kasa1");
     QVERIFY(kasa->data(StaffManagerWindow::ID_ROLE).isValid());
     QCOMPARE(kasa->data(StaffManagerWindow::ROLE_CODE_ROLE).toString(), QStringLiteral("staff"));
     QVERIFY(boxes_.isEmpty());
@@ -385,7 +385,7 @@ void TestStaff::delete_asks_and_deletes_once() {
     StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url());
     page.load_staff_list();
     wait_loaded(page);
-    item_containing(page, "@kasa1")->setSelected(true);
+    item_containing(page, "@magaza.kasa1")->setSelected(true);
     on_box_ = [&](CustomMessageBox& box) -> std::optional<QString> {
         if (box.title() == QStringLiteral("Başarılı")) page.delete_staff(); // a second click
         return box.buttons().value(0);                                      // "Evet", then "Tamam"
@@ -400,7 +400,7 @@ void TestStaff::delete_asks_and_deletes_once() {
     QCOMPARE(boxes_[1].message, QStringLiteral("Personel silindi."));
     QCOMPARE(requests("delete"), 1);
     wait_loaded(page);
-    QVERIFY(!item_containing(page, "@kasa1"));
+    QVERIFY(!item_containing(page, "@magaza.kasa1"));
     QCOMPARE(page.staff_list()->count(), 2);
 }
 
@@ -409,7 +409,7 @@ void TestStaff::delete_declined_sends_nothing() {
     StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url());
     page.load_staff_list();
     wait_loaded(page);
-    item_containing(page, "@kasa1")->setSelected(true);
+    item_containing(page, "@magaza.kasa1")->setSelected(true);
     on_box_ = [](CustomMessageBox&) -> std::optional<QString> { return QStringLiteral("Hayır"); };
     page.delete_staff();
     on_box_ = [](CustomMessageBox&) -> std::optional<QString> { return std::nullopt; };
@@ -462,7 +462,7 @@ void TestStaff::role_same_choice_sends_nothing() {
     StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url());
     page.load_staff_list();
     wait_loaded(page);
-    item_containing(page, "@mudur")->setSelected(true);
+    item_containing(page, "@magaza.mudur")->setSelected(true);
     prompt_answer_ = QStringLiteral("Mağaza Müdürü (manager)");
     page.update_role();
     QCOMPARE(prompts_.size(), 1);
@@ -478,7 +478,7 @@ void TestStaff::role_change_succeeds() {
     StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url());
     page.load_staff_list();
     wait_loaded(page);
-    item_containing(page, "@kasa1")->setSelected(true);
+    item_containing(page, "@magaza.kasa1")->setSelected(true);
     prompt_answer_ = QStringLiteral("Mağaza Müdürü (manager)");
     on_box_ = [&](CustomMessageBox& box) -> std::optional<QString> {
         page.update_role(); // a second click while the box is up
@@ -499,7 +499,7 @@ void TestStaff::role_change_refused() {
     StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url());
     page.load_staff_list();
     wait_loaded(page);
-    item_containing(page, "@admin")->setSelected(true);
+    item_containing(page, "@magaza.admin")->setSelected(true);
     prompt_answer_ = QStringLiteral("Satış Personeli (staff)");
     page.update_role();
     QCOMPARE(boxes_.size(), 1);
