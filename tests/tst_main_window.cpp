@@ -153,7 +153,8 @@ void TestMainWindow::no_user_info_defaults() {
     QCOMPARE(visible_nav_texts(*w), QStringList{QStringLiteral("SATIŞ / POS")});
     QCOMPARE(w->stack()->count(), 5);
     QCOMPARE(w->stack()->currentIndex(), 0);
-    QVERIFY(w->staff_window()->user_info().isEmpty());
+    QVERIFY(w->staff_window()->user_info().empty());
+    QVERIFY(!w->staff_window()->has_credentials());
     QVERIFY(w->windowFlags() & Qt::FramelessWindowHint);
     // Unresized, the window takes the size the screen allows, centred on it.
     MainWindow fresh({}, sample_rates(), nullptr, DEAD_URL);
@@ -177,18 +178,21 @@ void TestMainWindow::roles_data() {
 void TestMainWindow::roles() {
     QFETCH(QString, role);
     QFETCH(QStringList, buttons);
-    const UserInfo info{{"role", role},
-                        {"username", "magaza.ali"},
-                        {"password", "pw"},
-                        {"shop_id", 7},
-                        {"shop_name", "Altın <Saray>"}};
+    UserInfo info;
+    info.role = role;
+    info.username = QStringLiteral("magaza.ali");
+    info.shop_id = 7;
+    info.shop_name = QStringLiteral("Altın <Saray>");
     auto w = make_window(info);
+    // Only an administrator's staff page keeps the login's secret.
+    w->set_staff_credentials({QStringLiteral("magaza.ali"), QStringLiteral("pw")});
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QCOMPARE(visible_nav_texts(*w), buttons);
     QCOMPARE(w->current_shop_id(), 7);
     QVERIFY(w->title_label()->text().contains(QStringLiteral("Altın &lt;Saray&gt;")));
     QCOMPARE(w->staff_window()->user_info(), info);
+    QCOMPARE(w->staff_window()->has_credentials(), role == QLatin1String("admin"));
     // Even driven directly, the other pages stay out of reach for other roles.
     const bool admin = role == QLatin1String("admin");
     w->on_nav_clicked(w->btn_group()->button(1));
@@ -199,7 +203,7 @@ void TestMainWindow::roles() {
 }
 
 void TestMainWindow::admin_navigation_reaches_every_page() {
-    auto w = make_window({{"role", "admin"}});
+    auto w = make_window(UserInfo{.role = "admin"});
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     for (int id : {1, 2, 4, 0, 3}) {
@@ -231,8 +235,9 @@ void TestMainWindow::nav_click_reloads_staff_page() {
     QVERIFY(vendor.add_user(shop, "magaza.kasa1", "Ayşe Kaya", "staff", "k1"));
     QVERIFY2(vendor.start(), qPrintable(vendor.last_error()));
 
-    auto w = make_window({{"role", "admin"}, {"username", "magaza.admin"}, {"password", "secret"}},
-                         sample_rates(), vendor.base_url());
+    auto w = make_window(UserInfo{.username = "magaza.admin", .role = "admin"}, sample_rates(),
+                         vendor.base_url());
+    w->set_staff_credentials({QStringLiteral("magaza.admin"), QStringLiteral("secret")});
     w->show();
     QListWidget* list = w->staff_window()->staff_list();
     for (int round = 1; round <= 2; ++round) {
@@ -401,7 +406,7 @@ void TestMainWindow::fits_small_screens() {
     // Sizes as the program shows them: with the application's theme.
     qApp->setStyleSheet(WHITE_GOLD_THEME);
     const auto unthemed = qScopeGuard([] { qApp->setStyleSheet(QString()); });
-    auto w = make_window({{"role", "admin"}});
+    auto w = make_window(UserInfo{.role = "admin"});
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QTRY_VERIFY2(

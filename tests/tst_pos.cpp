@@ -201,7 +201,7 @@ void TstPos::scan_not_found() {
     QCOMPARE(fx.boxes.size(), 1);
     QCOMPARE(fx.boxes[0].title, QString("Bulunamadı"));
     QCOMPARE(fx.boxes[0].message, QString("YOK-1 barkodlu ürün bulunamadı!"));
-    QCOMPARE(fx.boxes[0].icon_type, QString("Warning"));
+    QCOMPARE(fx.boxes[0].icon_type, CustomMessageBox::Kind::Warning);
     QCOMPARE(page.barcode_input()->selectedText(), page.barcode_input()->text());
     QCOMPARE(page.current_qty(), 3);
     QCOMPARE(cart_rows(page), 0);
@@ -487,7 +487,7 @@ void TstPos::database_failure_shows_message() {
 
     QCOMPARE(fx.boxes.size(), 1);
     QCOMPARE(fx.boxes[0].title, title);
-    QCOMPARE(fx.boxes[0].icon_type, QString("Error"));
+    QCOMPARE(fx.boxes[0].icon_type, CustomMessageBox::Kind::Error);
     QVERIFY2(fx.boxes[0].message.startsWith(prefix) && fx.boxes[0].message.size() > prefix.size(),
              qPrintable(fx.boxes[0].message));
     QCOMPARE(cart_rows(page), 1);

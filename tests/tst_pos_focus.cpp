@@ -46,7 +46,7 @@ bool show_modal_and_close(QDialog& dialog, Qt::Key key) {
 }
 
 UserInfo admin() {
-    return UserInfo{{"role", "admin"}, {"username", "kasa"}, {"shop_id", 1}};
+    return UserInfo{.username = "kasa", .role = "admin", .shop_id = 1};
 }
 
 QAbstractButton* nav_button(MainWindow& w, int id) {

@@ -28,7 +28,8 @@ using namespace reporttest;
 namespace {
 
 struct Box {
-    QString title, message, icon;
+    QString title, message;
+    CustomMessageBox::Kind icon{};
 };
 
 // Records every message box instead of showing it.
@@ -598,7 +599,7 @@ void TstReportWindow::worker_error_leaves_page() {
     QVERIFY(applied.wait(2));
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].title, QStringLiteral("Rapor Hatası"));
-    QCOMPARE(boxes.boxes[0].icon, QStringLiteral("Error"));
+    QCOMPARE(boxes.boxes[0].icon, CustomMessageBox::Kind::Error);
     QVERIFY2(boxes.boxes[0].message.startsWith("Veri çekilirken hata oluştu:\n"),
              qPrintable(boxes.boxes[0].message));
     QVERIFY(boxes.boxes[0].message.contains("sale_items"));
@@ -812,7 +813,7 @@ void TstReportWindow::page_fits_main_window() {
     add_sale(fx, "SALE", QDateTime(today, QTime(0, 10)), {{piece, 1, 31250.0}, {yeni, 2, 5120.0}});
     qApp->setStyleSheet(WHITE_GOLD_THEME);
     const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
-    MainWindow w(UserInfo{{"role", "admin"}}, RatesRecord{}, nullptr,
+    MainWindow w(UserInfo{.role = "admin"}, RatesRecord{}, nullptr,
                  QStringLiteral("http://127.0.0.1:1/api"));
     w.timer()->stop();
     ReportsWindow* page = w.reports_window();

@@ -7,6 +7,7 @@
 #include "ui/customer_dialog.h"
 #include "ui/customer_history_model.h"
 #include "ui/customer_window.h"
+#include "database/database_error_text.h"
 #include "ui/page_db.h"
 #include "ui/transaction_dialog.h"
 
@@ -18,7 +19,7 @@ DbFailure CustomerWindow::_connection_failure(const QString& title, const QStrin
         if (e.is_operational())
             CustomMessageBox::show_error(this, title, text);
         else
-            CustomMessageBox::show_error(this, QStringLiteral("Hata"), e.text());
+            CustomMessageBox::show_error(this, QStringLiteral("Hata"), user_message(e));
     };
     return failure;
 }

@@ -76,6 +76,7 @@ void StartupSequence::show_login_flow() {
     if (startup_splash_) startup_splash_->close();
 
     UserInfo accepted;
+    StaffCredentials credentials;
     {
         LoginDialog dialog(nullptr, settings_.login_base_url.isEmpty() ? settings_.api_base_url
                                                                        : settings_.login_base_url);
@@ -86,14 +87,17 @@ void StartupSequence::show_login_flow() {
             return;
         }
         accepted = dialog.user_data();
+        credentials = dialog.credentials();
     }
     console_print(QStringLiteral("Login başarılı. Ana modüle geçiliyor..."));
-    start_main_application(accepted);
+    start_main_application(accepted, credentials);
 }
 
-void StartupSequence::start_main_application(const UserInfo& user_info) {
+void StartupSequence::start_main_application(const UserInfo& user_info,
+                                             const StaffCredentials& credentials) {
     QApplication::setQuitOnLastWindowClosed(false);
     user_info_ = user_info;
+    credentials_ = credentials;
 
     loading_splash_ = new VelmoraSplash();
     windows_.append(loading_splash_);
@@ -126,6 +130,8 @@ void StartupSequence::check_data_ready() {
 
         schema::init_db();
         main_window_ = new MainWindow(user_info_, *rates);
+        main_window_->set_staff_credentials(credentials_);
+        credentials_ = {};
         windows_.append(main_window_);
 
         QTimer::singleShot(settings_.show_delay_ms, Qt::PreciseTimer, this,

@@ -1,6 +1,7 @@
 // The new stock entry tab: the form, the price estimate and the save.
 #include "ui/stock_window.h"
 
+#include "database/database_error_text.h"
 #include "database/stock_queries.h"
 #include "database/write_once.h"
 #include "domain/stock_rules.h"
@@ -252,7 +253,7 @@ void StockWindow::calculate_preview() {
 void StockWindow::save_product() {
     DbFailure failure;
     failure.handle = [this](const DatabaseError& e) {
-        CustomMessageBox::show_warning(this, QStringLiteral("Hata"), e.text());
+        CustomMessageBox::show_warning(this, QStringLiteral("Hata"), user_message(e));
         // A code taken meanwhile at another counter is replaced; anything else keeps the form.
         if (e.native_code() == QLatin1String(queries::BARCODE_IN_USE)) generate_next_barcode();
     };
