@@ -256,21 +256,21 @@ void TestMainWindow::nav_click_reloads_staff_page() {
 void TestMainWindow::press_starts_data() {
     QTest::addColumn<QPoint>("pos");
     QTest::addColumn<bool>("maximized");
-    QTest::addColumn<QString>("edge");
+    QTest::addColumn<Qt::Edges>("edge");
     QTest::addColumn<bool>("moves");
-    QTest::newRow("top-left corner") << QPoint(3, 3) << false << "top-left" << false;
-    QTest::newRow("top band") << QPoint(100, 3) << false << "top" << false;
-    QTest::newRow("title bar") << QPoint(100, 20) << false << "" << true;
-    QTest::newRow("below the drag band") << QPoint(100, 46) << false << "" << false;
-    QTest::newRow("right edge") << QPoint(1362, 400) << false << "right" << false;
-    QTest::newRow("bottom-right") << QPoint(1364, 766) << false << "bottom-right" << false;
-    QTest::newRow("maximised corner moves") << QPoint(3, 3) << true << "" << true;
+    QTest::newRow("top-left corner") << QPoint(3, 3) << false << (Qt::TopEdge | Qt::LeftEdge) << false;
+    QTest::newRow("top band") << QPoint(100, 3) << false << Qt::Edges(Qt::TopEdge) << false;
+    QTest::newRow("title bar") << QPoint(100, 20) << false << Qt::Edges() << true;
+    QTest::newRow("below the drag band") << QPoint(100, 46) << false << Qt::Edges() << false;
+    QTest::newRow("right edge") << QPoint(1362, 400) << false << Qt::Edges(Qt::RightEdge) << false;
+    QTest::newRow("bottom-right") << QPoint(1364, 766) << false << (Qt::BottomEdge | Qt::RightEdge) << false;
+    QTest::newRow("maximised corner moves") << QPoint(3, 3) << true << Qt::Edges() << true;
 }
 
 void TestMainWindow::press_starts() {
     QFETCH(QPoint, pos);
     QFETCH(bool, maximized);
-    QFETCH(QString, edge);
+    QFETCH(Qt::Edges, edge);
     QFETCH(bool, moves);
     auto w = make_window();
     w->show();
@@ -279,14 +279,14 @@ void TestMainWindow::press_starts() {
         w->showMaximized();
         QTRY_VERIFY(w->isMaximized());
         // The band test must not depend on what size the platform gives a maximised window.
-        QCOMPARE(w->get_resize_edge(QPoint(w->width() - 2, w->height() / 2)), QString());
+        QCOMPARE(w->get_resize_edge(QPoint(w->width() - 2, w->height() / 2)), Qt::Edges());
     }
     QCOMPARE(w->get_resize_edge(pos), edge);
 
     QMouseEvent press(QEvent::MouseButtonPress, pos, w->mapToGlobal(pos), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w.get(), &press);
-    QCOMPARE(w->is_resizing(), !edge.isEmpty());
+    QCOMPARE(w->is_resizing(), bool(edge));
     QCOMPARE(w->resize_edge(), edge);
     QCOMPARE(w->is_dragging(), moves);
 
@@ -295,7 +295,7 @@ void TestMainWindow::press_starts() {
     QApplication::sendEvent(w.get(), &release);
     QVERIFY(!w->is_resizing());
     QVERIFY(!w->is_dragging());
-    QCOMPARE(w->resize_edge(), QString());
+    QCOMPARE(w->resize_edge(), Qt::Edges());
     QCOMPARE(w->cursor().shape(), Qt::ArrowCursor);
 
     // The right button starts nothing.
@@ -335,7 +335,7 @@ void TestMainWindow::resize_below_minimum_is_not_applied() {
     QMouseEvent press(QEvent::MouseButtonPress, start, global, Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(w.get(), &press);
-    QCOMPARE(w->resize_edge(), QStringLiteral("left"));
+    QCOMPARE(w->resize_edge(), Qt::Edges(Qt::LeftEdge));
 
     // 300 px to the right: 1066 wide, applied.
     QMouseEvent step(QEvent::MouseMove, start, global + QPoint(300, 0), Qt::NoButton,

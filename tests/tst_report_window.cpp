@@ -321,17 +321,17 @@ void TstReportWindow::keys_press_buttons_and_switch_tabs() {
         ReportsWorker* before = page.worker();
         QTest::keyClick(b, Qt::Key_Space);
         QVERIFY(page.worker() != before);
-        QCOMPARE(page.worker()->report_type(), QStringLiteral("sales"));
+        QCOMPARE(page.worker()->report_type(), ReportType::Sales);
         QVERIFY(applied.wait(++expected));
     }
     QTabBar* bar = page.tabs()->tabBar();
     bar->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(bar->hasFocus());
-    for (const char* type : {"purchase", "stock"}) {
+    for (const ReportType type : {ReportType::Purchase, ReportType::Stock}) {
         QTest::keyClick(bar, Qt::Key_Right);
-        QCOMPARE(page.worker()->report_type(), QString::fromLatin1(type));
+        QCOMPARE(page.worker()->report_type(), type);
         QVERIFY(applied.wait(++expected));
-        QCOMPARE(applied.spy.last().first().toString(), QString::fromLatin1(type));
+        QCOMPARE(applied.spy.last().first().value<ReportType>(), type);
     }
     page.btn_compare()->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(page.btn_compare()->hasFocus());
@@ -466,7 +466,7 @@ void TstReportWindow::stock_cards_from_results() {
     QCOMPARE(label_text(cards[0], "stock_change"), QStringLiteral("%0.0"));
 
     ReportResult r;
-    r.type = QStringLiteral("stock");
+    r.type = ReportType::Stock;
     r.stock = standard(current, past, {{"Çeyrek", 3}, {"Tam", 3}, {"Yarım", 9}},
                        {{"Tam", 4}, {"Yarım", 8}, {"Gremse", 0}});
     page.on_worker_finished(r);
@@ -501,7 +501,7 @@ void TstReportWindow::comparison_shows_one_titled_card() {
     page.tabs()->setCurrentIndex(2);
     QVERIFY(applied.wait(2));
     ReportResult r;
-    r.type = QStringLiteral("stock");
+    r.type = ReportType::Stock;
     r.stock.mode = QStringLiteral("custom");
     r.stock.bal_start = 80.0;
     r.stock.bal_end = 90.0;

@@ -8,6 +8,7 @@
 #include "ui/customer_history_model.h"
 #include "ui/customer_window.h"
 #include "database/database_error_text.h"
+#include "models/console.h"
 #include "ui/page_db.h"
 #include "ui/transaction_dialog.h"
 
@@ -16,6 +17,7 @@
 DbFailure CustomerWindow::_connection_failure(const QString& title, const QString& text) {
     DbFailure failure;
     failure.handle = [this, title, text](const DatabaseError& e) {
+        console_print(QStringLiteral("Veritabanı hatası: ") + e.text());
         if (e.is_operational())
             CustomMessageBox::show_error(this, title, text);
         else

@@ -20,11 +20,13 @@ bool run_db(QWidget* page, Session& session, const QString& retry_line,
         }
         return true;
     } catch (const DatabaseError& e) {
-        // The driver's own words stay on the console; the box says them after the sentence.
-        console_print(QStringLiteral("Veritabanı hatası: ") + e.text());
         if (failure.handle) {
             failure.handle(e);
-        } else if (failure.warning) {
+            return false;
+        }
+        // The driver's own words stay on the console; the box says them after the sentence.
+        console_print(QStringLiteral("Veritabanı hatası: ") + e.text());
+        if (failure.warning) {
             CustomMessageBox::show_warning(page, failure.title, failure.prefix + user_message(e));
         } else {
             CustomMessageBox::show_error(page, failure.title, failure.prefix + user_message(e));

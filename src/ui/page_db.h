@@ -12,7 +12,8 @@ struct DbFailure {
     QString title = QStringLiteral("Hata");
     QString prefix;       // shown before the error's sentence (user_message)
     bool warning = false; // a warning box instead of an error box
-    // When set, called instead of showing the box (for texts that depend on the error).
+    // When set, called instead of showing the box and printing the console line (for texts
+    // that depend on the error).
     std::function<void(const DatabaseError&)> handle;
 };
 

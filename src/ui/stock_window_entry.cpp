@@ -253,6 +253,7 @@ void StockWindow::calculate_preview() {
 void StockWindow::save_product() {
     DbFailure failure;
     failure.handle = [this](const DatabaseError& e) {
+        console_print(QStringLiteral("Ürün kaydedilemedi: ") + e.text());
         CustomMessageBox::show_warning(this, QStringLiteral("Hata"), user_message(e));
         // A code taken meanwhile at another counter is replaced; anything else keeps the form.
         if (e.native_code() == QLatin1String(queries::BARCODE_IN_USE)) generate_next_barcode();
