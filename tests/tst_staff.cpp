@@ -4,6 +4,7 @@
 #include "ui/staff_worker.h"
 #include "vendor_process.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -430,7 +431,19 @@ void TestStaff::delete_declined_sends_nothing() {
     page.delete_staff();
     on_box_ = [](CustomMessageBox&) -> std::optional<QString> { return std::nullopt; };
     page.delete_staff();
-    QCOMPARE(boxes_.size(), 2);
+    // Enter on the real box, as a cashier or a scanner sends it, takes the harmless answer.
+    bool entered = false;
+    on_box_ = [&entered](CustomMessageBox& box) -> std::optional<QString> {
+        box.show();
+        box.activateWindow();
+        if (!QTest::qWaitForWindowActive(&box) || !QApplication::focusWidget()) return {};
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        entered = QTest::qWaitFor([&] { return !box.isVisible(); });
+        return box.result_btn();
+    };
+    page.delete_staff();
+    QVERIFY(entered);
+    QCOMPARE(boxes_.size(), 3);
     QCOMPARE(requests("delete"), 0);
     QCOMPARE(page.staff_list()->count(), 3);
 }

@@ -10,6 +10,7 @@
 #include "vendor_process.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -309,7 +310,10 @@ void TestStartup::unreachable_database_server_shows_error_and_ends() {
     QCOMPARE(states_,
              (QList<State>{State::Login, State::WaitingForRates, State::Opening, State::Failed}));
     QCOMPARE(boxes_.size(), 1);
-    QVERIFY2(boxes_[0].startsWith(QStringLiteral("Hata: Veritabanı sunucusuna bağlanılamadı.\n")),
+    QVERIFY2(boxes_[0].startsWith(QStringLiteral("Hata: Veritabanı sunucusuna bağlanılamadı. ")),
+             qPrintable(boxes_[0]));
+    // The driver's text follows the sentence, on its own line.
+    QVERIFY2(boxes_[0].contains(QRegularExpression(QStringLiteral("\nDetay: 200[23]: "))),
              qPrintable(boxes_[0]));
     QVERIFY(boxes_[0].endsWith(QStringLiteral("\n\nProgram kapatılacak.")));
     QVERIFY(!boxes_[0].contains(QStringLiteral("dbpass")));

@@ -81,7 +81,8 @@ signals:
 
 private:
     void set_state(State state);
-    void fail_opening(const QString& reason, bool database_unreachable);
+    // Tells the user why the program cannot go on, and ends it.
+    void fail_opening(const QString& explanation);
 
     Settings settings_;
     State state_ = State::Idle;
