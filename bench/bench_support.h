@@ -232,7 +232,7 @@ inline GenStats generate_data(const QString& url, const GenOptions& o) {
     // What a sale line needs of its product to be priced as the counter prices it.
     struct Piece {
         double weight, purity, labor;
-        QString rate_key; // a coin's; empty for a worked piece
+        QString rate_key;   // a coin's; empty for a worked piece
         bool scrap = false; // bought back to be melted, never sold
     };
     QVector<QVector<Piece>> pieces(o.shops + 1);
@@ -245,15 +245,13 @@ inline GenStats generate_data(const QString& url, const GenOptions& o) {
             const double weight =
                 bar ? demo_values::bar_weight(rng)
                     : demo_values::round_to(c.min_gr + rng.bounded(c.max_gr - c.min_gr), 0.01);
-            const double labor =
-                demo_values::round_to(c.min_labor + rng.bounded(c.max_labor - c.min_labor + 1e-9),
-                                      0.005);
+            const double labor = demo_values::round_to(
+                c.min_labor + rng.bounded(c.max_labor - c.min_labor + 1e-9), 0.005);
             const QString style = c.styles[rng.bounded(int(c.styles.size()))];
-            const QString name =
-                bar ? QStringLiteral("%1 %2 %3 gr")
-                          .arg(demo_values::carat_text(purity), style)
-                          .arg(weight, 0, 'g', 4)
-                    : demo_values::carat_text(purity) + QLatin1Char(' ') + style;
+            const QString name = bar ? QStringLiteral("%1 %2 %3 gr")
+                                           .arg(demo_values::carat_text(purity), style)
+                                           .arg(weight, 0, 'g', 4)
+                                     : demo_values::carat_text(purity) + QLatin1Char(' ') + style;
             const QString prefix = stock_rules::barcode_prefix(c.category);
             const int number = 10000 + next_number[prefix]++;
             const int stock = bar ? 1 + int(rng.bounded(10))
@@ -331,8 +329,7 @@ inline GenStats generate_data(const QString& url, const GenOptions& o) {
                 total += l.unit * l.quantity;
                 lines[i] << l;
             }
-            rows.push_back({shop,
-                            purchase ? QStringLiteral("PURCHASE") : QStringLiteral("SALE"),
+            rows.push_back({shop, purchase ? QStringLiteral("PURCHASE") : QStringLiteral("SALE"),
                             detail::stamp(now.addSecs(-qint64(days_back * 86400.0)), mysql),
                             demo_values::round_to(total, 0.01)});
         }
@@ -378,14 +375,13 @@ inline GenStats generate_data(const QString& url, const GenOptions& o) {
         static const QStringList DOLLAR_DEBT = {QStringLiteral("Döviz borcu")};
         static const QStringList GOLD_DEBT = {QStringLiteral("Emanet altın"),
                                               QStringLiteral("Altın borcu")};
-        static const QStringList MONEY_PAYMENT = {QStringLiteral("Nakit ödeme"),
-                                                  QStringLiteral("Havale"),
-                                                  QStringLiteral("Kısmi ödeme")};
+        static const QStringList MONEY_PAYMENT = {
+            QStringLiteral("Nakit ödeme"), QStringLiteral("Havale"), QStringLiteral("Kısmi ödeme")};
         static const QStringList GOLD_PAYMENT = {QStringLiteral("Altın ile ödeme"),
                                                  QStringLiteral("Emanet iadesi")};
-        static const QStringList PHONE_PREFIXES = {
-            QStringLiteral("0532"), QStringLiteral("0533"), QStringLiteral("0542"),
-            QStringLiteral("0505"), QStringLiteral("0555"), QStringLiteral("0544")};
+        static const QStringList PHONE_PREFIXES = {QStringLiteral("0532"), QStringLiteral("0533"),
+                                                   QStringLiteral("0542"), QStringLiteral("0505"),
+                                                   QStringLiteral("0555"), QStringLiteral("0544")};
         QVector<QVector<Entry>> entries(o.customers);
         rows.clear();
         for (int i = 0; i < o.customers; ++i) {
@@ -402,7 +398,7 @@ inline GenStats generate_data(const QString& url, const GenOptions& o) {
                 const bool money = unit == QLatin1String("TL") || unit == QLatin1String("USD");
                 const QStringList& notes =
                     debt ? (unit == QLatin1String("USD") ? DOLLAR_DEBT
-                                                          : (money ? MONEY_DEBT : GOLD_DEBT))
+                                                         : (money ? MONEY_DEBT : GOLD_DEBT))
                          : (money ? MONEY_PAYMENT : GOLD_PAYMENT);
                 entries[i] << Entry{debt, booked, unit, when,
                                     notes[rng.bounded(int(notes.size()))]};
@@ -411,8 +407,8 @@ inline GenStats generate_data(const QString& url, const GenOptions& o) {
             const double balance = demo_values::round_to(owed.value(QStringLiteral("TL")), 0.01);
             rows.push_back({1 + i % o.shops, detail::customer_name(rng),
                             PHONE_PREFIXES[i % PHONE_PREFIXES.size()] +
-                                QStringLiteral("%1").arg(1000000 + (i * 7919) % 9000000, 7,
-                                                         10, QLatin1Char('0')),
+                                QStringLiteral("%1").arg(1000000 + (i * 7919) % 9000000, 7, 10,
+                                                         QLatin1Char('0')),
                             balance, detail::stamp(now, mysql)});
         }
         detail::bulk_insert(s, QStringLiteral("customers"),
@@ -434,8 +430,7 @@ inline GenStats generate_data(const QString& url, const GenOptions& o) {
             for (const Entry& e : entries[i])
                 rows.push_back({1 + i % o.shops, customer_ids[i],
                                 e.debt ? QStringLiteral("DEBT") : QStringLiteral("PAYMENT"),
-                                e.amount, e.unit, e.description,
-                                detail::stamp(e.when, mysql)});
+                                e.amount, e.unit, e.description, detail::stamp(e.when, mysql)});
         detail::bulk_insert(s, QStringLiteral("customer_transactions"),
                             {QStringLiteral("shop_id"), QStringLiteral("customer_id"),
                              QStringLiteral("transaction_type"), QStringLiteral("amount"),

@@ -18,9 +18,9 @@ DatabaseError driver_error(const QString& code, const QString& message, bool mys
 
 // English words the drivers use; none belongs in the sentence.
 bool has_driver_words(const QString& text) {
-    for (const char* w : {"Cannot", "Can't", "Duplicate", "constraint", "failed", "Access",
-                          "denied", "Unknown", "Too many", "Data too long", "server",
-                          "connection", "Lock wait", "Deadlock"})
+    for (const char* w :
+         {"Cannot", "Can't", "Duplicate", "constraint", "failed", "Access", "denied", "Unknown",
+          "Too many", "Data too long", "server", "connection", "Lock wait", "Deadlock"})
         if (text.contains(QLatin1String(w))) return true;
     return false;
 }
@@ -44,56 +44,60 @@ void TstDatabaseErrorText::sentences_data() {
     QTest::addColumn<bool>("mysql");
     QTest::addColumn<QString>("driver_text");
     QTest::addColumn<QString>("sentence"); // a part of the sentence that names what happened
-    QTest::newRow("1451 parent row") << "1451" << true
-        << "Cannot delete or update a parent row: a foreign key constraint fails"
+    QTest::newRow("1451 parent row")
+        << "1451" << true << "Cannot delete or update a parent row: a foreign key constraint fails"
         << "başka kayıtlarda kullanıldığı için silinemez";
-    QTest::newRow("1452 child row") << "1452" << true
-        << "Cannot add or update a child row: a foreign key constraint fails"
+    QTest::newRow("1452 child row")
+        << "1452" << true << "Cannot add or update a child row: a foreign key constraint fails"
         << "artık bulunmayan bir kayda bağlı";
-    QTest::newRow("1062 duplicate") << "1062" << true
-        << "Duplicate entry 'BIL-1' for key 'barcode'" << "Bu değer zaten kayıtlı";
+    QTest::newRow("1062 duplicate") << "1062" << true << "Duplicate entry 'BIL-1' for key 'barcode'"
+                                    << "Bu değer zaten kayıtlı";
     QTest::newRow("1406 too long") << "1406" << true << "Data too long for column 'name' at row 1"
                                    << "alanına sığmayacak kadar uzun";
     QTest::newRow("1040 too many connections") << "1040" << true << "Too many connections"
                                                << "çok fazla bağlantıya hizmet veriyor";
-    QTest::newRow("1045 access denied") << "1045" << true
-        << "Access denied for user 'kasa'@'10.0.0.5' (using password: YES)"
+    QTest::newRow("1045 access denied")
+        << "1045" << true << "Access denied for user 'kasa'@'10.0.0.5' (using password: YES)"
         << "kullanıcı adı veya şifresi kabul edilmedi";
-    QTest::newRow("1044 no rights on the database") << "1044" << true
-        << "Access denied for user 'kasa'@'%' to database 'jewelry_db'"
+    QTest::newRow("1044 no rights on the database")
+        << "1044" << true << "Access denied for user 'kasa'@'%' to database 'jewelry_db'"
         << "veritabanı yetkisi yok";
     QTest::newRow("1049 unknown database") << "1049" << true << "Unknown database 'jewelry_db'"
                                            << "veritabanı sunucuda bulunamadı";
-    QTest::newRow("2002 refused (socket)") << "2002" << true
-        << "Can't connect to server on '127.0.0.1' (115)"
+    QTest::newRow("2002 refused (socket)")
+        << "2002" << true << "Can't connect to server on '127.0.0.1' (115)"
         << "Veritabanı sunucusuna bağlanılamadı";
-    QTest::newRow("2003 refused (TCP)") << "2003" << true
-        << "Can't connect to MySQL server on '127.0.0.1' (111)"
+    QTest::newRow("2003 refused (TCP)")
+        << "2003" << true << "Can't connect to MySQL server on '127.0.0.1' (111)"
         << "Veritabanı sunucusuna bağlanılamadı";
-    QTest::newRow("2005 unknown host") << "2005" << true
-        << "Unknown MySQL server host 'db.magaza' (-2)" << "sunucusunun adı bulunamadı";
+    QTest::newRow("2005 unknown host")
+        << "2005" << true << "Unknown MySQL server host 'db.magaza' (-2)"
+        << "sunucusunun adı bulunamadı";
     QTest::newRow("2006 gone away") << "2006" << true << "MySQL server has gone away"
                                     << "bağlantısı işlem sırasında koptu";
     QTest::newRow("2013 lost") << "2013" << true << "Lost connection to server during query"
                                << "bağlantısı işlem sırasında koptu";
-    QTest::newRow("1205 lock wait") << "1205" << true
-        << "Lock wait timeout exceeded; try restarting transaction"
+    QTest::newRow("1205 lock wait")
+        << "1205" << true << "Lock wait timeout exceeded; try restarting transaction"
         << "başka bir kasada da değiştiriliyordu";
-    QTest::newRow("1213 deadlock") << "1213" << true
-        << "Deadlock found when trying to get lock; try restarting transaction"
+    QTest::newRow("1213 deadlock")
+        << "1213" << true << "Deadlock found when trying to get lock; try restarting transaction"
         << "başka bir kasada da değiştiriliyordu";
     QTest::newRow("1146 missing table") << "1146" << true << "Table 'shop.products' doesn't exist"
                                         << "beklenen bir tablo yok";
-    QTest::newRow("other server error") << "1064" << true
-        << "You have an error in your SQL syntax" << "Veritabanı işlemi tamamlanamadı";
+    QTest::newRow("other server error") << "1064" << true << "You have an error in your SQL syntax"
+                                        << "Veritabanı işlemi tamamlanamadı";
     QTest::newRow("sqlite foreign key") << "787" << false << "FOREIGN KEY constraint failed"
                                         << "başka kayıtlara bağlı olduğu için";
-    QTest::newRow("sqlite unique") << "2067" << false
-        << "UNIQUE constraint failed: products.barcode" << "Bu değer zaten kayıtlı";
-    QTest::newRow("sqlite primary key") << "1555" << false
-        << "UNIQUE constraint failed: products.id" << "Bu değer zaten kayıtlı";
-    QTest::newRow("sqlite not null") << "1299" << false
-        << "NOT NULL constraint failed: products.name" << "Zorunlu bir alan boş kaldı";
+    QTest::newRow("sqlite unique")
+        << "2067" << false << "UNIQUE constraint failed: products.barcode"
+        << "Bu değer zaten kayıtlı";
+    QTest::newRow("sqlite primary key")
+        << "1555" << false << "UNIQUE constraint failed: products.id"
+        << "Bu değer zaten kayıtlı";
+    QTest::newRow("sqlite not null")
+        << "1299" << false << "NOT NULL constraint failed: products.name"
+        << "Zorunlu bir alan boş kaldı";
     QTest::newRow("sqlite busy") << "5" << false << "database is locked"
                                  << "başka bir işlemle meşgul";
     QTest::newRow("sqlite read-only") << "8" << false << "attempt to write a readonly database"

@@ -93,17 +93,17 @@ void TstDemoData::demo_shop() {
     OPEN_BACKEND(fx);
     // The sizes scripts/run gives, and more customers and sales to see more values.
     const testsupport::CommandResult run =
-        generate(fx, {"--shops", "2", "--products-per-shop", "300", "--sales", "200",
-                      "--customers", "60", "--transactions-per-customer", "6", "--seed", "7"});
+        generate(fx, {"--shops", "2", "--products-per-shop", "300", "--sales", "200", "--customers",
+                      "60", "--transactions-per-customer", "6", "--seed", "7"});
     QVERIFY2(run.finished && run.exit_code == 0, qPrintable(run.output));
     QVERIFY2(run.output.contains("622 products, 200 sales, 600 sale items, 60 customers, 360 "
                                  "transactions"),
              qPrintable(run.output));
 
     const QRegularExpression ascii_code(QStringLiteral("^[A-Z]{2,3}-[0-9]+$"));
-    const QList<QVariantList> products = fx.rows(
-        QStringLiteral("SELECT shop_id, barcode, name, category, weight_gr, base_purity, "
-                       "labor_milyem, stock_quantity FROM products"));
+    const QList<QVariantList> products =
+        fx.rows(QStringLiteral("SELECT shop_id, barcode, name, category, weight_gr, base_purity, "
+                               "labor_milyem, stock_quantity FROM products"));
     QCOMPARE(products.size(), 622);
     QSet<QString> codes;
     for (const QVariantList& p : products) {
@@ -124,8 +124,8 @@ void TstDemoData::demo_shop() {
         if (category == QLatin1String("Sarrafiye")) continue;
         QVERIFY2(code.startsWith(prefix_of(category) + QLatin1Char('-')), qPrintable(where));
         QVERIFY2(name.startsWith(carat_of(purity)), qPrintable(where));
-        const bool plain_gold = category.contains(QLatin1String("Has")) ||
-                                category.contains(QLatin1String("Hurda"));
+        const bool plain_gold =
+            category.contains(QLatin1String("Has")) || category.contains(QLatin1String("Hurda"));
         QVERIFY2(plain_gold ? labor == 0.0 : labor > 0.0 && labor <= 0.3, qPrintable(where));
     }
 
@@ -147,14 +147,16 @@ void TstDemoData::demo_shop() {
                                 : weight * (purity + (sale ? l[5].toDouble() : 0.0));
         const double rate = unit / gold;
         QVERIFY2(rate >= LOWEST_HAS && rate <= HIGHEST_HAS * 2.0,
-                 qPrintable(QStringLiteral("%1 %2: %3 TL for %4 g").arg(l[0].toString(), category)
-                                .arg(unit).arg(gold)));
+                 qPrintable(QStringLiteral("%1 %2: %3 TL for %4 g")
+                                .arg(l[0].toString(), category)
+                                .arg(unit)
+                                .arg(gold)));
     }
     // Each sale's total is its lines.
     QCOMPARE(fx.scalar(QStringLiteral(
-                 "SELECT COUNT(*) FROM sales s WHERE ABS(s.total_amount_tl - (SELECT "
-                 "SUM(i.snapshot_price_per_unit * i.quantity) FROM sale_items i WHERE "
-                 "i.sale_id = s.id)) > 0.05"))
+                           "SELECT COUNT(*) FROM sales s WHERE ABS(s.total_amount_tl - (SELECT "
+                           "SUM(i.snapshot_price_per_unit * i.quantity) FROM sale_items i WHERE "
+                           "i.sale_id = s.id)) > 0.05"))
                  .toInt(),
              0);
 
@@ -164,9 +166,9 @@ void TstDemoData::demo_shop() {
         fx.rows(QStringLiteral("SELECT id, current_balance, phone FROM customers"));
     QCOMPARE(customers.size(), 60);
     for (const QVariantList& c : customers) {
-        QVERIFY2(QRegularExpression(QStringLiteral("^05[0-9]{9}$")).match(c[2].toString())
-                     .hasMatch(),
-                 qPrintable(c[2].toString()));
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^05[0-9]{9}$")).match(c[2].toString()).hasMatch(),
+            qPrintable(c[2].toString()));
         const QList<QVariantList> entries = fx.rows(
             QStringLiteral("SELECT transaction_type, amount, currency FROM customer_transactions "
                            "WHERE customer_id = ? ORDER BY date, id"),
@@ -175,8 +177,7 @@ void TstDemoData::demo_shop() {
         for (const QVariantList& e : entries) {
             const double amount = e[1].toDouble();
             QVERIFY(amount > 0.0);
-            owed[e[2].toString()] +=
-                e[0].toString() == QLatin1String("DEBT") ? amount : -amount;
+            owed[e[2].toString()] += e[0].toString() == QLatin1String("DEBT") ? amount : -amount;
             QVERIFY2(owed.value(e[2].toString()) > -0.005,
                      qPrintable(QStringLiteral("customer %1 paid more %2 than owed")
                                     .arg(c[0].toString(), e[2].toString())));

@@ -280,7 +280,8 @@ void TestLogin::answer_without_optional_fields_uses_defaults() {
     QCOMPARE(info.role, QStringLiteral("staff"));
     QCOMPARE(info.shop_name, QStringLiteral("Velmora Kuyumculuk"));
     QCOMPARE(info.shop_id, 1);
-    QCOMPARE(dialog.credentials(), (StaffCredentials{QStringLiteral("kasa1"), QStringLiteral("pw")}));
+    QCOMPARE(dialog.credentials(),
+             (StaffCredentials{QStringLiteral("kasa1"), QStringLiteral("pw")}));
 }
 
 void TestLogin::database_password_is_form_encoded_and_never_printed() {

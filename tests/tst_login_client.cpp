@@ -240,7 +240,8 @@ void TestLoginClient::user_info_completion() {
     QCOMPARE(info.shop_id, 2);
 
     // The secret is typed once and goes to the staff requests only.
-    const StaffCredentials login = LoginClient::make_credentials("  magaza.admin ", " gizli şifre ");
+    const StaffCredentials login =
+        LoginClient::make_credentials("  magaza.admin ", " gizli şifre ");
     QCOMPARE(login.username, QStringLiteral("magaza.admin"));
     QCOMPARE(login.password, QStringLiteral("gizli şifre"));
     QVERIFY(!login.empty());

@@ -258,12 +258,14 @@ void TestMainWindow::press_starts_data() {
     QTest::addColumn<bool>("maximized");
     QTest::addColumn<Qt::Edges>("edge");
     QTest::addColumn<bool>("moves");
-    QTest::newRow("top-left corner") << QPoint(3, 3) << false << (Qt::TopEdge | Qt::LeftEdge) << false;
+    QTest::newRow("top-left corner")
+        << QPoint(3, 3) << false << (Qt::TopEdge | Qt::LeftEdge) << false;
     QTest::newRow("top band") << QPoint(100, 3) << false << Qt::Edges(Qt::TopEdge) << false;
     QTest::newRow("title bar") << QPoint(100, 20) << false << Qt::Edges() << true;
     QTest::newRow("below the drag band") << QPoint(100, 46) << false << Qt::Edges() << false;
     QTest::newRow("right edge") << QPoint(1362, 400) << false << Qt::Edges(Qt::RightEdge) << false;
-    QTest::newRow("bottom-right") << QPoint(1364, 766) << false << (Qt::BottomEdge | Qt::RightEdge) << false;
+    QTest::newRow("bottom-right") << QPoint(1364, 766) << false << (Qt::BottomEdge | Qt::RightEdge)
+                                  << false;
     QTest::newRow("maximised corner moves") << QPoint(3, 3) << true << Qt::Edges() << true;
 }
 

@@ -267,8 +267,8 @@ void TestShell::answerer_sees_the_built_box() {
     QStringList seen;
     CustomMessageBox::set_answerer([&](CustomMessageBox& box) -> std::optional<QString> {
         seen << box.title() << box.message()
-             << QString::fromLatin1(QMetaEnum::fromType<CustomMessageBox::Kind>().valueToKey(
-                    int(box.icon_type())))
+             << QString::fromLatin1(
+                    QMetaEnum::fromType<CustomMessageBox::Kind>().valueToKey(int(box.icon_type())))
              << box.buttons().join('|') << box.default_button();
         return box.buttons().last();
     });
@@ -301,20 +301,28 @@ void TestShell::enter_presses_the_default_button_data() {
     using K = CustomMessageBox::Kind;
     const QStringList yes_no{QStringLiteral("Evet"), QStringLiteral("Hayır")};
     const QStringList yes_cancel{QStringLiteral("Evet"), QStringLiteral("iptal")};
-    QTest::newRow("info") << K::Information << QStringList{} << "" << "" << 0 << "Tamam";
-    QTest::newRow("error") << K::Error << QStringList{} << "" << "" << 0 << "Tamam";
-    QTest::newRow("delete question") << K::Question << yes_no << "" << "" << 0 << "Hayır";
-    QTest::newRow("customer delete") << K::Question << yes_cancel << "" << "" << 0 << "iptal";
-    QTest::newRow("scan into a question")
-        << K::Question << yes_no << "" << "BIL-10001" << 0 << "Hayır";
-    QTest::newRow("scan into an info") << K::Warning << QStringList{} << "" << "CY-1" << 0
-                                       << "Tamam";
-    QTest::newRow("tab to Evet") << K::Question << yes_no << "" << "" << 1 << "Evet";
-    QTest::newRow("tab round") << K::Question << yes_no << "" << "" << 2 << "Hayır";
-    QTest::newRow("caller's default") << K::Question << yes_no << "Evet" << "" << 0 << "Evet";
-    QTest::newRow("unknown default") << K::Question << yes_no << "Tamam" << "" << 0 << "Hayır";
-    QTest::newRow("three answers")
-        << K::Question << QStringList{"Bir", "İki", "Üç"} << "" << "" << 0 << "Üç";
+    QTest::newRow("info") << K::Information << QStringList{} << ""
+                          << "" << 0 << "Tamam";
+    QTest::newRow("error") << K::Error << QStringList{} << ""
+                           << "" << 0 << "Tamam";
+    QTest::newRow("delete question") << K::Question << yes_no << ""
+                                     << "" << 0 << "Hayır";
+    QTest::newRow("customer delete") << K::Question << yes_cancel << ""
+                                     << "" << 0 << "iptal";
+    QTest::newRow("scan into a question") << K::Question << yes_no << ""
+                                          << "BIL-10001" << 0 << "Hayır";
+    QTest::newRow("scan into an info") << K::Warning << QStringList{} << ""
+                                       << "CY-1" << 0 << "Tamam";
+    QTest::newRow("tab to Evet") << K::Question << yes_no << ""
+                                 << "" << 1 << "Evet";
+    QTest::newRow("tab round") << K::Question << yes_no << ""
+                               << "" << 2 << "Hayır";
+    QTest::newRow("caller's default") << K::Question << yes_no << "Evet"
+                                      << "" << 0 << "Evet";
+    QTest::newRow("unknown default") << K::Question << yes_no << "Tamam"
+                                     << "" << 0 << "Hayır";
+    QTest::newRow("three answers") << K::Question << QStringList{"Bir", "İki", "Üç"} << ""
+                                   << "" << 0 << "Üç";
 }
 
 // The real box, shown and active, driven by the keys a cashier or a scanner sends.

@@ -258,7 +258,8 @@ void TestStaff::list_failure() {
     QFETCH(bool, dead);
     QFETCH(QString, message);
     vendor_ = start_vendor(vendor_args);
-    StaffManagerWindow page(admin_info(), nullptr, dead ? DEAD_URL : vendor_->base_url(), admin_login(password));
+    StaffManagerWindow page(admin_info(), nullptr, dead ? DEAD_URL : vendor_->base_url(),
+                            admin_login(password));
     page.load_staff_list();
     wait_loaded(page);
     QCOMPARE(page.staff_list()->count(), 0);
@@ -367,7 +368,8 @@ void TestStaff::add_failure() {
     QFETCH(QString, title);
     QFETCH(QString, message);
     vendor_ = start_vendor(vendor_args);
-    StaffManagerWindow page(admin_info(), nullptr, dead ? DEAD_URL : vendor_->base_url(), admin_login());
+    StaffManagerWindow page(admin_info(), nullptr, dead ? DEAD_URL : vendor_->base_url(),
+                            admin_login());
     page.inp_name()->setText("Ayşe Kaya");
     page.inp_user()->setText("kasa1");
     page.inp_pass()->setText("x");

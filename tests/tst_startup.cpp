@@ -10,12 +10,12 @@
 #include "vendor_process.h"
 
 #include <QApplication>
-#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>

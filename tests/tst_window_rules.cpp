@@ -92,14 +92,22 @@ void TestWindowRules::resized_geometry_data() {
     QTest::addColumn<QPoint>("delta");
     QTest::addColumn<QRect>("expected");
     const QRect start(100, 50, 1366, 768);
-    QTest::newRow("right +100") << Qt::Edges(Qt::RightEdge) << QPoint(100, 7) << QRect(100, 50, 1466, 768);
-    QTest::newRow("left -20") << Qt::Edges(Qt::LeftEdge) << QPoint(-20, 7) << QRect(80, 50, 1386, 768);
-    QTest::newRow("top +10") << Qt::Edges(Qt::TopEdge) << QPoint(30, 10) << QRect(100, 60, 1366, 758);
-    QTest::newRow("bottom -68") << Qt::Edges(Qt::BottomEdge) << QPoint(5, -68) << QRect(100, 50, 1366, 700);
-    QTest::newRow("top-left") << (Qt::TopEdge | Qt::LeftEdge) << QPoint(10, 20) << QRect(110, 70, 1356, 748);
-    QTest::newRow("bottom-right") << (Qt::BottomEdge | Qt::RightEdge) << QPoint(-66, 32) << QRect(100, 50, 1300, 800);
-    QTest::newRow("top-right") << (Qt::TopEdge | Qt::RightEdge) << QPoint(4, -5) << QRect(100, 45, 1370, 773);
-    QTest::newRow("bottom-left") << (Qt::BottomEdge | Qt::LeftEdge) << QPoint(-4, 5) << QRect(96, 50, 1370, 773);
+    QTest::newRow("right +100") << Qt::Edges(Qt::RightEdge) << QPoint(100, 7)
+                                << QRect(100, 50, 1466, 768);
+    QTest::newRow("left -20") << Qt::Edges(Qt::LeftEdge) << QPoint(-20, 7)
+                              << QRect(80, 50, 1386, 768);
+    QTest::newRow("top +10") << Qt::Edges(Qt::TopEdge) << QPoint(30, 10)
+                             << QRect(100, 60, 1366, 758);
+    QTest::newRow("bottom -68") << Qt::Edges(Qt::BottomEdge) << QPoint(5, -68)
+                                << QRect(100, 50, 1366, 700);
+    QTest::newRow("top-left") << (Qt::TopEdge | Qt::LeftEdge) << QPoint(10, 20)
+                              << QRect(110, 70, 1356, 748);
+    QTest::newRow("bottom-right") << (Qt::BottomEdge | Qt::RightEdge) << QPoint(-66, 32)
+                                  << QRect(100, 50, 1300, 800);
+    QTest::newRow("top-right") << (Qt::TopEdge | Qt::RightEdge) << QPoint(4, -5)
+                               << QRect(100, 45, 1370, 773);
+    QTest::newRow("bottom-left") << (Qt::BottomEdge | Qt::LeftEdge) << QPoint(-4, 5)
+                                 << QRect(96, 50, 1370, 773);
     QTest::newRow("no edge") << Qt::Edges() << QPoint(40, 40) << start;
 }
 

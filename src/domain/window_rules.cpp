@@ -4,8 +4,7 @@
 
 namespace window_rules {
 
-Qt::Edges resize_edge_at(const QPoint& pos, const QSize& window_size, bool maximized,
-                         int border) {
+Qt::Edges resize_edge_at(const QPoint& pos, const QSize& window_size, bool maximized, int border) {
     Qt::Edges edges;
     if (maximized) return edges;
     // The bands are strict on both sides: x < border and x > width - border.
@@ -20,8 +19,8 @@ Qt::CursorShape cursor_for_edge(Qt::Edges edge) {
     const bool vertical = edge & (Qt::TopEdge | Qt::BottomEdge);
     const bool horizontal = edge & (Qt::LeftEdge | Qt::RightEdge);
     if (vertical && horizontal) {
-        const bool falling = edge == (Qt::TopEdge | Qt::LeftEdge) ||
-                             edge == (Qt::BottomEdge | Qt::RightEdge);
+        const bool falling =
+            edge == (Qt::TopEdge | Qt::LeftEdge) || edge == (Qt::BottomEdge | Qt::RightEdge);
         return falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
     }
     if (vertical) return Qt::SizeVerCursor;

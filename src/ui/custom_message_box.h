@@ -23,7 +23,8 @@ public:
     // program asks with ("Evet"/"Hayır", "Evet"/"iptal") is the answer that changes nothing.
     explicit CustomMessageBox(QWidget* parent = nullptr,
                               const QString& title = QStringLiteral("Bildirim"),
-                              const QString& message = QString(), Kind icon_type = Kind::Information,
+                              const QString& message = QString(),
+                              Kind icon_type = Kind::Information,
                               const QStringList& buttons = {QStringLiteral("Tamam")},
                               const QString& default_button = QString());
 

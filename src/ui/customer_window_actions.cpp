@@ -1,14 +1,14 @@
 // The customer page's reads and writes on its session: details, new customer, debt and
 // payment, editing and deleting.
 #include "database/customer_queries.h"
+#include "database/database_error_text.h"
 #include "database/write_once.h"
 #include "domain/customer_balances.h"
+#include "models/console.h"
 #include "ui/custom_message_box.h"
 #include "ui/customer_dialog.h"
 #include "ui/customer_history_model.h"
 #include "ui/customer_window.h"
-#include "database/database_error_text.h"
-#include "models/console.h"
 #include "ui/page_db.h"
 #include "ui/transaction_dialog.h"
 

@@ -58,8 +58,7 @@ void POSWindow::handle_barcode_scan() {
 void POSWindow::add_sarrafiye_to_cart(const QString& name) {
     Product product;
     DbFailure failure;
-    failure.prefix =
-        QStringLiteral("İşlem sırasında bir hata oluştu. ");
+    failure.prefix = QStringLiteral("İşlem sırasında bir hata oluştu. ");
     // One key per press, kept through the reruns: a lost commit answer cannot create the
     // coin's product twice.
     const QString key = new_operation_key();

@@ -57,21 +57,20 @@ void ReportsWindow::apply_filter(const QString& period_text) {
 }
 
 void ReportsWindow::load_sales_data() {
-    start_worker(new ReportsWorker(
-        ReportType::Sales, report_view::day_start(date_start_->date()),
-        report_view::day_end(date_end_->date()), std::nullopt, current_shop_id_));
+    start_worker(new ReportsWorker(ReportType::Sales, report_view::day_start(date_start_->date()),
+                                   report_view::day_end(date_end_->date()), std::nullopt,
+                                   current_shop_id_));
 }
 
 void ReportsWindow::load_purchase_data() {
-    start_worker(new ReportsWorker(
-        ReportType::Purchase, report_view::day_start(date_start_->date()),
-        report_view::day_end(date_end_->date()), std::nullopt, current_shop_id_));
+    start_worker(
+        new ReportsWorker(ReportType::Purchase, report_view::day_start(date_start_->date()),
+                          report_view::day_end(date_end_->date()), std::nullopt, current_shop_id_));
 }
 
 void ReportsWindow::load_stock_data(const std::optional<ReportsWorker::Range>& custom_range) {
     const QDateTime now = QDateTime::currentDateTime();
-    start_worker(new ReportsWorker(ReportType::Stock, now, now, custom_range,
-                                   current_shop_id_));
+    start_worker(new ReportsWorker(ReportType::Stock, now, now, custom_range, current_shop_id_));
 }
 
 void ReportsWindow::run_stock_comparison() {

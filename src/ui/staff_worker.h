@@ -14,7 +14,8 @@
 class StaffLoaderWorker : public QThread {
     Q_OBJECT
 public:
-    StaffLoaderWorker(QString api_base_url, StaffCredentials credentials, QObject* parent = nullptr);
+    StaffLoaderWorker(QString api_base_url, StaffCredentials credentials,
+                      QObject* parent = nullptr);
 
     const QString& api_base_url() const { return api_base_url_; }
 
