@@ -39,7 +39,7 @@ void run(BenchContext& ctx) {
     for (int i = 0; i < 16; ++i)
         records.push_back(make_record(0.37 * i));
 
-    MainWindow window(UserInfo{{"role", "admin"}}, records[0], nullptr,
+    MainWindow window(UserInfo{.role = "admin"}, records[0], nullptr,
                       QStringLiteral("http://127.0.0.1:1/api"));
     window.timer()->stop();
     window.show();

@@ -93,7 +93,7 @@ bool run_bare(QSqlQuery& q, QVariantList* keep) {
 
 void stock_figures(BenchContext& ctx, const QString& label, Session& s) {
     const QDateTime now = QDateTime::currentDateTime();
-    ReportsWorker worker(QStringLiteral("stock"), now, now, std::nullopt, 1);
+    ReportsWorker worker(ReportType::Stock, now, now, std::nullopt, 1);
     worker.set_now(now);
     const double layer = bench_support::median_ms([&] { worker.calculate_stock(s); }, 9);
 

@@ -14,6 +14,7 @@
 #include "database/db_connection.h"
 #include "database/db_url.h"
 #include "database/init_db.h"
+#include "demo_values.h"
 #include "models/sarrafiye_catalogue.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -217,12 +219,6 @@ inline GenStats generate_data(const QString& url, const GenOptions& o) {
     const bool mysql = s.is_mysql();
     QRandomGenerator rng(o.seed);
     GenStats st;
-    static const QStringList CATEGORIES = {
-        QStringLiteral("Bilezik"),   QStringLiteral("Yüzük"),       QStringLiteral("Kolye"),
-        QStringLiteral("Küpe"),      QStringLiteral("Zincir"),      QStringLiteral("Set"),
-        QStringLiteral("Alyans"),    QStringLiteral("Bileklik"),    QStringLiteral("Saat"),
-        QStringLiteral("Has Altın"), QStringLiteral("Hurda Altın"), QStringLiteral("Diğer")};
-    static const double PURITIES[] = {0.916, 0.75, 0.585, 0.333, 0.995};
     const QDateTime now = QDateTime::currentDateTime();
 
     Transaction t(s);
@@ -233,24 +229,49 @@ inline GenStats generate_data(const QString& url, const GenOptions& o) {
         QStringLiteral("labor_milyem"), QStringLiteral("stock_quantity"),
         QStringLiteral("created_at")};
     QVector<QVariantList> rows;
+    // What a sale line needs of its product to be priced as the counter prices it.
+    struct Piece {
+        double weight, purity, labor;
+        QString rate_key;   // a coin's; empty for a worked piece
+        bool scrap = false; // bought back to be melted, never sold
+    };
+    QVector<QVector<Piece>> pieces(o.shops + 1);
     for (int shop = 1; shop <= o.shops; ++shop) {
+        QHash<QString, int> next_number; // per prefix, as the stock entry draws them
         for (int i = 0; i < o.products_per_shop; ++i) {
-            const QString category = CATEGORIES[rng.bounded(int(CATEGORIES.size()))];
-            rows.push_back({shop,
-                            QStringLiteral("%1-%2").arg(category.left(3).toUpper()).arg(10000 + i),
-                            QStringLiteral("%1 %2").arg(category).arg(i), category,
-                            0.5 + rng.bounded(4000) / 100.0, PURITIES[rng.bounded(5)],
-                            rng.bounded(40) * 0.005, int(rng.bounded(20)),
+            const demo_values::CategoryProfile& c = demo_values::draw_profile(rng);
+            const double purity = c.purities[rng.bounded(int(c.purities.size()))];
+            const bool bar = c.category == QLatin1String("Has Altın");
+            const double weight =
+                bar ? demo_values::bar_weight(rng)
+                    : demo_values::round_to(c.min_gr + rng.bounded(c.max_gr - c.min_gr), 0.01);
+            const double labor = demo_values::round_to(
+                c.min_labor + rng.bounded(c.max_labor - c.min_labor + 1e-9), 0.005);
+            const QString style = c.styles[rng.bounded(int(c.styles.size()))];
+            const QString name = bar ? QStringLiteral("%1 %2 %3 gr")
+                                           .arg(demo_values::carat_text(purity), style)
+                                           .arg(weight, 0, 'g', 4)
+                                     : demo_values::carat_text(purity) + QLatin1Char(' ') + style;
+            const QString prefix = stock_rules::barcode_prefix(c.category);
+            const int number = 10000 + next_number[prefix]++;
+            const int stock = bar ? 1 + int(rng.bounded(10))
+                                  : (rng.bounded(5) == 0 ? 0 : 1 + int(rng.bounded(3)));
+            rows.push_back({shop, demo_values::barcode(c.category, number), name, c.category,
+                            weight, purity, labor, stock,
                             detail::stamp(now.addSecs(-qint64(rng.bounded(86400 * 365))), mysql)});
+            pieces[shop].push_back(
+                {weight, purity, labor, {}, c.category == QLatin1String("Hurda Altın")});
         }
         const auto& catalogue = SARRAFIYE_CATALOGUE();
         for (int i = 0; i < o.coins; ++i) {
             const SarrafiyeCoin& coin = catalogue[i % catalogue.size()];
+            const double weight = demo_values::coin_weight(coin.rate_key);
             rows.push_back(
                 {shop,
                  i < catalogue.size() ? coin.fixed_code : QStringLiteral("SAR-%1").arg(1000 + i),
-                 coin.name, QString::fromUtf8(SARRAFIYE_CATEGORY), 1.0, 0.916, 0.0,
-                 int(rng.bounded(50)), detail::stamp(now, mysql)});
+                 coin.name, QString::fromUtf8(SARRAFIYE_CATEGORY), weight, 0.916, 0.0,
+                 10 + int(rng.bounded(70)), detail::stamp(now, mysql)});
+            pieces[shop].push_back({weight, 0.916, 0.0, coin.rate_key});
         }
     }
     detail::bulk_insert(s, QStringLiteral("products"), product_columns, rows);
@@ -271,6 +292,7 @@ inline GenStats generate_data(const QString& url, const GenOptions& o) {
         struct Line {
             qint64 product_id;
             double unit;
+            double profit;
             int quantity;
         };
         QVector<QVector<Line>> lines(o.sales);
@@ -278,19 +300,38 @@ inline GenStats generate_data(const QString& url, const GenOptions& o) {
         for (int i = 0; i < o.sales; ++i) {
             const int shop = 1 + i % o.shops;
             const auto& ids = product_ids[shop];
+            const bool purchase = rng.bounded(5) == 0;
+            const double days_back = rng.bounded(86400.0 * std::max(1, o.days)) / 86400.0;
             double total = 0;
             for (int k = 0; k < o.items_per_sale && !ids.isEmpty(); ++k) {
-                const Line l{ids[rng.bounded(int(ids.size()))], 1000.0 + rng.bounded(200000) / 10.0,
-                             1 + int(rng.bounded(3))};
+                int index = int(rng.bounded(int(ids.size())));
+                // Scrap is only bought; a sale takes another piece when one turns up.
+                for (int tries = 0; !purchase && tries < 4 && pieces[shop].value(index).scrap;
+                     ++tries)
+                    index = int(rng.bounded(int(ids.size())));
+                const Piece& piece = pieces[shop].value(index, Piece{1.0, 0.916, 0.0, {}});
+                Line l{ids[index], 0.0, 0.0, 1 + (rng.bounded(8) == 0 ? 1 : 0)};
+                if (!piece.rate_key.isEmpty()) {
+                    // A coin by the piece, at the coin's rate of the day.
+                    const double mid = demo_values::has_sell_at(days_back) / 1.002 *
+                                       demo_values::coin_factor(piece.rate_key);
+                    l.unit = demo_values::round_to(mid * (purchase ? 0.992 : 1.008), 0.01);
+                } else if (purchase) {
+                    // Bought back at its fine gold, without labour.
+                    l.unit = demo_values::round_to(
+                        piece.weight * piece.purity * demo_values::has_buy_at(days_back), 0.01);
+                } else {
+                    const double has = demo_values::has_sell_at(days_back);
+                    l.unit = demo_values::round_to(
+                        piece.weight * (piece.purity + piece.labor) * has, 0.01);
+                    l.profit = demo_values::round_to(piece.weight * piece.labor * has, 0.01);
+                }
                 total += l.unit * l.quantity;
                 lines[i] << l;
             }
-            rows.push_back(
-                {shop, rng.bounded(5) == 0 ? QStringLiteral("PURCHASE") : QStringLiteral("SALE"),
-                 detail::stamp(
-                     now.addSecs(-qint64(rng.bounded(86400u * quint32(std::max(1, o.days))))),
-                     mysql),
-                 total});
+            rows.push_back({shop, purchase ? QStringLiteral("PURCHASE") : QStringLiteral("SALE"),
+                            detail::stamp(now.addSecs(-qint64(days_back * 86400.0)), mysql),
+                            demo_values::round_to(total, 0.01)});
         }
         detail::bulk_insert(s, QStringLiteral("sales"),
                             {QStringLiteral("shop_id"), QStringLiteral("transaction_type"),
@@ -308,7 +349,7 @@ inline GenStats generate_data(const QString& url, const GenOptions& o) {
         for (int i = 0; i < o.sales; ++i)
             for (const Line& l : lines[i])
                 rows.push_back(
-                    {1 + i % o.shops, sale_ids[i], l.product_id, l.unit, 0.0, l.quantity});
+                    {1 + i % o.shops, sale_ids[i], l.product_id, l.unit, l.profit, l.quantity});
         detail::bulk_insert(s, QStringLiteral("sale_items"),
                             {QStringLiteral("shop_id"), QStringLiteral("sale_id"),
                              QStringLiteral("product_id"),
@@ -326,21 +367,49 @@ inline GenStats generate_data(const QString& url, const GenOptions& o) {
             double amount;
             QString unit;
             QDateTime when;
+            QString description;
         };
+        // Notes as the counter writes them, for lira and dollars and for gold and coins.
+        static const QStringList MONEY_DEBT = {QStringLiteral("Veresiye satış"),
+                                               QStringLiteral("Bilezik alımı, kalanı borç")};
+        static const QStringList DOLLAR_DEBT = {QStringLiteral("Döviz borcu")};
+        static const QStringList GOLD_DEBT = {QStringLiteral("Emanet altın"),
+                                              QStringLiteral("Altın borcu")};
+        static const QStringList MONEY_PAYMENT = {
+            QStringLiteral("Nakit ödeme"), QStringLiteral("Havale"), QStringLiteral("Kısmi ödeme")};
+        static const QStringList GOLD_PAYMENT = {QStringLiteral("Altın ile ödeme"),
+                                                 QStringLiteral("Emanet iadesi")};
+        static const QStringList PHONE_PREFIXES = {QStringLiteral("0532"), QStringLiteral("0533"),
+                                                   QStringLiteral("0542"), QStringLiteral("0505"),
+                                                   QStringLiteral("0555"), QStringLiteral("0544")};
         QVector<QVector<Entry>> entries(o.customers);
         rows.clear();
         for (int i = 0; i < o.customers; ++i) {
-            double balance = 0; // lira only, as the customer page keeps it
+            // A customer's account is opened by a debt; payments never take more than is owed
+            // in their unit, so every balance is one a real account could show.
+            QHash<QString, double> owed;
+            QDateTime when = now.addSecs(-qint64(rng.bounded(86400 * 365)));
             for (int k = 0; k < o.transactions_per_customer; ++k) {
-                const Entry e{rng.bounded(2) == 0, 1.0 + rng.bounded(100000) / 10.0,
-                              UNITS[rng.bounded(int(UNITS.size()))],
-                              now.addSecs(-qint64(rng.bounded(86400 * 365)))};
-                if (e.unit == QLatin1String("TL")) balance += e.debt ? e.amount : -e.amount;
-                entries[i] << e;
+                const QString unit = UNITS[rng.bounded(int(UNITS.size()))];
+                const double amount = demo_values::account_amount(rng, unit);
+                const bool debt = owed.value(unit) <= 0.0 || rng.bounded(3) == 0;
+                const double booked = debt ? amount : std::min(amount, owed.value(unit));
+                owed[unit] += debt ? booked : -booked;
+                const bool money = unit == QLatin1String("TL") || unit == QLatin1String("USD");
+                const QStringList& notes =
+                    debt ? (unit == QLatin1String("USD") ? DOLLAR_DEBT
+                                                         : (money ? MONEY_DEBT : GOLD_DEBT))
+                         : (money ? MONEY_PAYMENT : GOLD_PAYMENT);
+                entries[i] << Entry{debt, booked, unit, when,
+                                    notes[rng.bounded(int(notes.size()))]};
+                when = std::min(now, when.addSecs(qint64(rng.bounded(86400 * 30))));
             }
+            const double balance = demo_values::round_to(owed.value(QStringLiteral("TL")), 0.01);
             rows.push_back({1 + i % o.shops, detail::customer_name(rng),
-                            QStringLiteral("05%1").arg(300000000 + i), balance,
-                            detail::stamp(now, mysql)});
+                            PHONE_PREFIXES[i % PHONE_PREFIXES.size()] +
+                                QStringLiteral("%1").arg(1000000 + (i * 7919) % 9000000, 7, 10,
+                                                         QLatin1Char('0')),
+                            balance, detail::stamp(now, mysql)});
         }
         detail::bulk_insert(s, QStringLiteral("customers"),
                             {QStringLiteral("shop_id"), QStringLiteral("full_name"),
@@ -361,8 +430,7 @@ inline GenStats generate_data(const QString& url, const GenOptions& o) {
             for (const Entry& e : entries[i])
                 rows.push_back({1 + i % o.shops, customer_ids[i],
                                 e.debt ? QStringLiteral("DEBT") : QStringLiteral("PAYMENT"),
-                                e.amount, e.unit, QStringLiteral("Kayıt"),
-                                detail::stamp(e.when, mysql)});
+                                e.amount, e.unit, e.description, detail::stamp(e.when, mysql)});
         detail::bulk_insert(s, QStringLiteral("customer_transactions"),
                             {QStringLiteral("shop_id"), QStringLiteral("customer_id"),
                              QStringLiteral("transaction_type"), QStringLiteral("amount"),

@@ -17,3 +17,5 @@ velmora_add_test(NAME tst_database_once SOURCES tst_database_once.cpp tst_databa
   LAYER database LABELS mariadb)
 velmora_add_test(NAME tst_database_hosts SOURCES tst_database_hosts.cpp LAYER database
   LABELS mariadb)
+velmora_add_test(NAME tst_database_error_text SOURCES tst_database_error_text.cpp
+  tst_database_fixture.h LAYER database LABELS mariadb)

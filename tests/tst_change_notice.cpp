@@ -530,7 +530,10 @@ void TstChangeNotice::navigation_to_stale_page_loads_it_once() {
     RatesRecord rates;
     rates.insert(QStringLiteral("HAS"), RateEntry{QString(), QString(), 2900.0, 2950.0});
     // With a first record the board fetches nothing until its timer, which stays stopped.
-    MainWindow w({{"role", "admin"}}, rates, nullptr, testsupport::dead_base_url());
+    UserInfo admin;
+    admin.username = QStringLiteral("demo.admin");
+    admin.role = QStringLiteral("admin");
+    MainWindow w(admin, rates, nullptr, testsupport::dead_base_url());
     w.timer()->stop();
     w.resize(1366, 768);
     w.show();

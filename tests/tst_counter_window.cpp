@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLayout>
+#include <QMetaEnum>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableView>
@@ -32,7 +33,14 @@ RatesRecord has_rates() {
 
 // The window as it opens on a 1366 x 768 screen, whatever the test platform's screen is, with
 // the ticks left to the test.
-std::unique_ptr<MainWindow> make_window(const UserInfo& info = {{"role", "admin"}}) {
+UserInfo admin() {
+    UserInfo info;
+    info.username = QStringLiteral("demo.admin");
+    info.role = QStringLiteral("admin");
+    return info;
+}
+
+std::unique_ptr<MainWindow> make_window(const UserInfo& info = admin()) {
     auto w = std::make_unique<MainWindow>(info, has_rates(), nullptr, DEAD_URL);
     w->timer()->stop();
     w->resize(1366, 768);
@@ -79,7 +87,10 @@ void TstCounterWindow::logout_with_cart_asks() {
     QFETCH(bool, closed);
     QList<QStringList> asked;
     CustomMessageBox::set_answerer([&](CustomMessageBox& box) -> std::optional<QString> {
-        asked << QStringList{box.title(), box.message(), box.icon_type()} + box.buttons();
+        asked << QStringList{box.title(), box.message(),
+                             QString::fromLatin1(QMetaEnum::fromType<CustomMessageBox::Kind>()
+                                                     .valueToKey(int(box.icon_type())))} +
+                     box.buttons() + QStringList{box.default_button()};
         return answer;
     });
     const auto restore = qScopeGuard([] { CustomMessageBox::clear_answerer(); });
@@ -103,7 +114,7 @@ void TstCounterWindow::logout_with_cart_asks() {
     QCOMPARE(asked[0], QStringList({"Onay",
                                     "Sepette ürün var. Çıkış yapılırsa sepet silinir.\n"
                                     "Çıkmak istiyor musunuz?",
-                                    "Question", "Hayır", "Evet"}));
+                                    "Question", "Hayır", "Evet", "Hayır"}));
     if (!closed) QCOMPARE(w->pos_window()->cart_model()->rowCount(), 1);
 }
 

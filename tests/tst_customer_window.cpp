@@ -29,7 +29,7 @@ constexpr int SHOP = 4;
 struct ShownBox {
     QString title;
     QString message;
-    QString icon_type;
+    CustomMessageBox::Kind icon_type{};
 };
 
 // Types text key by key, Turkish letters included (QTest::keyClicks takes ASCII only).
@@ -628,7 +628,7 @@ void TstCustomerWindow::killed_connection_during_debt_stores_nothing() {
     QCOMPARE(p.boxes[0].title, QStringLiteral("Bağlantı Hatası"));
     QCOMPARE(p.boxes[0].message,
              QStringLiteral("İşlem sırasında sunucu bağlantısı koptu. Lütfen tekrar deneyin."));
-    QCOMPARE(p.boxes[0].icon_type, QString::fromLatin1(CustomMessageBox::Error));
+    QCOMPARE(p.boxes[0].icon_type, CustomMessageBox::Kind::Error);
     QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customer_transactions")).toInt(), 0);
     QCOMPARE(fx.scalar(QStringLiteral("SELECT current_balance FROM customers WHERE id = ?"), {id})
                  .toDouble(),

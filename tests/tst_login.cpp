@@ -21,13 +21,13 @@ namespace {
 struct ShownBox {
     QString title;
     QString message;
-    QString icon_type;
+    CustomMessageBox::Kind icon_type{};
     QStringList buttons;
 };
 
-const QString WARNING = QString::fromLatin1(CustomMessageBox::Warning);
-const QString QUESTION = QString::fromLatin1(CustomMessageBox::Question);
-const QString ERROR_KIND = QString::fromLatin1(CustomMessageBox::Error);
+constexpr CustomMessageBox::Kind WARNING = CustomMessageBox::Kind::Warning;
+constexpr CustomMessageBox::Kind QUESTION = CustomMessageBox::Kind::Question;
+constexpr CustomMessageBox::Kind ERROR_KIND = CustomMessageBox::Kind::Error;
 
 } // namespace
 
@@ -187,7 +187,7 @@ void TestLogin::failure_boxes() {
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(success.count(), 0);
-    QVERIFY(dialog.user_data().isEmpty());
+    QVERIFY(dialog.user_data().empty());
     QVERIFY(dialog.btn_login()->isEnabled());
     QCOMPARE(dialog.txt_username()->text(), QStringLiteral("  ali  "));
     QCOMPARE(dialog.txt_password()->text(), QStringLiteral("  gizli  "));
@@ -247,12 +247,13 @@ void TestLogin::online_login_opens_database_and_sets_shop() {
 
     const UserInfo info = dialog.user_data();
     QCOMPARE(success.first().first().value<UserInfo>(), info);
-    QCOMPARE(info.value("username").toString(), QStringLiteral("iki.admin"));
-    QCOMPARE(info.value("password").toString(), password);
-    QCOMPARE(info.value("role").toString(), QStringLiteral("admin"));
-    QCOMPARE(info.value("full_name").toString(), QStringLiteral("Ayşe Yılmaz"));
-    QCOMPARE(info.value("shop_id").toInt(), shop);
-    QCOMPARE(info.value("shop_name").toString(), QStringLiteral("Kuyumcu İkinci"));
+    QCOMPARE(info.username, QStringLiteral("iki.admin"));
+    QCOMPARE(info.role, QStringLiteral("admin"));
+    QCOMPARE(info.full_name, QStringLiteral("Ayşe Yılmaz"));
+    QCOMPARE(info.shop_id, shop);
+    QCOMPARE(info.shop_name, QStringLiteral("Kuyumcu İkinci"));
+    // The record the pages see has no password; the staff page's credentials hold it.
+    QCOMPARE(dialog.credentials(), (StaffCredentials{QStringLiteral("iki.admin"), password}));
     QCOMPARE(db_manager.current_shop_id(), shop);
     QCOMPARE(db_manager.url(),
              QStringLiteral("mysql://kuyum:db+%C5%9Fifre%401@127.0.0.1:3307/shopdb"));
@@ -275,10 +276,12 @@ void TestLogin::answer_without_optional_fields_uses_defaults() {
     QCOMPARE(db_manager.url(), QStringLiteral("mysql://:@localhost:3306/jewelry_db"));
     QCOMPARE(db_manager.current_shop_id(), 1);
     const UserInfo info = dialog.user_data();
-    QCOMPARE(info.value("username").toString(), QStringLiteral("kasa1"));
-    QCOMPARE(info.value("role").toString(), QStringLiteral("staff"));
-    QCOMPARE(user_shop_name(info), QStringLiteral("Velmora Kuyumculuk"));
-    QCOMPARE(user_shop_id(info), 1);
+    QCOMPARE(info.username, QStringLiteral("kasa1"));
+    QCOMPARE(info.role, QStringLiteral("staff"));
+    QCOMPARE(info.shop_name, QStringLiteral("Velmora Kuyumculuk"));
+    QCOMPARE(info.shop_id, 1);
+    QCOMPARE(dialog.credentials(),
+             (StaffCredentials{QStringLiteral("kasa1"), QStringLiteral("pw")}));
 }
 
 void TestLogin::database_password_is_form_encoded_and_never_printed() {
@@ -317,7 +320,7 @@ void TestLogin::unusable_database_settings_show_error_and_keep_dialog() {
             QStringLiteral("Veritabanı bağlantısı kurulamadı:\n").size());
     QVERIFY(dialog.isVisible());
     QCOMPARE(success.count(), 0);
-    QVERIFY(dialog.user_data().isEmpty());
+    QVERIFY(dialog.user_data().empty());
     QCOMPARE(db_manager.current_shop_id(), 1);
     QCOMPARE(dialog.txt_username()->text(), QStringLiteral("ali"));
     QVERIFY(dialog.btn_login()->isEnabled());
@@ -357,11 +360,12 @@ void TestLogin::offline_question() {
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(success.count(), 1);
         const UserInfo info = dialog.user_data();
-        QCOMPARE(QStringList(info.keys()), (QStringList{"password", "role", "username"}));
-        QCOMPARE(info.value("username").toString(), QStringLiteral("offline_user"));
-        QCOMPARE(info.value("role").toString(), QStringLiteral("admin"));
-        QCOMPARE(info.value("password").toString(),
-                 QString::fromUtf8(VELMORA_OFFLINE_PLACEHOLDER_PASSWORD));
+        QCOMPARE(info.username, QStringLiteral("offline_user"));
+        QCOMPARE(info.role, QStringLiteral("admin"));
+        QCOMPARE(info.shop_id, 1);
+        QCOMPARE(dialog.credentials(),
+                 (StaffCredentials{QStringLiteral("offline_user"),
+                                   QString::fromUtf8(VELMORA_OFFLINE_PLACEHOLDER_PASSWORD)}));
         QCOMPARE(db_manager.url(), QStringLiteral("sqlite:///jewelry_system.db"));
         QCOMPARE(db_manager.current_shop_id(), 1);
         QVERIFY(!testsupport::program_output(capture).contains(
@@ -370,7 +374,7 @@ void TestLogin::offline_question() {
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(success.count(), 0);
-        QVERIFY(dialog.user_data().isEmpty());
+        QVERIFY(dialog.user_data().empty());
         QCOMPARE(db_manager.is_open() ? db_manager.url() : QString(), before);
         QVERIFY(dialog.btn_login()->isEnabled());
     }
@@ -527,7 +531,7 @@ void TestLogin::forgot_password_shows_support_address() {
     QTest::mouseClick(dialog.btn_forgot(), Qt::LeftButton);
     QCOMPARE(boxes_.size(), 1);
     QCOMPARE(boxes_[0].title, QStringLiteral("Bilgi"));
-    QCOMPARE(boxes_[0].icon_type, QString::fromLatin1(CustomMessageBox::Information));
+    QCOMPARE(boxes_[0].icon_type, CustomMessageBox::Kind::Information);
     QCOMPARE(boxes_[0].message,
              QStringLiteral("Şifre sıfırlama talebi için lütfen sistem yöneticinizle veya\ndestek "
                             "ekibiyle iletişime geçiniz.\n\nDestek: ") +

@@ -232,30 +232,35 @@ void TestLoginClient::user_info_completion() {
         "user": {"id": 9, "username": "someone.else", "role": "admin", "full_name": "Ali Veli",
                  "password": "from-server"},
         "shop_id": 2, "shop_name": "Merkez Kuyum", "db_config": {}})");
-    const UserInfo info = LoginClient::make_user_info(answer, "  magaza.admin ", " gizli şifre ");
-    QCOMPARE(info.value("username").toString(), QStringLiteral("magaza.admin"));
-    QCOMPARE(info.value("password").toString(), QStringLiteral("gizli şifre"));
-    QCOMPARE(info.value("role").toString(), QStringLiteral("admin"));
-    QCOMPARE(info.value("full_name").toString(), QStringLiteral("Ali Veli"));
-    QCOMPARE(info.value("id").toInt(), 9);
-    QCOMPARE(info.value("shop_name").toString(), QStringLiteral("Merkez Kuyum"));
-    QCOMPARE(info.value("shop_id").toInt(), 2);
-    QCOMPARE(info.value("shop_id").typeId(), QMetaType::Int);
-    QCOMPARE(user_shop_id(info), 2);
-    QCOMPARE(user_role(info), QStringLiteral("admin"));
+    const UserInfo info = LoginClient::make_user_info(answer, "  magaza.admin ");
+    QCOMPARE(info.username, QStringLiteral("magaza.admin"));
+    QCOMPARE(info.role, QStringLiteral("admin"));
+    QCOMPARE(info.full_name, QStringLiteral("Ali Veli"));
+    QCOMPARE(info.shop_name, QStringLiteral("Merkez Kuyum"));
+    QCOMPARE(info.shop_id, 2);
+
+    // The secret is typed once and goes to the staff requests only.
+    const StaffCredentials login =
+        LoginClient::make_credentials("  magaza.admin ", " gizli şifre ");
+    QCOMPARE(login.username, QStringLiteral("magaza.admin"));
+    QCOMPARE(login.password, QStringLiteral("gizli şifre"));
+    QVERIFY(!login.empty());
+    QVERIFY(LoginClient::make_credentials("magaza.admin", "   ").empty());
 }
 
 void TestLoginClient::user_info_defaults() {
-    const UserInfo info = LoginClient::make_user_info(map_of(R"({"success": true})"), "k", "p");
-    QCOMPARE(info.value("shop_id").toInt(), 1);
-    QCOMPARE(info.value("shop_name").toString(), QStringLiteral("Velmora Kuyumculuk"));
-    QVERIFY(!info.contains("role"));
-    QCOMPARE(user_role(info), QStringLiteral("staff"));
-    QCOMPARE(info.size(), 4);
+    const UserInfo info = LoginClient::make_user_info(map_of(R"({"success": true})"), "k");
+    QCOMPARE(info.shop_id, 1);
+    QCOMPARE(info.shop_name, QStringLiteral("Velmora Kuyumculuk"));
+    QCOMPARE(info.role, QStringLiteral("staff"));
+    QCOMPARE(info.username, QStringLiteral("k"));
+    QVERIFY(info.full_name.isEmpty());
+    QVERIFY(!info.empty());
 
-    // A `user` that is not an object gives no base keys.
-    const UserInfo odd = LoginClient::make_user_info(map_of(R"({"user": "x"})"), "k", "p");
-    QCOMPARE(odd.size(), 4);
+    // A `user` that is not an object gives the same defaults.
+    const UserInfo odd = LoginClient::make_user_info(map_of(R"({"user": "x"})"), "k");
+    QCOMPARE(odd, info);
+    QVERIFY(UserInfo{}.empty());
 }
 
 void TestLoginClient::user_info_shop_id_kinds_data() {
@@ -284,22 +289,21 @@ void TestLoginClient::user_info_shop_id_kinds() {
     QFETCH(int, shop_id);
     if (!usable) {
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
-                                 LoginClient::make_user_info(map_of(answer), "k", "p"));
+                                 LoginClient::make_user_info(map_of(answer), "k"));
         return;
     }
-    QCOMPARE(LoginClient::make_user_info(map_of(answer), "k", "p").value("shop_id").toInt(),
-             shop_id);
+    QCOMPARE(LoginClient::make_user_info(map_of(answer), "k").shop_id, shop_id);
 }
 
 void TestLoginClient::offline_record() {
     const UserInfo info = LoginClient::make_offline_user_info();
-    QCOMPARE(info.size(), 3);
-    QCOMPARE(info.value("username").toString(), QStringLiteral("offline_user"));
-    QCOMPARE(info.value("role").toString(), QStringLiteral("admin"));
-    QCOMPARE(info.value("password").toString(),
-             QString::fromUtf8(VELMORA_OFFLINE_PLACEHOLDER_PASSWORD));
-    QCOMPARE(user_shop_id(info), 1);
-    QCOMPARE(user_shop_name(info), QStringLiteral("Velmora Kuyumculuk"));
+    QCOMPARE(info.username, QStringLiteral("offline_user"));
+    QCOMPARE(info.role, QStringLiteral("admin"));
+    QCOMPARE(info.shop_id, 1);
+    QCOMPARE(info.shop_name, QStringLiteral("Velmora Kuyumculuk"));
+    const StaffCredentials login = LoginClient::make_offline_credentials();
+    QCOMPARE(login.username, QStringLiteral("offline_user"));
+    QCOMPARE(login.password, QString::fromUtf8(VELMORA_OFFLINE_PLACEHOLDER_PASSWORD));
 }
 
 void TestLoginClient::request_fields() {
@@ -426,11 +430,11 @@ void TestLoginClient::against_stand_in() {
     QVERIFY(!captured.contains("p w@x/ş"));
     QCOMPARE(LoginClient::build_mysql_url(ok.data.value("db_config").toMap()),
              QStringLiteral("mysql://kuyum:db+pass%401@127.0.0.1:3317/merkez_db"));
-    const UserInfo info = LoginClient::make_user_info(ok.data, " merkez.admin ", "p w@x/ş");
-    QCOMPARE(info.value("role").toString(), QStringLiteral("admin"));
-    QCOMPARE(info.value("shop_id").toInt(), shop);
-    QCOMPARE(info.value("shop_name").toString(), QStringLiteral("Merkez Kuyum"));
-    QCOMPARE(info.value("username").toString(), QStringLiteral("merkez.admin"));
+    const UserInfo info = LoginClient::make_user_info(ok.data, " merkez.admin ");
+    QCOMPARE(info.role, QStringLiteral("admin"));
+    QCOMPARE(info.shop_id, shop);
+    QCOMPARE(info.shop_name, QStringLiteral("Merkez Kuyum"));
+    QCOMPARE(info.username, QStringLiteral("merkez.admin"));
     QVERIFY(!vendor.output().contains("p w@x/ş"));
 
     const LoginResult wrong = client.login("merkez.admin", "yanlış");

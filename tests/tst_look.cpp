@@ -136,7 +136,7 @@ void TstLook::arrows_on_every_page_of_main_window() {
     db_manager.init_db(QStringLiteral("sqlite:///") + dir.filePath(QStringLiteral("look.db")));
     schema::init_db();
     const auto close_session = qScopeGuard([] { SessionLocal().close(); });
-    MainWindow w(UserInfo{{"role", "admin"}}, RatesRecord{}, nullptr,
+    MainWindow w(UserInfo{.role = "admin"}, RatesRecord{}, nullptr,
                  QStringLiteral("http://127.0.0.1:1/api"));
     w.timer()->stop();
     for (int page = 0; page < w.stack()->count(); ++page) {

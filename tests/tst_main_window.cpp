@@ -153,7 +153,8 @@ void TestMainWindow::no_user_info_defaults() {
     QCOMPARE(visible_nav_texts(*w), QStringList{QStringLiteral("SATIŞ / POS")});
     QCOMPARE(w->stack()->count(), 5);
     QCOMPARE(w->stack()->currentIndex(), 0);
-    QVERIFY(w->staff_window()->user_info().isEmpty());
+    QVERIFY(w->staff_window()->user_info().empty());
+    QVERIFY(!w->staff_window()->has_credentials());
     QVERIFY(w->windowFlags() & Qt::FramelessWindowHint);
     // Unresized, the window takes the size the screen allows, centred on it.
     MainWindow fresh({}, sample_rates(), nullptr, DEAD_URL);
@@ -177,18 +178,21 @@ void TestMainWindow::roles_data() {
 void TestMainWindow::roles() {
     QFETCH(QString, role);
     QFETCH(QStringList, buttons);
-    const UserInfo info{{"role", role},
-                        {"username", "magaza.ali"},
-                        {"password", "pw"},
-                        {"shop_id", 7},
-                        {"shop_name", "Altın <Saray>"}};
+    UserInfo info;
+    info.role = role;
+    info.username = QStringLiteral("magaza.ali");
+    info.shop_id = 7;
+    info.shop_name = QStringLiteral("Altın <Saray>");
     auto w = make_window(info);
+    // Only an administrator's staff page keeps the login's secret.
+    w->set_staff_credentials({QStringLiteral("magaza.ali"), QStringLiteral("pw")});
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QCOMPARE(visible_nav_texts(*w), buttons);
     QCOMPARE(w->current_shop_id(), 7);
     QVERIFY(w->title_label()->text().contains(QStringLiteral("Altın &lt;Saray&gt;")));
     QCOMPARE(w->staff_window()->user_info(), info);
+    QCOMPARE(w->staff_window()->has_credentials(), role == QLatin1String("admin"));
     // Even driven directly, the other pages stay out of reach for other roles.
     const bool admin = role == QLatin1String("admin");
     w->on_nav_clicked(w->btn_group()->button(1));
@@ -199,7 +203,7 @@ void TestMainWindow::roles() {
 }
 
 void TestMainWindow::admin_navigation_reaches_every_page() {
-    auto w = make_window({{"role", "admin"}});
+    auto w = make_window(UserInfo{.role = "admin"});
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     for (int id : {1, 2, 4, 0, 3}) {
@@ -231,8 +235,9 @@ void TestMainWindow::nav_click_reloads_staff_page() {
     QVERIFY(vendor.add_user(shop, "magaza.kasa1", "Ayşe Kaya", "staff", "k1"));
     QVERIFY2(vendor.start(), qPrintable(vendor.last_error()));
 
-    auto w = make_window({{"role", "admin"}, {"username", "magaza.admin"}, {"password", "secret"}},
-                         sample_rates(), vendor.base_url());
+    auto w = make_window(UserInfo{.username = "magaza.admin", .role = "admin"}, sample_rates(),
+                         vendor.base_url());
+    w->set_staff_credentials({QStringLiteral("magaza.admin"), QStringLiteral("secret")});
     w->show();
     QListWidget* list = w->staff_window()->staff_list();
     for (int round = 1; round <= 2; ++round) {
@@ -251,21 +256,23 @@ void TestMainWindow::nav_click_reloads_staff_page() {
 void TestMainWindow::press_starts_data() {
     QTest::addColumn<QPoint>("pos");
     QTest::addColumn<bool>("maximized");
-    QTest::addColumn<QString>("edge");
+    QTest::addColumn<Qt::Edges>("edge");
     QTest::addColumn<bool>("moves");
-    QTest::newRow("top-left corner") << QPoint(3, 3) << false << "top-left" << false;
-    QTest::newRow("top band") << QPoint(100, 3) << false << "top" << false;
-    QTest::newRow("title bar") << QPoint(100, 20) << false << "" << true;
-    QTest::newRow("below the drag band") << QPoint(100, 46) << false << "" << false;
-    QTest::newRow("right edge") << QPoint(1362, 400) << false << "right" << false;
-    QTest::newRow("bottom-right") << QPoint(1364, 766) << false << "bottom-right" << false;
-    QTest::newRow("maximised corner moves") << QPoint(3, 3) << true << "" << true;
+    QTest::newRow("top-left corner")
+        << QPoint(3, 3) << false << (Qt::TopEdge | Qt::LeftEdge) << false;
+    QTest::newRow("top band") << QPoint(100, 3) << false << Qt::Edges(Qt::TopEdge) << false;
+    QTest::newRow("title bar") << QPoint(100, 20) << false << Qt::Edges() << true;
+    QTest::newRow("below the drag band") << QPoint(100, 46) << false << Qt::Edges() << false;
+    QTest::newRow("right edge") << QPoint(1362, 400) << false << Qt::Edges(Qt::RightEdge) << false;
+    QTest::newRow("bottom-right") << QPoint(1364, 766) << false << (Qt::BottomEdge | Qt::RightEdge)
+                                  << false;
+    QTest::newRow("maximised corner moves") << QPoint(3, 3) << true << Qt::Edges() << true;
 }
 
 void TestMainWindow::press_starts() {
     QFETCH(QPoint, pos);
     QFETCH(bool, maximized);
-    QFETCH(QString, edge);
+    QFETCH(Qt::Edges, edge);
     QFETCH(bool, moves);
     auto w = make_window();
     w->show();
@@ -274,14 +281,14 @@ void TestMainWindow::press_starts() {
         w->showMaximized();
         QTRY_VERIFY(w->isMaximized());
         // The band test must not depend on what size the platform gives a maximised window.
-        QCOMPARE(w->get_resize_edge(QPoint(w->width() - 2, w->height() / 2)), QString());
+        QCOMPARE(w->get_resize_edge(QPoint(w->width() - 2, w->height() / 2)), Qt::Edges());
     }
     QCOMPARE(w->get_resize_edge(pos), edge);
 
     QMouseEvent press(QEvent::MouseButtonPress, pos, w->mapToGlobal(pos), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w.get(), &press);
-    QCOMPARE(w->is_resizing(), !edge.isEmpty());
+    QCOMPARE(w->is_resizing(), bool(edge));
     QCOMPARE(w->resize_edge(), edge);
     QCOMPARE(w->is_dragging(), moves);
 
@@ -290,7 +297,7 @@ void TestMainWindow::press_starts() {
     QApplication::sendEvent(w.get(), &release);
     QVERIFY(!w->is_resizing());
     QVERIFY(!w->is_dragging());
-    QCOMPARE(w->resize_edge(), QString());
+    QCOMPARE(w->resize_edge(), Qt::Edges());
     QCOMPARE(w->cursor().shape(), Qt::ArrowCursor);
 
     // The right button starts nothing.
@@ -330,7 +337,7 @@ void TestMainWindow::resize_below_minimum_is_not_applied() {
     QMouseEvent press(QEvent::MouseButtonPress, start, global, Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(w.get(), &press);
-    QCOMPARE(w->resize_edge(), QStringLiteral("left"));
+    QCOMPARE(w->resize_edge(), Qt::Edges(Qt::LeftEdge));
 
     // 300 px to the right: 1066 wide, applied.
     QMouseEvent step(QEvent::MouseMove, start, global + QPoint(300, 0), Qt::NoButton,
@@ -401,7 +408,7 @@ void TestMainWindow::fits_small_screens() {
     // Sizes as the program shows them: with the application's theme.
     qApp->setStyleSheet(WHITE_GOLD_THEME);
     const auto unthemed = qScopeGuard([] { qApp->setStyleSheet(QString()); });
-    auto w = make_window({{"role", "admin"}});
+    auto w = make_window(UserInfo{.role = "admin"});
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QTRY_VERIFY2(

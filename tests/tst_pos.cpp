@@ -201,7 +201,7 @@ void TstPos::scan_not_found() {
     QCOMPARE(fx.boxes.size(), 1);
     QCOMPARE(fx.boxes[0].title, QString("Bulunamadı"));
     QCOMPARE(fx.boxes[0].message, QString("YOK-1 barkodlu ürün bulunamadı!"));
-    QCOMPARE(fx.boxes[0].icon_type, QString("Warning"));
+    QCOMPARE(fx.boxes[0].icon_type, CustomMessageBox::Kind::Warning);
     // Emptied, so the next scan never joins this code.
     QCOMPARE(page.barcode_input()->text(), QString());
     QCOMPARE(page.current_qty(), 3);
@@ -472,20 +472,20 @@ void TstPos::database_failure_shows_message_data() {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("prefix");
+    QTest::addColumn<bool>("explained"); // a Turkish sentence, the driver's text on "Detay"
     for (const char* b : {"sqlite", "mariadb"}) {
-        QTest::addRow("%s: coin", b)
-            << b << "coin"
-            << "Hata"
-            << "İşlem sırasında bir hata oluştu. Lütfen tekrar deneyin.\nDetay: ";
+        QTest::addRow("%s: coin", b) << b << "coin"
+                                     << "Hata"
+                                     << "İşlem sırasında bir hata oluştu. " << true;
         QTest::addRow("%s: manual piece", b) << b << "manual"
                                              << "Veritabanı Hatası"
-                                             << "Ürün eklenirken hata: ";
+                                             << "Ürün eklenirken hata: " << true;
         QTest::addRow("%s: scan", b) << b << "scan"
                                      << "Hata"
-                                     << "";
+                                     << "" << true;
         QTest::addRow("%s: checkout", b) << b << "checkout"
                                          << "Hata"
-                                         << "";
+                                         << "" << false;
     }
 }
 
@@ -493,6 +493,7 @@ void TstPos::database_failure_shows_message() {
     QFETCH(QString, operation);
     QFETCH(QString, title);
     QFETCH(QString, prefix);
+    QFETCH(bool, explained);
     PosFixture fx;
     POS_OPEN(fx);
     fx.add_product("P-1", "Kolye", "Kolye", 1.0, 0.916, 0.0, 5);
@@ -516,9 +517,17 @@ void TstPos::database_failure_shows_message() {
 
     QCOMPARE(fx.boxes.size(), 1);
     QCOMPARE(fx.boxes[0].title, title);
-    QCOMPARE(fx.boxes[0].icon_type, QString("Error"));
+    QCOMPARE(fx.boxes[0].icon_type, CustomMessageBox::Kind::Error);
     QVERIFY2(fx.boxes[0].message.startsWith(prefix) && fx.boxes[0].message.size() > prefix.size(),
              qPrintable(fx.boxes[0].message));
+    if (explained) {
+        const QStringList lines = fx.boxes[0].message.split('\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].endsWith("deneyin.") || lines[0].endsWith("haber verin."),
+                 qPrintable(lines[0]));
+        QVERIFY2(lines[1].startsWith("Detay: ") && lines[1].contains("products"),
+                 qPrintable(lines[1]));
+    }
     QCOMPARE(cart_rows(page), 1);
     QCOMPARE(page.current_qty(), 3); // a failed press keeps the keypad
     QVERIFY(!fx.session().in_transaction());

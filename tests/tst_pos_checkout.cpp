@@ -272,7 +272,7 @@ void TstPosCheckout::checkout_deleted_product_fails_cleanly() {
     QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
     QCOMPARE(fx.boxes.size(), 1);
     QCOMPARE(fx.boxes[0].title, QString("Hata"));
-    QCOMPARE(fx.boxes[0].icon_type, QString("Error"));
+    QCOMPARE(fx.boxes[0].icon_type, CustomMessageBox::Kind::Error);
     QVERIFY2(fx.boxes[0].message.contains("Silinen Yüzük"), qPrintable(fx.boxes[0].message));
     QCOMPARE(fx.count("sales"), 0);
     QCOMPARE(fx.count("sale_items"), 0);

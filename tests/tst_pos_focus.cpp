@@ -45,8 +45,22 @@ bool show_modal_and_close(QDialog& dialog, Qt::Key key) {
     return QTest::qWaitFor([&] { return !dialog.isVisible(); });
 }
 
+// Shows a box as the modal window it is in the program and lets the scanner type a code and
+// Enter into whatever has the keyboard there; true once the box has closed.
+bool show_modal_and_scan(QDialog& dialog, const QString& code) {
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    dialog.activateWindow();
+    if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; })) return false;
+    QWidget* target = focused();
+    if (!target || target->window() != &dialog) return false;
+    QTest::keyClicks(target, code);
+    QTest::keyClick(focused(), Qt::Key_Return);
+    return QTest::qWaitFor([&] { return !dialog.isVisible(); });
+}
+
 UserInfo admin() {
-    return UserInfo{{"role", "admin"}, {"username", "kasa"}, {"shop_id", 1}};
+    return UserInfo{.username = "kasa", .role = "admin", .shop_id = 1};
 }
 
 QAbstractButton* nav_button(MainWindow& w, int id) {
@@ -88,6 +102,8 @@ private slots:
     void typed_quantity_in_cart();
     void dialogs_give_focus_back_data() { backend_and_mode_rows(); }
     void dialogs_give_focus_back();
+    void scan_into_an_open_box_data() { backend_and_mode_rows(); }
+    void scan_into_an_open_box();
     void page_buttons_take_no_focus_data() { VELMORA_BACKEND_ROWS(); }
     void page_buttons_take_no_focus();
     void scans_never_join_data();
@@ -252,6 +268,31 @@ void TstPosFocus::dialogs_give_focus_back() {
     QCOMPARE(focused(), field);
     QVERIFY(scan_keys("BIL-10001"));
     QCOMPARE(cart_rows(*page), 1);
+}
+
+// A scan that lands in an open box is answered by the box's default button, the box closes
+// and the counter has the keyboard again for the scan that follows.
+void TstPosFocus::scan_into_an_open_box() {
+    OPEN_COUNTER(fx, counter, mode);
+    POSWindow* page = counter.page;
+    QLineEdit* field = counter.field;
+    QList<std::optional<QString>> answers;
+    CustomMessageBox::set_answerer([&](CustomMessageBox& box) -> std::optional<QString> {
+        fx.boxes.append({box.title(), box.message(), box.icon_type()});
+        if (!show_modal_and_scan(box, QStringLiteral("BIL-10001"))) return std::nullopt;
+        answers << box.result_btn();
+        return box.result_btn();
+    });
+
+    QVERIFY(scan_keys("YOK-1"));
+    QCOMPARE(fx.boxes.size(), 1);
+    QCOMPARE(fx.boxes.first().title, QString("Bulunamadı"));
+    QCOMPARE(answers, (QList<std::optional<QString>>{QStringLiteral("Tamam")}));
+    QCOMPARE(cart_rows(*page), 0); // the code typed into the box went nowhere else
+    QTRY_COMPARE(focused(), field);
+    QVERIFY(scan_keys("BIL-10001"));
+    QCOMPARE(cart_rows(*page), 1);
+    QCOMPARE(focused(), field);
 }
 
 // Whatever button of the counter or the navigation is pressed, none keeps the focus.

@@ -58,7 +58,7 @@ inline ReportResult run_worker(ReportsWorker& w) {
     return spy.isEmpty() ? ReportResult{} : spy.first().first().value<ReportResult>();
 }
 
-inline ReportResult run_lines(const QString& type, const QDate& first, const QDate& last,
+inline ReportResult run_lines(ReportType type, const QDate& first, const QDate& last,
                               int shop_id = 1) {
     ReportsWorker w(type, QDateTime(first, QTime(0, 0, 0)), QDateTime(last, QTime(23, 59, 59)),
                     std::nullopt, shop_id);
@@ -68,7 +68,7 @@ inline ReportResult run_lines(const QString& type, const QDate& first, const QDa
 inline ReportResult run_stock(const QDateTime& now,
                               const std::optional<ReportsWorker::Range>& range = std::nullopt,
                               int shop_id = 1) {
-    ReportsWorker w(QStringLiteral("stock"), now, now, range, shop_id);
+    ReportsWorker w(ReportType::Stock, now, now, range, shop_id);
     w.set_now(now);
     return run_worker(w);
 }

@@ -28,7 +28,8 @@ using namespace reporttest;
 namespace {
 
 struct Box {
-    QString title, message, icon;
+    QString title, message;
+    CustomMessageBox::Kind icon{};
 };
 
 // Records every message box instead of showing it.
@@ -320,17 +321,17 @@ void TstReportWindow::keys_press_buttons_and_switch_tabs() {
         ReportsWorker* before = page.worker();
         QTest::keyClick(b, Qt::Key_Space);
         QVERIFY(page.worker() != before);
-        QCOMPARE(page.worker()->report_type(), QStringLiteral("sales"));
+        QCOMPARE(page.worker()->report_type(), ReportType::Sales);
         QVERIFY(applied.wait(++expected));
     }
     QTabBar* bar = page.tabs()->tabBar();
     bar->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(bar->hasFocus());
-    for (const char* type : {"purchase", "stock"}) {
+    for (const ReportType type : {ReportType::Purchase, ReportType::Stock}) {
         QTest::keyClick(bar, Qt::Key_Right);
-        QCOMPARE(page.worker()->report_type(), QString::fromLatin1(type));
+        QCOMPARE(page.worker()->report_type(), type);
         QVERIFY(applied.wait(++expected));
-        QCOMPARE(applied.spy.last().first().toString(), QString::fromLatin1(type));
+        QCOMPARE(applied.spy.last().first().value<ReportType>(), type);
     }
     page.btn_compare()->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(page.btn_compare()->hasFocus());
@@ -465,7 +466,7 @@ void TstReportWindow::stock_cards_from_results() {
     QCOMPARE(label_text(cards[0], "stock_change"), QStringLiteral("%0.0"));
 
     ReportResult r;
-    r.type = QStringLiteral("stock");
+    r.type = ReportType::Stock;
     r.stock = standard(current, past, {{"Çeyrek", 3}, {"Tam", 3}, {"Yarım", 9}},
                        {{"Tam", 4}, {"Yarım", 8}, {"Gremse", 0}});
     page.on_worker_finished(r);
@@ -500,7 +501,7 @@ void TstReportWindow::comparison_shows_one_titled_card() {
     page.tabs()->setCurrentIndex(2);
     QVERIFY(applied.wait(2));
     ReportResult r;
-    r.type = QStringLiteral("stock");
+    r.type = ReportType::Stock;
     r.stock.mode = QStringLiteral("custom");
     r.stock.bal_start = 80.0;
     r.stock.bal_end = 90.0;
@@ -598,7 +599,7 @@ void TstReportWindow::worker_error_leaves_page() {
     QVERIFY(applied.wait(2));
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].title, QStringLiteral("Rapor Hatası"));
-    QCOMPARE(boxes.boxes[0].icon, QStringLiteral("Error"));
+    QCOMPARE(boxes.boxes[0].icon, CustomMessageBox::Kind::Error);
     QVERIFY2(boxes.boxes[0].message.startsWith("Veri çekilirken hata oluştu:\n"),
              qPrintable(boxes.boxes[0].message));
     QVERIFY(boxes.boxes[0].message.contains("sale_items"));
@@ -812,7 +813,7 @@ void TstReportWindow::page_fits_main_window() {
     add_sale(fx, "SALE", QDateTime(today, QTime(0, 10)), {{piece, 1, 31250.0}, {yeni, 2, 5120.0}});
     qApp->setStyleSheet(WHITE_GOLD_THEME);
     const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
-    MainWindow w(UserInfo{{"role", "admin"}}, RatesRecord{}, nullptr,
+    MainWindow w(UserInfo{.role = "admin"}, RatesRecord{}, nullptr,
                  QStringLiteral("http://127.0.0.1:1/api"));
     w.timer()->stop();
     ReportsWindow* page = w.reports_window();

@@ -39,8 +39,8 @@ private slots:
     void failure_reports_once_and_releases();
     void coin_without_count_fails_data();
     void coin_without_count_fails();
-    void unknown_type_gives_empty_result_data() { VELMORA_BACKEND_ROWS(); }
-    void unknown_type_gives_empty_result();
+    void each_type_fills_only_its_part_data() { VELMORA_BACKEND_ROWS(); }
+    void each_type_fills_only_its_part();
     void report_indexes_also_on_existing_tables_data() { VELMORA_BACKEND_ROWS(); }
     void report_indexes_also_on_existing_tables();
 };
@@ -55,9 +55,9 @@ void TstReportWorker::day_bounds() {
     add_sale(fx, "PURCHASE", QDateTime(DAY, QTime(12, 0, 0)), {{p, 1, 500.0}});
     if (!fx.mysql) // the SQLite file keeps fractions: the last second is the day's to its end
         add_sale(fx, "SALE", QDateTime(DAY, QTime(23, 59, 59, 400)), {{p, 1, 250.0}});
-    const ReportResult r = run_lines("sales", DAY, DAY);
+    const ReportResult r = run_lines(ReportType::Sales, DAY, DAY);
     QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
-    QCOMPARE(r.type, QStringLiteral("sales"));
+    QCOMPARE(r.type, ReportType::Sales);
     QList<double> prices;
     for (const ReportLine& l : r.lines)
         prices << l.price;
@@ -67,8 +67,8 @@ void TstReportWorker::day_bounds() {
         QCOMPARE(prices, (QList<double>{250.0, 200.0, 100.0}));
     QCOMPARE(r.lines.last().date, QDateTime(DAY, QTime(0, 0, 0)));
 
-    const ReportResult bought = run_lines("purchase", DAY, DAY);
-    QCOMPARE(bought.type, QStringLiteral("purchase"));
+    const ReportResult bought = run_lines(ReportType::Purchase, DAY, DAY);
+    QCOMPARE(bought.type, ReportType::Purchase);
     QCOMPARE(bought.lines.size(), 1);
     QCOMPARE(bought.lines[0].price, 500.0);
 }
@@ -77,7 +77,7 @@ void TstReportWorker::empty_period() {
     OPEN_BACKEND(fx);
     const qint64 p = add_product(fx, "Yüzük", "Yüzük", 3.0, 1);
     add_sale(fx, "SALE", QDateTime(DAY, QTime(9, 0)), {{p}});
-    const ReportResult r = run_lines("sales", DAY.addDays(1), DAY.addDays(3));
+    const ReportResult r = run_lines(ReportType::Sales, DAY.addDays(1), DAY.addDays(3));
     QVERIFY(r.error.isEmpty());
     QVERIFY(r.lines.isEmpty());
 }
@@ -90,7 +90,7 @@ void TstReportWorker::line_fields() {
              {{piece, 2, 31000.5, QVariant()}, {coin, 3, 5120.0, 12.5}});
     // Name and category are the product's present ones.
     fx.raw_exec("UPDATE products SET name = 'Burma Bilezik' WHERE id = ?", {piece});
-    const ReportResult r = run_lines("sales", DAY, DAY);
+    const ReportResult r = run_lines(ReportType::Sales, DAY, DAY);
     QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
     QCOMPARE(r.lines.size(), 2);
     QMap<QString, ReportLine> by_name;
@@ -220,7 +220,7 @@ void TstReportWorker::other_shop_never_counted() {
     add_sale(fx, "PURCHASE", TODAY_10, {{theirs, 2, 70.0}}, 3);
     // Items of this shop that name another shop's products count neither.
     add_sale(fx, "SALE", TODAY_10, {{theirs, 1, 70.0}, {their_coin, 2}}, 2);
-    const ReportResult lines = run_lines("sales", DAY, DAY, 2);
+    const ReportResult lines = run_lines(ReportType::Sales, DAY, DAY, 2);
     QCOMPARE(lines.lines.size(), 1);
     QCOMPARE(lines.lines[0].product_name, QStringLiteral("Benim"));
     const ReportResult r = run_stock(NOW, std::nullopt, 2);
@@ -229,7 +229,7 @@ void TstReportWorker::other_shop_never_counted() {
     QCOMPARE(r.stock.data.value("daily").gram, 2.0);
     QVERIFY(r.stock.data.value("daily").sarrafiye.isEmpty());
     // A worker asked for a shop other than the active one reads nothing.
-    const ReportResult foreign = run_lines("sales", DAY, DAY, 3);
+    const ReportResult foreign = run_lines(ReportType::Sales, DAY, DAY, 3);
     QVERIFY(!foreign.error.isEmpty());
     QVERIFY(foreign.lines.isEmpty());
 }
@@ -240,11 +240,10 @@ void TstReportWorker::failure_reports_once_and_releases() {
     add_sale(fx, "SALE", TODAY_10, {{p}});
     fx.raw_exec("DROP TABLE sale_items");
     const QStringList connections = QSqlDatabase::connectionNames();
-    for (const char* type : {"sales", "stock"}) {
-        const ReportResult r = QLatin1String(type) == QLatin1String("stock")
-                                   ? run_stock(NOW)
-                                   : run_lines(QString::fromLatin1(type), DAY, DAY);
-        QCOMPARE(r.type, QString::fromLatin1(type));
+    for (const ReportType type : {ReportType::Sales, ReportType::Stock}) {
+        const ReportResult r =
+            type == ReportType::Stock ? run_stock(NOW) : run_lines(type, DAY, DAY);
+        QCOMPARE(r.type, type);
         QVERIFY(!r.error.isEmpty());
         QVERIFY2(r.error.contains("sale_items"), qPrintable(r.error));
         QVERIFY(r.lines.isEmpty());
@@ -289,14 +288,18 @@ void TstReportWorker::coin_without_count_fails() {
     }
 }
 
-void TstReportWorker::unknown_type_gives_empty_result() {
+void TstReportWorker::each_type_fills_only_its_part() {
     OPEN_BACKEND(fx);
-    ReportsWorker w(QStringLiteral("customers"), NOW, NOW);
-    const ReportResult r = run_worker(w);
-    QCOMPARE(r.type, QStringLiteral("customers"));
-    QVERIFY(r.error.isEmpty());
-    QVERIFY(r.lines.isEmpty());
-    QVERIFY(r.stock.mode.isEmpty());
+    const qint64 p = add_product(fx, "Kolye", "Kolye", 2.0, 1);
+    add_sale(fx, "SALE", TODAY_10, {{p}});
+    for (const ReportType type : {ReportType::Sales, ReportType::Purchase, ReportType::Stock}) {
+        const ReportResult r =
+            type == ReportType::Stock ? run_stock(NOW) : run_lines(type, DAY, DAY);
+        QCOMPARE(r.type, type);
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        QCOMPARE(r.lines.size(), type == ReportType::Sales ? 1 : 0);
+        QCOMPARE(r.stock.mode.isEmpty(), type != ReportType::Stock);
+    }
 }
 
 // Columns of an index in their order, read from the database's own catalogue.

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMetaEnum>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -46,6 +47,8 @@ void act_on_modal_box(const QString& action) {
             box->findChild<QPushButton*>(QStringLiteral("CloseButton"))->click();
         } else if (action == QLatin1String("escape")) {
             QTest::keyClick(box, Qt::Key_Escape);
+        } else if (action == QLatin1String("enter")) {
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
         } else {
             for (QPushButton* button : row_buttons(*box))
                 if (button->text() == action) button->click();
@@ -82,6 +85,9 @@ private slots:
     void info_result_codes();
     void three_buttons_in_order_and_right_aligned();
     void answerer_sees_the_built_box();
+    void enter_presses_the_default_button_data();
+    void enter_presses_the_default_button();
+    void focused_button_shows_a_ring();
     void multiline_and_long_messages();
     void centred_on_main_window_for_a_page_parent();
     void centred_on_screen_without_parent();
@@ -181,6 +187,7 @@ void TestShell::question_result_data() {
     QTest::newRow("escape") << "escape" << std::optional<QString>();
     QTest::newRow("Evet") << "Evet" << std::optional<QString>(QStringLiteral("Evet"));
     QTest::newRow("Hayır") << "Hayır" << std::optional<QString>(QStringLiteral("Hayır"));
+    QTest::newRow("enter") << "enter" << std::optional<QString>(QStringLiteral("Hayır"));
 }
 
 void TestShell::question_result() {
@@ -198,6 +205,7 @@ void TestShell::info_result_codes_data() {
     QTest::newRow("Tamam") << "Tamam" << int(QDialog::Accepted);
     QTest::newRow("close button") << "close" << int(QDialog::Rejected);
     QTest::newRow("escape") << "escape" << int(QDialog::Rejected);
+    QTest::newRow("enter") << "enter" << int(QDialog::Accepted);
 }
 
 void TestShell::info_result_codes() {
@@ -213,7 +221,7 @@ void TestShell::info_result_codes() {
 void TestShell::three_buttons_in_order_and_right_aligned() {
     const QStringList texts{QStringLiteral("Bir"), QStringLiteral("İki"), QStringLiteral("Üç")};
     CustomMessageBox box(nullptr, QStringLiteral("Seçim"), QStringLiteral("Hangisi?"),
-                         QString::fromLatin1(CustomMessageBox::Question), texts);
+                         CustomMessageBox::Kind::Question, texts);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
 
@@ -222,8 +230,9 @@ void TestShell::three_buttons_in_order_and_right_aligned() {
     QStringList shown;
     for (QPushButton* b : buttons) {
         shown << b->text();
-        QVERIFY(!b->isDefault());
-        QVERIFY(!b->autoDefault());
+        // The last answer is the default; every answer takes Enter while it has the focus.
+        QCOMPARE(b->isDefault(), b == buttons.last());
+        QVERIFY(b->autoDefault());
         QVERIFY(b->width() >= 80);
     }
     QCOMPARE(shown, texts);
@@ -257,26 +266,113 @@ void TestShell::three_buttons_in_order_and_right_aligned() {
 void TestShell::answerer_sees_the_built_box() {
     QStringList seen;
     CustomMessageBox::set_answerer([&](CustomMessageBox& box) -> std::optional<QString> {
-        seen << box.title() << box.message() << box.icon_type() << box.buttons().join('|');
+        seen << box.title() << box.message()
+             << QString::fromLatin1(
+                    QMetaEnum::fromType<CustomMessageBox::Kind>().valueToKey(int(box.icon_type())))
+             << box.buttons().join('|') << box.default_button();
         return box.buttons().last();
     });
     QCOMPARE(CustomMessageBox::show_question(nullptr, QStringLiteral("Onay"),
                                              QStringLiteral("Sil?"),
                                              {QStringLiteral("Evet"), QStringLiteral("iptal")}),
              std::optional<QString>(QStringLiteral("iptal")));
-    QCOMPARE(seen, (QStringList{"Onay", "Sil?", "Question", "Evet|iptal"}));
+    QCOMPARE(seen, (QStringList{"Onay", "Sil?", "Question", "Evet|iptal", "iptal"}));
 
     seen.clear();
     QCOMPARE(
         CustomMessageBox::show_warning(nullptr, QStringLiteral("Uyarı"), QStringLiteral("Dikkat")),
         int(QDialog::Accepted));
-    QCOMPARE(seen, (QStringList{"Uyarı", "Dikkat", "Warning", "Tamam"}));
+    QCOMPARE(seen, (QStringList{"Uyarı", "Dikkat", "Warning", "Tamam", "Tamam"}));
 
     CustomMessageBox::set_answerer([](CustomMessageBox&) { return std::optional<QString>(); });
     QCOMPARE(CustomMessageBox::show_error(nullptr, QStringLiteral("Hata"), QStringLiteral("x")),
              int(QDialog::Rejected));
     QCOMPARE(CustomMessageBox::show_question(nullptr, QStringLiteral("Onay"), QStringLiteral("?")),
              std::optional<QString>());
+}
+
+void TestShell::enter_presses_the_default_button_data() {
+    QTest::addColumn<CustomMessageBox::Kind>("kind");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QString>("asked_default");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("tabs");
+    QTest::addColumn<QString>("expected");
+    using K = CustomMessageBox::Kind;
+    const QStringList yes_no{QStringLiteral("Evet"), QStringLiteral("Hayır")};
+    const QStringList yes_cancel{QStringLiteral("Evet"), QStringLiteral("iptal")};
+    QTest::newRow("info") << K::Information << QStringList{} << ""
+                          << "" << 0 << "Tamam";
+    QTest::newRow("error") << K::Error << QStringList{} << ""
+                           << "" << 0 << "Tamam";
+    QTest::newRow("delete question") << K::Question << yes_no << ""
+                                     << "" << 0 << "Hayır";
+    QTest::newRow("customer delete") << K::Question << yes_cancel << ""
+                                     << "" << 0 << "iptal";
+    QTest::newRow("scan into a question") << K::Question << yes_no << ""
+                                          << "BIL-10001" << 0 << "Hayır";
+    QTest::newRow("scan into an info") << K::Warning << QStringList{} << ""
+                                       << "CY-1" << 0 << "Tamam";
+    QTest::newRow("tab to Evet") << K::Question << yes_no << ""
+                                 << "" << 1 << "Evet";
+    QTest::newRow("tab round") << K::Question << yes_no << ""
+                               << "" << 2 << "Hayır";
+    QTest::newRow("caller's default") << K::Question << yes_no << "Evet"
+                                      << "" << 0 << "Evet";
+    QTest::newRow("unknown default") << K::Question << yes_no << "Tamam"
+                                     << "" << 0 << "Hayır";
+    QTest::newRow("three answers") << K::Question << QStringList{"Bir", "İki", "Üç"} << ""
+                                   << "" << 0 << "Üç";
+}
+
+// The real box, shown and active, driven by the keys a cashier or a scanner sends.
+void TestShell::enter_presses_the_default_button() {
+    QFETCH(CustomMessageBox::Kind, kind);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, asked_default);
+    QFETCH(QString, typed);
+    QFETCH(int, tabs);
+    QFETCH(QString, expected);
+    CustomMessageBox box(nullptr, QStringLiteral("Onay"), QStringLiteral("Emin misiniz?"), kind,
+                         buttons, asked_default);
+    box.show();
+    box.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    QTRY_VERIFY(qobject_cast<QPushButton*>(QApplication::focusWidget()));
+    auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    QCOMPARE(focused->window(), &box);
+    QCOMPARE(focused->text(), box.default_button());
+    QVERIFY(focused->isDefault());
+
+    if (!typed.isEmpty()) QTest::keyClicks(QApplication::focusWidget(), typed);
+    for (int i = 0; i < tabs; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(box.isVisible()); // letters alone answer nothing
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!box.isVisible());
+    QCOMPARE(box.result(), int(QDialog::Accepted));
+    QCOMPARE(box.result_btn(), std::optional<QString>(expected));
+}
+
+// The answer that Enter would press is marked: the focused button looks different from the
+// same button without the focus.
+void TestShell::focused_button_shows_a_ring() {
+    CustomMessageBox box(nullptr, QStringLiteral("Onay"), QStringLiteral("Sil?"),
+                         CustomMessageBox::Kind::Question,
+                         {QStringLiteral("Evet"), QStringLiteral("Hayır")});
+    box.show();
+    box.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    const QList<QPushButton*> buttons = row_buttons(box);
+    QCOMPARE(buttons.size(), 2);
+    QPushButton* no = buttons.last();
+    QTRY_VERIFY(no->hasFocus());
+    const QImage with_focus = no->grab().toImage();
+    QTest::keyClick(no, Qt::Key_Tab);
+    QTRY_VERIFY(buttons.first()->hasFocus());
+    const QImage without_focus = no->grab().toImage();
+    QCOMPARE(with_focus.size(), without_focus.size());
+    QVERIFY(with_focus != without_focus);
 }
 
 void TestShell::multiline_and_long_messages() {

@@ -4,6 +4,7 @@
 #include "ui/staff_worker.h"
 #include "vendor_process.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,13 +18,20 @@ namespace {
 const QString DEAD_URL = QStringLiteral("http://127.0.0.1:1/api");
 
 struct Box {
-    QString kind;
+    CustomMessageBox::Kind kind{};
     QString title;
     QString message;
 };
 
-UserInfo admin_info(const QString& password = QStringLiteral("secret")) {
-    return {{"role", "admin"}, {"username", "magaza.admin"}, {"password", password}};
+UserInfo admin_info() {
+    UserInfo info;
+    info.username = QStringLiteral("magaza.admin");
+    info.role = QStringLiteral("admin");
+    return info;
+}
+
+StaffCredentials admin_login(const QString& password = QStringLiteral("secret")) {
+    return {QStringLiteral("magaza.admin"), password};
 }
 
 } // namespace
@@ -135,7 +143,7 @@ QListWidgetItem* TestStaff::item_containing(StaffManagerWindow& page, const QStr
 
 void TestStaff::list_from_server() {
     vendor_ = start_vendor();
-    StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url());
+    StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url(), admin_login());
     page.load_staff_list();
     QCOMPARE(page.staff_list()->count(), 1);
     QCOMPARE(page.staff_list()->item(0)->text(), QStringLiteral("Yükleniyor..."));
@@ -143,12 +151,12 @@ void TestStaff::list_from_server() {
     QStringList texts;
     for (int i = 0; i < page.staff_list()->count(); ++i)
         texts << page.staff_list()->item(i)->text();
-    QVERIFY2(texts.contains(QStringLiteral("Ali Veli - @admin (YÖNETİCİ)")),
+    QVERIFY2(texts.contains(QStringLiteral("Ali Veli - @magaza.admin (YÖNETİCİ)")),
              qPrintable(texts.join('|')));
-    QVERIFY(texts.contains(QStringLiteral("Ayşe Kaya - @kasa1 (SATIŞ PERSONELİ)")));
-    QVERIFY(texts.contains(QStringLiteral("Mehmet Can - @mudur (MÜDÜR/RAPOR YETKİLİSİ)")));
+    QVERIFY(texts.contains(QStringLiteral("Ayşe Kaya - @magaza.kasa1 (SATIŞ PERSONELİ)")));
+    QVERIFY(texts.contains(QStringLiteral("Mehmet Can - @magaza.mudur (MÜDÜR/RAPOR YETKİLİSİ)")));
     QCOMPARE(texts.size(), 3);
-    QListWidgetItem* kasa = item_containing(page, "@kasa1");
+    QListWidgetItem* kasa = item_containing(page, "@magaza.kasa1");
     QVERIFY(kasa->data(StaffManagerWindow::ID_ROLE).isValid());
     QCOMPARE(kasa->data(StaffManagerWindow::ROLE_CODE_ROLE).toString(), QStringLiteral("staff"));
     QVERIFY(boxes_.isEmpty());
@@ -165,16 +173,16 @@ void TestStaff::list_texts_data() {
         return m;
     };
     QTest::newRow("shop prefix") << acc("magaza.kasa1", "staff")
-                                 << "Zeynep Ak - @kasa1 (SATIŞ PERSONELİ)"
+                                 << "Zeynep Ak - @magaza.kasa1 (SATIŞ PERSONELİ)"
                                  << "staff";
     QTest::newRow("two dots") << acc("a.b.c", "manager")
-                              << "Zeynep Ak - @b.c (MÜDÜR/RAPOR YETKİLİSİ)"
+                              << "Zeynep Ak - @a.b.c (MÜDÜR/RAPOR YETKİLİSİ)"
                               << "manager";
     QTest::newRow("no dot") << acc("kasa", "admin") << "Zeynep Ak - @kasa (YÖNETİCİ)"
                             << "admin";
-    QTest::newRow("unknown role") << acc("m.x", "owner") << "Zeynep Ak - @x (SATIŞ PERSONELİ)"
+    QTest::newRow("unknown role") << acc("m.x", "owner") << "Zeynep Ak - @m.x (SATIŞ PERSONELİ)"
                                   << "owner";
-    QTest::newRow("no role") << acc("m.y", QVariant()) << "Zeynep Ak - @y (SATIŞ PERSONELİ)"
+    QTest::newRow("no role") << acc("m.y", QVariant()) << "Zeynep Ak - @m.y (SATIŞ PERSONELİ)"
                              << "staff";
 }
 
@@ -182,7 +190,7 @@ void TestStaff::list_texts() {
     QFETCH(QVariantMap, account);
     QFETCH(QString, text);
     QFETCH(QString, role_code);
-    StaffManagerWindow page(admin_info(), nullptr, DEAD_URL);
+    StaffManagerWindow page(admin_info(), nullptr, DEAD_URL, admin_login());
     page.on_staff_loaded(true, {{"success", true}, {"users", QVariantList{account}}},
                          QStringLiteral("OK"));
     QCOMPARE(page.staff_list()->count(), 1);
@@ -206,16 +214,23 @@ void TestStaff::without_user_info_nothing_is_sent() {
     QCOMPARE(page.staff_list()->count(), 0);
     QVERIFY(page.staff_list()->isEnabled());
     QVERIFY(!page.loader_worker());
+
+    // A record without the login's credentials has nothing to authorise a request with.
+    StaffManagerWindow no_login(admin_info(), nullptr, vendor_->base_url());
+    QVERIFY(!no_login.has_credentials());
+    no_login.load_staff_list();
+    QCOMPARE(no_login.staff_list()->count(), 0);
+    QVERIFY(!no_login.loader_worker());
     QVERIFY(vendor_->fence());
     QCOMPARE(vendor_->output().count("api_manage_users.php"), 0);
 }
 
 void TestStaff::only_the_newest_list_request_fills_the_list() {
     vendor_ = start_vendor({"--delay-ms", "800"});
-    StaffManagerWindow page(admin_info("wrong"), nullptr, vendor_->base_url());
+    StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url(), admin_login("wrong"));
     page.load_staff_list(); // will be refused, but answers after the newer one started
     QPointer<StaffLoaderWorker> older = page.loader_worker();
-    page.set_user_info(admin_info());
+    page.set_credentials(admin_login());
     QTest::mouseClick(page.btn_refresh(), Qt::LeftButton);
     QVERIFY(page.loader_worker() != older.data());
     QTRY_VERIFY_WITH_TIMEOUT(!older, 15000);
@@ -243,12 +258,13 @@ void TestStaff::list_failure() {
     QFETCH(bool, dead);
     QFETCH(QString, message);
     vendor_ = start_vendor(vendor_args);
-    StaffManagerWindow page(admin_info(password), nullptr, dead ? DEAD_URL : vendor_->base_url());
+    StaffManagerWindow page(admin_info(), nullptr, dead ? DEAD_URL : vendor_->base_url(),
+                            admin_login(password));
     page.load_staff_list();
     wait_loaded(page);
     QCOMPARE(page.staff_list()->count(), 0);
     QCOMPARE(boxes_.size(), 1);
-    QCOMPARE(boxes_[0].kind, QString::fromLatin1(CustomMessageBox::Warning));
+    QCOMPARE(boxes_[0].kind, CustomMessageBox::Kind::Warning);
     QCOMPARE(boxes_[0].title, QStringLiteral("Hata"));
     if (message.isEmpty())
         QVERIFY(!boxes_[0].message.isEmpty());
@@ -258,7 +274,7 @@ void TestStaff::list_failure() {
 
 void TestStaff::add_succeeds_once() {
     vendor_ = start_vendor();
-    StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url());
+    StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url(), admin_login());
     page.inp_name()->setText("  Can Demir ");
     page.inp_user()->setText(" yeni ");
     page.inp_pass()->setText(" p4ss ");
@@ -281,12 +297,14 @@ void TestStaff::add_succeeds_once() {
     QVERIFY(page.inp_pass()->text().isEmpty());
     QCOMPARE(page.cmb_role()->currentIndex(), 1);
     wait_loaded(page);
-    QVERIFY(item_containing(page, "Can Demir - @yeni (MÜDÜR/RAPOR YETKİLİSİ)"));
+    QVERIFY(item_containing(page, "Can Demir - @magaza.yeni (MÜDÜR/RAPOR YETKİLİSİ)"));
     on_box_ = nullptr;
 
     // The trimmed password is the one stored: the new account can log in with it.
-    StaffManagerWindow as_new({{"username", "magaza.yeni"}, {"password", "p4ss"}}, nullptr,
-                              vendor_->base_url());
+    UserInfo new_user;
+    new_user.username = QStringLiteral("magaza.yeni");
+    StaffManagerWindow as_new(new_user, nullptr, vendor_->base_url(),
+                              StaffCredentials{"magaza.yeni", "p4ss"});
     as_new.load_staff_list();
     wait_loaded(as_new);
     QCOMPARE(boxes_.size(), 2); // a manager may not list, but the credentials were accepted
@@ -313,13 +331,13 @@ void TestStaff::add_missing_fields() {
     QFETCH(QString, user);
     QFETCH(QString, pass);
     vendor_ = start_vendor();
-    StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url());
+    StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url(), admin_login());
     page.inp_name()->setText(name);
     page.inp_user()->setText(user);
     page.inp_pass()->setText(pass);
     page.add_staff();
     QCOMPARE(boxes_.size(), 1);
-    QCOMPARE(boxes_[0].kind, QString::fromLatin1(CustomMessageBox::Warning));
+    QCOMPARE(boxes_[0].kind, CustomMessageBox::Kind::Warning);
     QCOMPARE(boxes_[0].title, QStringLiteral("Eksik Bilgi"));
     QCOMPARE(boxes_[0].message, QStringLiteral("Lütfen tüm alanları doldurun."));
     QCOMPARE(page.inp_name()->text(), name);
@@ -330,27 +348,28 @@ void TestStaff::add_missing_fields() {
 void TestStaff::add_failure_data() {
     QTest::addColumn<QStringList>("vendor_args");
     QTest::addColumn<bool>("dead");
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<CustomMessageBox::Kind>("kind");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("message");
-    QTest::newRow("refused") << QStringList{} << false << CustomMessageBox::Warning << "Hata"
+    QTest::newRow("refused") << QStringList{} << false << CustomMessageBox::Kind::Warning << "Hata"
                              << "Bu kullanıcı adı zaten kullanılıyor: magaza.kasa1";
     QTest::newRow("status 500") << QStringList{"--status", "500"} << false
-                                << CustomMessageBox::Warning << "Hata"
+                                << CustomMessageBox::Kind::Warning << "Hata"
                                 << "Sunucu hatası.";
     QTest::newRow("no connection")
-        << QStringList{} << true << CustomMessageBox::Error << "Bağlantı Hatası"
+        << QStringList{} << true << CustomMessageBox::Kind::Error << "Bağlantı Hatası"
         << "";
 }
 
 void TestStaff::add_failure() {
     QFETCH(QStringList, vendor_args);
     QFETCH(bool, dead);
-    QFETCH(QString, kind);
+    QFETCH(CustomMessageBox::Kind, kind);
     QFETCH(QString, title);
     QFETCH(QString, message);
     vendor_ = start_vendor(vendor_args);
-    StaffManagerWindow page(admin_info(), nullptr, dead ? DEAD_URL : vendor_->base_url());
+    StaffManagerWindow page(admin_info(), nullptr, dead ? DEAD_URL : vendor_->base_url(),
+                            admin_login());
     page.inp_name()->setText("Ayşe Kaya");
     page.inp_user()->setText("kasa1");
     page.inp_pass()->setText("x");
@@ -371,7 +390,7 @@ void TestStaff::add_failure() {
 
 void TestStaff::delete_without_selection_does_nothing() {
     vendor_ = start_vendor();
-    StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url());
+    StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url(), admin_login());
     page.load_staff_list();
     wait_loaded(page);
     page.staff_list()->clearSelection();
@@ -382,17 +401,17 @@ void TestStaff::delete_without_selection_does_nothing() {
 
 void TestStaff::delete_asks_and_deletes_once() {
     vendor_ = start_vendor();
-    StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url());
+    StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url(), admin_login());
     page.load_staff_list();
     wait_loaded(page);
-    item_containing(page, "@kasa1")->setSelected(true);
+    item_containing(page, "@magaza.kasa1")->setSelected(true);
     on_box_ = [&](CustomMessageBox& box) -> std::optional<QString> {
         if (box.title() == QStringLiteral("Başarılı")) page.delete_staff(); // a second click
         return box.buttons().value(0);                                      // "Evet", then "Tamam"
     };
     page.delete_staff();
     QCOMPARE(boxes_.size(), 2);
-    QCOMPARE(boxes_[0].kind, QString::fromLatin1(CustomMessageBox::Question));
+    QCOMPARE(boxes_[0].kind, CustomMessageBox::Kind::Question);
     QCOMPARE(boxes_[0].title, QStringLiteral("Onay"));
     QCOMPARE(boxes_[0].message,
              QStringLiteral("Seçili personeli silmek istediğinize emin misiniz?"));
@@ -400,30 +419,42 @@ void TestStaff::delete_asks_and_deletes_once() {
     QCOMPARE(boxes_[1].message, QStringLiteral("Personel silindi."));
     QCOMPARE(requests("delete"), 1);
     wait_loaded(page);
-    QVERIFY(!item_containing(page, "@kasa1"));
+    QVERIFY(!item_containing(page, "@magaza.kasa1"));
     QCOMPARE(page.staff_list()->count(), 2);
 }
 
 void TestStaff::delete_declined_sends_nothing() {
     vendor_ = start_vendor();
-    StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url());
+    StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url(), admin_login());
     page.load_staff_list();
     wait_loaded(page);
-    item_containing(page, "@kasa1")->setSelected(true);
+    item_containing(page, "@magaza.kasa1")->setSelected(true);
     on_box_ = [](CustomMessageBox&) -> std::optional<QString> { return QStringLiteral("Hayır"); };
     page.delete_staff();
     on_box_ = [](CustomMessageBox&) -> std::optional<QString> { return std::nullopt; };
     page.delete_staff();
-    QCOMPARE(boxes_.size(), 2);
+    // Enter on the real box, as a cashier or a scanner sends it, takes the harmless answer.
+    bool entered = false;
+    on_box_ = [&entered](CustomMessageBox& box) -> std::optional<QString> {
+        box.show();
+        box.activateWindow();
+        if (!QTest::qWaitForWindowActive(&box) || !QApplication::focusWidget()) return {};
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        entered = QTest::qWaitFor([&] { return !box.isVisible(); });
+        return box.result_btn();
+    };
+    page.delete_staff();
+    QVERIFY(entered);
+    QCOMPARE(boxes_.size(), 3);
     QCOMPARE(requests("delete"), 0);
     QCOMPARE(page.staff_list()->count(), 3);
 }
 
 void TestStaff::role_without_selection_warns() {
-    StaffManagerWindow page(admin_info(), nullptr, DEAD_URL);
+    StaffManagerWindow page(admin_info(), nullptr, DEAD_URL, admin_login());
     QTest::mouseClick(page.btn_role(), Qt::LeftButton);
     QCOMPARE(boxes_.size(), 1);
-    QCOMPARE(boxes_[0].kind, QString::fromLatin1(CustomMessageBox::Warning));
+    QCOMPARE(boxes_[0].kind, CustomMessageBox::Kind::Warning);
     QCOMPARE(boxes_[0].title, QStringLiteral("Uyarı"));
     QCOMPARE(boxes_[0].message, QStringLiteral("Lütfen listeden bir personel seçiniz."));
     QVERIFY(prompts_.isEmpty());
@@ -440,7 +471,7 @@ void TestStaff::role_dialog_choices_data() {
 void TestStaff::role_dialog_choices() {
     QFETCH(QString, role);
     QFETCH(int, preselected);
-    StaffManagerWindow page(admin_info(), nullptr, DEAD_URL);
+    StaffManagerWindow page(admin_info(), nullptr, DEAD_URL, admin_login());
     page.on_staff_loaded(
         true,
         {{"users", QVariantList{QVariantMap{{"id", 5}, {"username", "m.k"}, {"role", role}}}}},
@@ -459,10 +490,10 @@ void TestStaff::role_dialog_choices() {
 
 void TestStaff::role_same_choice_sends_nothing() {
     vendor_ = start_vendor();
-    StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url());
+    StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url(), admin_login());
     page.load_staff_list();
     wait_loaded(page);
-    item_containing(page, "@mudur")->setSelected(true);
+    item_containing(page, "@magaza.mudur")->setSelected(true);
     prompt_answer_ = QStringLiteral("Mağaza Müdürü (manager)");
     page.update_role();
     QCOMPARE(prompts_.size(), 1);
@@ -475,10 +506,10 @@ void TestStaff::role_same_choice_sends_nothing() {
 
 void TestStaff::role_change_succeeds() {
     vendor_ = start_vendor();
-    StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url());
+    StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url(), admin_login());
     page.load_staff_list();
     wait_loaded(page);
-    item_containing(page, "@kasa1")->setSelected(true);
+    item_containing(page, "@magaza.kasa1")->setSelected(true);
     prompt_answer_ = QStringLiteral("Mağaza Müdürü (manager)");
     on_box_ = [&](CustomMessageBox& box) -> std::optional<QString> {
         page.update_role(); // a second click while the box is up
@@ -491,19 +522,19 @@ void TestStaff::role_change_succeeds() {
     QCOMPARE(boxes_[0].message,
              QStringLiteral("magaza.kasa1 kullanıcısının yetkisi güncellendi: Mağaza Müdürü"));
     wait_loaded(page);
-    QVERIFY(item_containing(page, "Ayşe Kaya - @kasa1 (MÜDÜR/RAPOR YETKİLİSİ)"));
+    QVERIFY(item_containing(page, "Ayşe Kaya - @magaza.kasa1 (MÜDÜR/RAPOR YETKİLİSİ)"));
 }
 
 void TestStaff::role_change_refused() {
     vendor_ = start_vendor();
-    StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url());
+    StaffManagerWindow page(admin_info(), nullptr, vendor_->base_url(), admin_login());
     page.load_staff_list();
     wait_loaded(page);
-    item_containing(page, "@admin")->setSelected(true);
+    item_containing(page, "@magaza.admin")->setSelected(true);
     prompt_answer_ = QStringLiteral("Satış Personeli (staff)");
     page.update_role();
     QCOMPARE(boxes_.size(), 1);
-    QCOMPARE(boxes_[0].kind, QString::fromLatin1(CustomMessageBox::Warning));
+    QCOMPARE(boxes_[0].kind, CustomMessageBox::Kind::Warning);
     QCOMPARE(boxes_[0].title, QStringLiteral("Hata"));
     QCOMPARE(boxes_[0].message, QStringLiteral("Kendi yetkinizi değiştiremezsiniz."));
     QVERIFY(!page.loader_worker() || page.staff_list()->isEnabled());

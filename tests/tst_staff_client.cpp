@@ -13,8 +13,8 @@ Q_DECLARE_METATYPE(StaffOutcome)
 
 namespace {
 
-UserInfo admin_record(const QString& username, const QString& password) {
-    return UserInfo{{"username", username}, {"password", password}, {"role", "admin"}};
+StaffCredentials admin_record(const QString& username, const QString& password) {
+    return StaffCredentials{username, password};
 }
 
 QVariantMap find_user(const StaffResult& list, const QString& username) {

@@ -5,6 +5,7 @@
 #include "ui/login_window.h"
 #include "ui/main_window.h"
 #include "ui/splash_screen.h"
+#include "ui/staff_manager_window.h"
 #include "ui/startup_sequence.h"
 #include "vendor_process.h"
 
@@ -14,6 +15,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
@@ -184,7 +186,8 @@ void TestStartup::online_run_reaches_the_main_window_in_order() {
     QVERIFY(!sequence.loading_splash()->isVisible());
     QVERIFY(!sequence.check_timer()->isActive());
     QVERIFY(QApplication::quitOnLastWindowClosed());
-    QCOMPARE(sequence.user_info().value("shop_id").toInt(), shop);
+    QCOMPARE(sequence.user_info().shop_id, shop);
+    QVERIFY(sequence.main_window()->staff_window()->has_credentials());
     QCOMPARE(db_manager.current_shop_id(), shop);
     QCOMPARE(tables_of(db_url), TABLES);
 
@@ -235,7 +238,7 @@ void TestStartup::offline_sqlite_file_appears_only_after_first_rates() {
     QCOMPARE(boxes_.size(), 1);
     QVERIFY(boxes_[0].startsWith(QStringLiteral("Bağlantı Hatası: Sunucuya erişilemedi.")));
     QVERIFY(!sequence.startup_splash()->isVisible());
-    QCOMPARE(sequence.user_info().value("username").toString(), QStringLiteral("offline_user"));
+    QCOMPARE(sequence.user_info().username, QStringLiteral("offline_user"));
 
     QTRY_COMPARE_WITH_TIMEOUT(sequence.loading_splash()->status_label()->text(),
                               QStringLiteral("Veriler bekleniyor..."), 10000);
@@ -307,7 +310,10 @@ void TestStartup::unreachable_database_server_shows_error_and_ends() {
     QCOMPARE(states_,
              (QList<State>{State::Login, State::WaitingForRates, State::Opening, State::Failed}));
     QCOMPARE(boxes_.size(), 1);
-    QVERIFY2(boxes_[0].startsWith(QStringLiteral("Hata: Veritabanı sunucusuna bağlanılamadı.\n")),
+    QVERIFY2(boxes_[0].startsWith(QStringLiteral("Hata: Veritabanı sunucusuna bağlanılamadı. ")),
+             qPrintable(boxes_[0]));
+    // The driver's text follows the sentence, on its own line.
+    QVERIFY2(boxes_[0].contains(QRegularExpression(QStringLiteral("\nDetay: 200[23]: "))),
              qPrintable(boxes_[0]));
     QVERIFY(boxes_[0].endsWith(QStringLiteral("\n\nProgram kapatılacak.")));
     QVERIFY(!boxes_[0].contains(QStringLiteral("dbpass")));

@@ -391,7 +391,7 @@ void TstStock::delete_sold_piece_refused() {
     click_row_button(page->table_stock(), page->pieces_delegate(), 0, StockPiecesModel::COL_ACTION);
     QCOMPARE(answers.boxes.size(), 2);
     QCOMPARE(answers.boxes[1].title, QStringLiteral("Hata"));
-    QCOMPARE(answers.boxes[1].icon_type, QString::fromLatin1(CustomMessageBox::Warning));
+    QCOMPARE(answers.boxes[1].icon_type, CustomMessageBox::Kind::Warning);
     QVERIFY2(answers.boxes[1].message.startsWith(QStringLiteral("Silme başarısız: ")),
              qPrintable(answers.boxes[1].message));
     QVERIFY2(answers.boxes[1].message.contains(QLatin1String("FOREIGN KEY"), Qt::CaseInsensitive),

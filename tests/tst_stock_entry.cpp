@@ -182,7 +182,7 @@ void TstStockEntry::save_stores_form() {
     QCOMPARE(
         answers.boxes[0].message,
         QStringLiteral("Ürün Kaydedildi\n%1 barkodlu ürünün etiketi yazdırılsın mı?").arg(code));
-    QCOMPARE(answers.boxes[0].icon_type, QString::fromLatin1(CustomMessageBox::Question));
+    QCOMPARE(answers.boxes[0].icon_type, CustomMessageBox::Kind::Question);
     // The harmless answer first.
     QCOMPARE(answers.boxes[0].buttons, QStringList({"Hayır", "Evet"}));
     const QList<QVariantList> rows = fx.rows(QStringLiteral(
@@ -241,7 +241,7 @@ void TstStockEntry::save_refuses_code_in_use() {
     QTest::mouseClick(page->btn_save(), Qt::LeftButton);
     QCOMPARE(answers.boxes.size(), 1);
     QCOMPARE(answers.boxes[0].title, QStringLiteral("Hata"));
-    QCOMPARE(answers.boxes[0].icon_type, QString::fromLatin1(CustomMessageBox::Warning));
+    QCOMPARE(answers.boxes[0].icon_type, CustomMessageBox::Kind::Warning);
     QVERIFY2(answers.boxes[0].message.contains(code), qPrintable(answers.boxes[0].message));
     QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM products")).toInt(), 1);
     QVERIFY(!db_manager.get_session().in_transaction());
@@ -345,7 +345,7 @@ void TstStockEntry::unencodable_code_fails_print() {
     QCOMPARE(asked, 0);
     QCOMPARE(answers.boxes.size(), 1);
     QCOMPARE(answers.boxes[0].title, QStringLiteral("Hata"));
-    QCOMPARE(answers.boxes[0].icon_type, QString::fromLatin1(CustomMessageBox::Error));
+    QCOMPARE(answers.boxes[0].icon_type, CustomMessageBox::Kind::Error);
     QCOMPARE(answers.boxes[0].message,
              QStringLiteral("Barkod yazdırma hatası: Barkod görseli oluşturulamadı."));
 }

@@ -25,7 +25,7 @@ namespace stocktest {
 struct ShownBox {
     QString title;
     QString message;
-    QString icon_type;
+    CustomMessageBox::Kind icon_type{};
     QStringList buttons;
 };
 

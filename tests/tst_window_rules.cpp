@@ -36,75 +36,83 @@ private slots:
 void TestWindowRules::edge_at_data() {
     QTest::addColumn<QPoint>("pos");
     QTest::addColumn<bool>("maximized");
-    QTest::addColumn<QString>("edge");
+    QTest::addColumn<Qt::Edges>("edge");
     // A 1366 x 768 window, border 8.
-    QTest::newRow("corner top-left") << QPoint(3, 3) << false << "top-left";
-    QTest::newRow("top") << QPoint(100, 3) << false << "top";
-    QTest::newRow("title bar") << QPoint(100, 20) << false << "";
-    QTest::newRow("below title bar") << QPoint(100, 46) << false << "";
-    QTest::newRow("right") << QPoint(1362, 400) << false << "right";
-    QTest::newRow("left") << QPoint(0, 400) << false << "left";
-    QTest::newRow("bottom") << QPoint(600, 767) << false << "bottom";
-    QTest::newRow("top-right") << QPoint(1365, 0) << false << "top-right";
-    QTest::newRow("bottom-left") << QPoint(2, 765) << false << "bottom-left";
-    QTest::newRow("bottom-right") << QPoint(1360, 761) << false << "bottom-right";
+    QTest::newRow("corner top-left") << QPoint(3, 3) << false << (Qt::TopEdge | Qt::LeftEdge);
+    QTest::newRow("top") << QPoint(100, 3) << false << Qt::Edges(Qt::TopEdge);
+    QTest::newRow("title bar") << QPoint(100, 20) << false << Qt::Edges();
+    QTest::newRow("below title bar") << QPoint(100, 46) << false << Qt::Edges();
+    QTest::newRow("right") << QPoint(1362, 400) << false << Qt::Edges(Qt::RightEdge);
+    QTest::newRow("left") << QPoint(0, 400) << false << Qt::Edges(Qt::LeftEdge);
+    QTest::newRow("bottom") << QPoint(600, 767) << false << Qt::Edges(Qt::BottomEdge);
+    QTest::newRow("top-right") << QPoint(1365, 0) << false << (Qt::TopEdge | Qt::RightEdge);
+    QTest::newRow("bottom-left") << QPoint(2, 765) << false << (Qt::BottomEdge | Qt::LeftEdge);
+    QTest::newRow("bottom-right") << QPoint(1360, 761) << false << (Qt::BottomEdge | Qt::RightEdge);
     // The band is strict: x < 8 and x > W - 8.
-    QTest::newRow("x=7 inside band") << QPoint(7, 400) << false << "left";
-    QTest::newRow("x=8 outside band") << QPoint(8, 400) << false << "";
-    QTest::newRow("x=1358 outside band") << QPoint(1358, 400) << false << "";
-    QTest::newRow("x=1359 inside band") << QPoint(1359, 400) << false << "right";
-    QTest::newRow("y=760 outside band") << QPoint(600, 760) << false << "";
-    QTest::newRow("y=761 inside band") << QPoint(600, 761) << false << "bottom";
-    QTest::newRow("centre") << QPoint(683, 384) << false << "";
-    QTest::newRow("maximised corner") << QPoint(3, 3) << true << "";
-    QTest::newRow("maximised right") << QPoint(1362, 400) << true << "";
+    QTest::newRow("x=7 inside band") << QPoint(7, 400) << false << Qt::Edges(Qt::LeftEdge);
+    QTest::newRow("x=8 outside band") << QPoint(8, 400) << false << Qt::Edges();
+    QTest::newRow("x=1358 outside band") << QPoint(1358, 400) << false << Qt::Edges();
+    QTest::newRow("x=1359 inside band") << QPoint(1359, 400) << false << Qt::Edges(Qt::RightEdge);
+    QTest::newRow("y=760 outside band") << QPoint(600, 760) << false << Qt::Edges();
+    QTest::newRow("y=761 inside band") << QPoint(600, 761) << false << Qt::Edges(Qt::BottomEdge);
+    QTest::newRow("centre") << QPoint(683, 384) << false << Qt::Edges();
+    QTest::newRow("maximised corner") << QPoint(3, 3) << true << Qt::Edges();
+    QTest::newRow("maximised right") << QPoint(1362, 400) << true << Qt::Edges();
 }
 
 void TestWindowRules::edge_at() {
     QFETCH(QPoint, pos);
     QFETCH(bool, maximized);
-    QFETCH(QString, edge);
+    QFETCH(Qt::Edges, edge);
     QCOMPARE(resize_edge_at(pos, QSize(1366, 768), maximized), edge);
 }
 
 void TestWindowRules::cursor_for_edge_data() {
-    QTest::addColumn<QString>("edge");
+    QTest::addColumn<Qt::Edges>("edge");
     QTest::addColumn<int>("shape");
-    QTest::newRow("top") << "top" << int(Qt::SizeVerCursor);
-    QTest::newRow("bottom") << "bottom" << int(Qt::SizeVerCursor);
-    QTest::newRow("left") << "left" << int(Qt::SizeHorCursor);
-    QTest::newRow("right") << "right" << int(Qt::SizeHorCursor);
-    QTest::newRow("top-left") << "top-left" << int(Qt::SizeFDiagCursor);
-    QTest::newRow("bottom-right") << "bottom-right" << int(Qt::SizeFDiagCursor);
-    QTest::newRow("top-right") << "top-right" << int(Qt::SizeBDiagCursor);
-    QTest::newRow("bottom-left") << "bottom-left" << int(Qt::SizeBDiagCursor);
-    QTest::newRow("none") << "" << int(Qt::ArrowCursor);
+    QTest::newRow("top") << Qt::Edges(Qt::TopEdge) << int(Qt::SizeVerCursor);
+    QTest::newRow("bottom") << Qt::Edges(Qt::BottomEdge) << int(Qt::SizeVerCursor);
+    QTest::newRow("left") << Qt::Edges(Qt::LeftEdge) << int(Qt::SizeHorCursor);
+    QTest::newRow("right") << Qt::Edges(Qt::RightEdge) << int(Qt::SizeHorCursor);
+    QTest::newRow("top-left") << (Qt::TopEdge | Qt::LeftEdge) << int(Qt::SizeFDiagCursor);
+    QTest::newRow("bottom-right") << (Qt::BottomEdge | Qt::RightEdge) << int(Qt::SizeFDiagCursor);
+    QTest::newRow("top-right") << (Qt::TopEdge | Qt::RightEdge) << int(Qt::SizeBDiagCursor);
+    QTest::newRow("bottom-left") << (Qt::BottomEdge | Qt::LeftEdge) << int(Qt::SizeBDiagCursor);
+    QTest::newRow("none") << Qt::Edges() << int(Qt::ArrowCursor);
 }
 
 void TestWindowRules::cursor_for_edge() {
-    QFETCH(QString, edge);
+    QFETCH(Qt::Edges, edge);
     QFETCH(int, shape);
     QCOMPARE(int(window_rules::cursor_for_edge(edge)), shape);
 }
 
 void TestWindowRules::resized_geometry_data() {
-    QTest::addColumn<QString>("edge");
+    QTest::addColumn<Qt::Edges>("edge");
     QTest::addColumn<QPoint>("delta");
     QTest::addColumn<QRect>("expected");
     const QRect start(100, 50, 1366, 768);
-    QTest::newRow("right +100") << "right" << QPoint(100, 7) << QRect(100, 50, 1466, 768);
-    QTest::newRow("left -20") << "left" << QPoint(-20, 7) << QRect(80, 50, 1386, 768);
-    QTest::newRow("top +10") << "top" << QPoint(30, 10) << QRect(100, 60, 1366, 758);
-    QTest::newRow("bottom -68") << "bottom" << QPoint(5, -68) << QRect(100, 50, 1366, 700);
-    QTest::newRow("top-left") << "top-left" << QPoint(10, 20) << QRect(110, 70, 1356, 748);
-    QTest::newRow("bottom-right") << "bottom-right" << QPoint(-66, 32) << QRect(100, 50, 1300, 800);
-    QTest::newRow("top-right") << "top-right" << QPoint(4, -5) << QRect(100, 45, 1370, 773);
-    QTest::newRow("bottom-left") << "bottom-left" << QPoint(-4, 5) << QRect(96, 50, 1370, 773);
-    QTest::newRow("no edge") << "" << QPoint(40, 40) << start;
+    QTest::newRow("right +100") << Qt::Edges(Qt::RightEdge) << QPoint(100, 7)
+                                << QRect(100, 50, 1466, 768);
+    QTest::newRow("left -20") << Qt::Edges(Qt::LeftEdge) << QPoint(-20, 7)
+                              << QRect(80, 50, 1386, 768);
+    QTest::newRow("top +10") << Qt::Edges(Qt::TopEdge) << QPoint(30, 10)
+                             << QRect(100, 60, 1366, 758);
+    QTest::newRow("bottom -68") << Qt::Edges(Qt::BottomEdge) << QPoint(5, -68)
+                                << QRect(100, 50, 1366, 700);
+    QTest::newRow("top-left") << (Qt::TopEdge | Qt::LeftEdge) << QPoint(10, 20)
+                              << QRect(110, 70, 1356, 748);
+    QTest::newRow("bottom-right") << (Qt::BottomEdge | Qt::RightEdge) << QPoint(-66, 32)
+                                  << QRect(100, 50, 1300, 800);
+    QTest::newRow("top-right") << (Qt::TopEdge | Qt::RightEdge) << QPoint(4, -5)
+                               << QRect(100, 45, 1370, 773);
+    QTest::newRow("bottom-left") << (Qt::BottomEdge | Qt::LeftEdge) << QPoint(-4, 5)
+                                 << QRect(96, 50, 1370, 773);
+    QTest::newRow("no edge") << Qt::Edges() << QPoint(40, 40) << start;
 }
 
 void TestWindowRules::resized_geometry() {
-    QFETCH(QString, edge);
+    QFETCH(Qt::Edges, edge);
     QFETCH(QPoint, delta);
     QFETCH(QRect, expected);
     QCOMPARE(window_rules::resized_geometry(QRect(100, 50, 1366, 768), edge, delta), expected);
@@ -193,22 +201,23 @@ void TestWindowRules::roles() {
 void TestWindowRules::staff_display_name_data() {
     QTest::addColumn<QString>("username");
     QTest::addColumn<QString>("shown");
+    // The login accepts the whole name, shop prefix included, so the list shows all of it.
     QTest::newRow("shop prefix") << "magaza.kasa1"
-                                 << "kasa1";
+                                 << "Ayşe Yılmaz - @magaza.kasa1 (SATIŞ PERSONELİ)";
     QTest::newRow("two dots") << "a.b.c"
-                              << "b.c";
+                              << "Ayşe Yılmaz - @a.b.c (SATIŞ PERSONELİ)";
     QTest::newRow("no dot") << "kasa2"
-                            << "kasa2";
+                            << "Ayşe Yılmaz - @kasa2 (SATIŞ PERSONELİ)";
     QTest::newRow("leading dot") << ".x"
-                                 << "x";
+                                 << "Ayşe Yılmaz - @.x (SATIŞ PERSONELİ)";
     QTest::newRow("trailing dot") << "magaza."
-                                  << "";
+                                  << "Ayşe Yılmaz - @magaza. (SATIŞ PERSONELİ)";
 }
 
 void TestWindowRules::staff_display_name() {
     QFETCH(QString, username);
     QFETCH(QString, shown);
-    QCOMPARE(staff_rules::display_username(username), shown);
+    QCOMPARE(staff_rules::item_text("Ayşe Yılmaz", username, "staff"), shown);
 }
 
 void TestWindowRules::staff_role_label_data() {
@@ -231,7 +240,7 @@ void TestWindowRules::staff_role_label() {
     QFETCH(QString, label);
     QCOMPARE(staff_rules::role_label(role), label);
     QCOMPARE(staff_rules::item_text("Ayşe Yılmaz", "magaza.ayse", role),
-             "Ayşe Yılmaz - @ayse" + label);
+             "Ayşe Yılmaz - @magaza.ayse" + label);
 }
 
 void TestWindowRules::staff_role_choice_data() {

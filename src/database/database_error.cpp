@@ -20,7 +20,9 @@ DatabaseError DatabaseError::from_sql_error(const QSqlError& error, bool is_mysq
     if (message.isEmpty()) message = error.driverText().trimmed();
     if (message.isEmpty()) message = QStringLiteral("unknown database error");
     const QString text = code.isEmpty() ? message : code + QStringLiteral(": ") + message;
-    return DatabaseError(kind_of_code(code, is_mysql), text, code);
+    DatabaseError e(kind_of_code(code, is_mysql), text, code);
+    e.from_mysql_ = is_mysql;
+    return e;
 }
 
 DatabaseError::Kind DatabaseError::kind_of_code(const QString& native_code, bool is_mysql) {
@@ -67,10 +69,12 @@ bool DatabaseError::is_operational_code(const QString& native_code, bool is_mysq
 }
 
 DatabaseError DatabaseError::as_time_out(int seconds) const {
-    return DatabaseError(
+    DatabaseError e(
         Kind::TimedOut,
         QStringLiteral("Veritabanı %1 saniye içinde yanıt vermedi (%2).").arg(seconds).arg(text_),
         native_code_);
+    e.from_mysql_ = from_mysql_;
+    return e;
 }
 
 DatabaseError DatabaseError::with_outcome_unknown() const {
@@ -78,5 +82,6 @@ DatabaseError DatabaseError::with_outcome_unknown() const {
                     text_ + QStringLiteral("\nİşlemin kaydedilip kaydedilmediği doğrulanamadı."),
                     native_code_);
     e.outcome_unknown_ = true;
+    e.from_mysql_ = from_mysql_;
     return e;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <stdexcept>
 
 class QSqlError;
@@ -30,6 +31,8 @@ public:
 
     QString text() const { return text_; }
     QString native_code() const { return native_code_; }
+    // Whether the number is MySQL's or SQLite's, when the error came from a driver.
+    std::optional<bool> from_mysql() const { return from_mysql_; }
     Kind kind() const { return kind_; }
     // Lost, refused or timed-out connection.
     bool is_operational() const {
@@ -55,4 +58,5 @@ private:
     QString native_code_;
     Kind kind_;
     bool outcome_unknown_ = false;
+    std::optional<bool> from_mysql_;
 };

@@ -2,11 +2,6 @@
 
 namespace staff_rules {
 
-QString display_username(const QString& username) {
-    const int dot = username.indexOf(QLatin1Char('.'));
-    return dot < 0 ? username : username.mid(dot + 1);
-}
-
 QString role_label(const QString& role) {
     if (role == QLatin1String("manager")) return QStringLiteral(" (MÜDÜR/RAPOR YETKİLİSİ)");
     if (role == QLatin1String("admin")) return QStringLiteral(" (YÖNETİCİ)");
@@ -14,7 +9,7 @@ QString role_label(const QString& role) {
 }
 
 QString item_text(const QString& full_name, const QString& username, const QString& role) {
-    return full_name + QStringLiteral(" - @") + display_username(username) + role_label(role);
+    return full_name + QStringLiteral(" - @") + username + role_label(role);
 }
 
 QStringList role_choices() {

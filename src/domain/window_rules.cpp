@@ -4,40 +4,36 @@
 
 namespace window_rules {
 
-QString resize_edge_at(const QPoint& pos, const QSize& window_size, bool maximized, int border) {
-    if (maximized) return {};
-    const int x = pos.x();
-    const int y = pos.y();
-    const bool left = x < border;
-    const bool right = x > window_size.width() - border;
-    const bool top = y < border;
-    const bool bottom = y > window_size.height() - border;
-    if (top && left) return EDGE_TOP_LEFT;
-    if (top && right) return EDGE_TOP_RIGHT;
-    if (bottom && left) return EDGE_BOTTOM_LEFT;
-    if (bottom && right) return EDGE_BOTTOM_RIGHT;
-    if (left) return EDGE_LEFT;
-    if (right) return EDGE_RIGHT;
-    if (top) return EDGE_TOP;
-    if (bottom) return EDGE_BOTTOM;
-    return {};
+Qt::Edges resize_edge_at(const QPoint& pos, const QSize& window_size, bool maximized, int border) {
+    Qt::Edges edges;
+    if (maximized) return edges;
+    // The bands are strict on both sides: x < border and x > width - border.
+    edges.setFlag(Qt::LeftEdge, pos.x() < border);
+    edges.setFlag(Qt::RightEdge, pos.x() > window_size.width() - border);
+    edges.setFlag(Qt::TopEdge, pos.y() < border);
+    edges.setFlag(Qt::BottomEdge, pos.y() > window_size.height() - border);
+    return edges;
 }
 
-Qt::CursorShape cursor_for_edge(const QString& edge) {
-    if (edge == EDGE_TOP || edge == EDGE_BOTTOM) return Qt::SizeVerCursor;
-    if (edge == EDGE_LEFT || edge == EDGE_RIGHT) return Qt::SizeHorCursor;
-    if (edge == EDGE_TOP_LEFT || edge == EDGE_BOTTOM_RIGHT) return Qt::SizeFDiagCursor;
-    if (edge == EDGE_TOP_RIGHT || edge == EDGE_BOTTOM_LEFT) return Qt::SizeBDiagCursor;
+Qt::CursorShape cursor_for_edge(Qt::Edges edge) {
+    const bool vertical = edge & (Qt::TopEdge | Qt::BottomEdge);
+    const bool horizontal = edge & (Qt::LeftEdge | Qt::RightEdge);
+    if (vertical && horizontal) {
+        const bool falling =
+            edge == (Qt::TopEdge | Qt::LeftEdge) || edge == (Qt::BottomEdge | Qt::RightEdge);
+        return falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
+    }
+    if (vertical) return Qt::SizeVerCursor;
+    if (horizontal) return Qt::SizeHorCursor;
     return Qt::ArrowCursor;
 }
 
-QRect resized_geometry(const QRect& start, const QString& edge, const QPoint& delta) {
+QRect resized_geometry(const QRect& start, Qt::Edges edge, const QPoint& delta) {
     QRect r = start;
-    // A corner name contains both of its sides.
-    if (edge.contains(QLatin1String("left"))) r.setLeft(r.left() + delta.x());
-    if (edge.contains(QLatin1String("right"))) r.setRight(r.right() + delta.x());
-    if (edge.contains(QLatin1String("top"))) r.setTop(r.top() + delta.y());
-    if (edge.contains(QLatin1String("bottom"))) r.setBottom(r.bottom() + delta.y());
+    if (edge & Qt::LeftEdge) r.setLeft(r.left() + delta.x());
+    if (edge & Qt::RightEdge) r.setRight(r.right() + delta.x());
+    if (edge & Qt::TopEdge) r.setTop(r.top() + delta.y());
+    if (edge & Qt::BottomEdge) r.setBottom(r.bottom() + delta.y());
     return r;
 }
 

@@ -14,27 +14,19 @@ inline constexpr int RESIZE_BORDER = 8;
 // A press this far below the window's top (or closer) moves the window; the bar is 50 px.
 inline constexpr int TITLE_DRAG_HEIGHT = 45;
 
-// Edge names; an empty name means "no edge".
-inline const QString EDGE_TOP_LEFT = QStringLiteral("top-left");
-inline const QString EDGE_TOP_RIGHT = QStringLiteral("top-right");
-inline const QString EDGE_BOTTOM_LEFT = QStringLiteral("bottom-left");
-inline const QString EDGE_BOTTOM_RIGHT = QStringLiteral("bottom-right");
-inline const QString EDGE_LEFT = QStringLiteral("left");
-inline const QString EDGE_RIGHT = QStringLiteral("right");
-inline const QString EDGE_TOP = QStringLiteral("top");
-inline const QString EDGE_BOTTOM = QStringLiteral("bottom");
+// A resize grip is a set of window sides: one side for an edge band, two for a corner, none
+// where the pointer is not on the border.
 
-// The edge or corner under a point in window coordinates; empty when there is none
-// (always for a maximised window).
-QString resize_edge_at(const QPoint& pos, const QSize& window_size, bool maximized,
-                       int border = RESIZE_BORDER);
+// The sides under a point in window coordinates; none for a maximised window.
+Qt::Edges resize_edge_at(const QPoint& pos, const QSize& window_size, bool maximized,
+                         int border = RESIZE_BORDER);
 
-// The cursor shown over an edge name (the arrow for none or an unknown name).
-Qt::CursorShape cursor_for_edge(const QString& edge);
+// The cursor shown over a grip (the arrow for none).
+Qt::CursorShape cursor_for_edge(Qt::Edges edge);
 
-// The geometry a resize drag asks for: the start geometry with the sides named in the edge
-// moved by the pointer's displacement.
-QRect resized_geometry(const QRect& start, const QString& edge, const QPoint& delta);
+// The geometry a resize drag asks for: the start geometry with the grip's sides moved by the
+// pointer's displacement.
+QRect resized_geometry(const QRect& start, Qt::Edges edge, const QPoint& delta);
 
 // Whether a press at this height (window coordinates) may start a move of the window.
 bool is_title_drag_point(const QPoint& pos);

@@ -9,9 +9,21 @@
 
 // What a report worker reads and hands to the reports page, as plain values.
 
-inline constexpr const char REPORT_SALES[] = "sales";
-inline constexpr const char REPORT_PURCHASE[] = "purchase";
-inline constexpr const char REPORT_STOCK[] = "stock";
+// The three reports a worker computes.
+enum class ReportType { Sales, Purchase, Stock };
+
+// The report's name on console lines: "sales", "purchase" or "stock".
+inline QString report_type_name(ReportType type) {
+    switch (type) {
+    case ReportType::Sales:
+        return QStringLiteral("sales");
+    case ReportType::Purchase:
+        return QStringLiteral("purchase");
+    case ReportType::Stock:
+        break;
+    }
+    return QStringLiteral("stock");
+}
 
 // One sale item of the sales or purchase report. Name, category and weight are the product's
 // present values; only the price is a snapshot of the transaction.
@@ -77,10 +89,11 @@ struct StockMovements {
 
 // One worker's result: the lines of a sales or purchase report, or the stock report.
 struct ReportResult {
-    QString type;
-    QVector<ReportLine> lines; // "sales" and "purchase"
-    StockReport stock;         // "stock" (mode empty otherwise)
+    ReportType type = ReportType::Sales;
+    QVector<ReportLine> lines; // sales and purchase
+    StockReport stock;         // stock (mode empty otherwise)
     QString error;             // empty when the run succeeded
 };
 
+Q_DECLARE_METATYPE(ReportType)
 Q_DECLARE_METATYPE(ReportResult)

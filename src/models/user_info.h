@@ -1,25 +1,19 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
-#include <QVariantMap>
 
-// The user info record made by the login: the answer's `user` object completed with
-// `role`, `username`, `password`, `shop_id` and `shop_name`. An empty map means "no record".
-// The password stays in memory only (it authorises the staff requests); never print it.
-using UserInfo = QVariantMap;
+// The logged-in user as the pages see it, made by the login. It holds no password: the one
+// page that needs the secret gets StaffCredentials of its own.
+struct UserInfo {
+    QString username{}; // as typed at the login, trimmed; empty means "no record"
+    QString role = QStringLiteral("staff"); // an answer without a role counts as staff
+    int shop_id = 1;
+    QString shop_name = QStringLiteral("Velmora Kuyumculuk");
+    QString full_name{}; // the account's own name, when the login answer gives one
 
-inline int user_shop_id(const UserInfo& info) {
-    bool ok = false;
-    const int id = info.value(QStringLiteral("shop_id")).toInt(&ok);
-    return ok && info.contains(QStringLiteral("shop_id")) ? id : 1;
-}
+    bool empty() const { return username.isEmpty(); }
+    bool operator==(const UserInfo&) const = default;
+};
 
-inline QString user_shop_name(const UserInfo& info) {
-    const QString name = info.value(QStringLiteral("shop_name")).toString();
-    return info.contains(QStringLiteral("shop_name")) ? name : QStringLiteral("Velmora Kuyumculuk");
-}
-
-inline QString user_role(const UserInfo& info) {
-    return info.contains(QStringLiteral("role")) ? info.value(QStringLiteral("role")).toString()
-                                                 : QStringLiteral("staff");
-}
+Q_DECLARE_METATYPE(UserInfo)

@@ -181,35 +181,40 @@ QString LoginClient::build_mysql_url(const QVariantMap& db_config) {
            QLatin1Char('@') + hosts + QLatin1Char('/') + name;
 }
 
-UserInfo LoginClient::make_user_info(const QVariantMap& answer, const QString& username,
-                                     const QString& password) {
-    UserInfo info = answer.value(QStringLiteral("user")).toMap();
-    info.insert(QStringLiteral("password"), password.trimmed());
-    info.insert(QStringLiteral("username"), username.trimmed());
+UserInfo LoginClient::make_user_info(const QVariantMap& answer, const QString& username) {
+    const QVariantMap user = answer.value(QStringLiteral("user")).toMap();
+    UserInfo info;
+    info.username = username.trimmed();
+    const QVariant role = user.value(QStringLiteral("role"));
+    if (role.isValid() && !role.isNull()) info.role = role.toString();
+    info.full_name = user.value(QStringLiteral("full_name")).toString();
 
     const QVariant shop_name = answer.value(QStringLiteral("shop_name"));
-    info.insert(QStringLiteral("shop_name"), shop_name.isValid() && !shop_name.isNull()
-                                                 ? shop_name.toString()
-                                                 : QStringLiteral("Velmora Kuyumculuk"));
+    if (shop_name.isValid() && !shop_name.isNull()) info.shop_name = shop_name.toString();
 
-    int shop_id = 1;
     const QVariant id = answer.value(QStringLiteral("shop_id"));
     if (id.isValid() && !id.isNull()) {
         const std::optional<qint64> whole = whole_number(id, 1, std::numeric_limits<int>::max());
         if (!whole)
             throw std::invalid_argument("invalid shop_id in the login answer: " +
                                         id.toString().toStdString());
-        shop_id = static_cast<int>(*whole);
+        info.shop_id = static_cast<int>(*whole);
     }
-    info.insert(QStringLiteral("shop_id"), shop_id);
     return info;
+}
+
+StaffCredentials LoginClient::make_credentials(const QString& username, const QString& password) {
+    return StaffCredentials{username.trimmed(), password.trimmed()};
 }
 
 UserInfo LoginClient::make_offline_user_info() {
     UserInfo info;
-    info.insert(QStringLiteral("username"), QStringLiteral("offline_user"));
-    info.insert(QStringLiteral("role"), QStringLiteral("admin"));
-    info.insert(QStringLiteral("password"),
-                QString::fromUtf8(VELMORA_OFFLINE_PLACEHOLDER_PASSWORD));
+    info.username = QStringLiteral("offline_user");
+    info.role = QStringLiteral("admin");
     return info;
+}
+
+StaffCredentials LoginClient::make_offline_credentials() {
+    return StaffCredentials{QStringLiteral("offline_user"),
+                            QString::fromUtf8(VELMORA_OFFLINE_PLACEHOLDER_PASSWORD)};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/staff_credentials.h"
 #include "models/user_info.h"
 #include "services/login_result.h"
 #include "services/vendor_http.h"
@@ -39,14 +40,19 @@ public:
     // change the URL's structure).
     static QString build_mysql_url(const QVariantMap& db_config);
 
-    // The user info record: the answer's `user` object with `username` and `password` as
-    // typed (trimmed), `shop_name` (default "Velmora Kuyumculuk") and `shop_id` (default 1).
+    // The user info record: `role` and `full_name` of the answer's `user` object, the
+    // username as typed (trimmed), `shop_name` (default "Velmora Kuyumculuk") and `shop_id`
+    // (default 1). The password is no part of it.
     // Throws std::invalid_argument when `shop_id` is not an integer.
-    static UserInfo make_user_info(const QVariantMap& answer, const QString& username,
-                                   const QString& password);
+    static UserInfo make_user_info(const QVariantMap& answer, const QString& username);
 
-    // The offline record: username "offline_user", role "admin" and the placeholder password.
+    // The credentials of the staff requests: the typed username and password, trimmed.
+    static StaffCredentials make_credentials(const QString& username, const QString& password);
+
+    // The offline record: username "offline_user", role "admin"; and its credentials, the
+    // same name with the placeholder password.
     static UserInfo make_offline_user_info();
+    static StaffCredentials make_offline_credentials();
 
 private:
     VendorHttp http_;

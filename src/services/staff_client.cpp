@@ -3,8 +3,8 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
-StaffClient::StaffClient(UserInfo user_info, QString base_url, int timeout_ms)
-    : user_info_(std::move(user_info)), http_(std::move(base_url), timeout_ms) {}
+StaffClient::StaffClient(StaffCredentials credentials, QString base_url, int timeout_ms)
+    : credentials_(std::move(credentials)), http_(std::move(base_url), timeout_ms) {}
 
 QUrl StaffClient::api_url(const QString& action) const {
     QUrlQuery q;
@@ -68,10 +68,8 @@ StaffResult StaffClient::result_from(const VendorResponse& response) {
 }
 
 StaffResult StaffClient::send(const QString& action, QJsonObject body) const {
-    body.insert(QStringLiteral("admin_username"),
-                user_info_.value(QStringLiteral("username")).toString());
-    body.insert(QStringLiteral("admin_password"),
-                user_info_.value(QStringLiteral("password")).toString());
+    body.insert(QStringLiteral("admin_username"), credentials_.username);
+    body.insert(QStringLiteral("admin_password"), credentials_.password);
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("action"), action);
     return result_from(http_.post_json(QString::fromLatin1(SCRIPT), body, query));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/user_info.h"
+#include "models/staff_credentials.h"
 #include "services/staff_result.h"
 #include "services/vendor_http.h"
 
@@ -9,13 +9,13 @@
 #include <QVariant>
 
 // The user-management endpoint's four actions, each authorised by the administrator's own
-// `username` and `password` from the user info record. Every call blocks (see VendorHttp)
+// login name and password. Every call blocks (see VendorHttp)
 // and never throws; the texts of the page's boxes are in staff_texts.h.
 class StaffClient {
 public:
     static constexpr const char* SCRIPT = "api_manage_users.php";
 
-    explicit StaffClient(UserInfo user_info,
+    explicit StaffClient(StaffCredentials credentials,
                          QString base_url = QString::fromUtf8(VELMORA_API_BASE_URL),
                          int timeout_ms = VendorHttp::DEFAULT_TIMEOUT_MS);
 
@@ -38,6 +38,6 @@ public:
 private:
     StaffResult send(const QString& action, QJsonObject body) const;
 
-    UserInfo user_info_;
+    StaffCredentials credentials_;
     VendorHttp http_;
 };

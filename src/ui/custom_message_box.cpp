@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,6 +51,10 @@ QPushButton:hover {
     background-color: #D4AF37;
     color: #FFFFFF;
 }
+QPushButton:focus {
+    border: 2px solid #B8860B;
+    padding: 5px 14px;
+}
 )";
 
 const char CLOSE_STYLE[] = R"(
@@ -71,9 +76,11 @@ QPushButton:hover {
 } // namespace
 
 CustomMessageBox::CustomMessageBox(QWidget* parent, const QString& title, const QString& message,
-                                   const QString& icon_type, const QStringList& buttons)
+                                   Kind icon_type, const QStringList& buttons,
+                                   const QString& default_button)
     : QDialog(parent), title_(title), message_(message), icon_type_(icon_type),
-      buttons_(buttons.isEmpty() ? QStringList{QStringLiteral("Tamam")} : buttons) {
+      buttons_(buttons.isEmpty() ? QStringList{QStringLiteral("Tamam")} : buttons),
+      default_button_(buttons_.contains(default_button) ? default_button : buttons_.last()) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(title_);
@@ -123,6 +130,8 @@ CustomMessageBox::CustomMessageBox(QWidget* parent, const QString& title, const 
     close_button->setObjectName(QStringLiteral("CloseButton"));
     close_button->setFixedSize(24, 24);
     close_button->setAutoDefault(false);
+    // Tab walks the answers only; Escape already does what ✕ does.
+    close_button->setFocusPolicy(Qt::NoFocus);
     close_button->setStyleSheet(QString::fromLatin1(CLOSE_STYLE));
     connect(close_button, &QPushButton::clicked, this, &QDialog::reject);
     title_row->addWidget(close_button);
@@ -146,8 +155,12 @@ CustomMessageBox::CustomMessageBox(QWidget* parent, const QString& title, const 
     for (const QString& text : buttons_) {
         auto* button = new QPushButton(text, frame);
         button->setObjectName(QStringLiteral("DialogButton"));
-        button->setAutoDefault(false);
-        button->setDefault(false);
+        // Enter presses the focused answer, the default one until Tab moves on; a scanner's
+        // Enter typed into an open box so lands on the harmless answer.
+        button->setAutoDefault(true);
+        const bool is_default = default_push_ == nullptr && text == default_button_;
+        button->setDefault(is_default);
+        if (is_default) default_push_ = button;
         connect(button, &QPushButton::clicked, this, [this, text] { on_btn_click(text); });
         button_row->addWidget(button);
     }
@@ -158,6 +171,11 @@ CustomMessageBox::CustomMessageBox(QWidget* parent, const QString& title, const 
     // A long message needs more than the initial height; the width stays.
     const int needed = outer->totalHeightForWidth(width());
     if (needed > height()) resize(width(), needed);
+}
+
+void CustomMessageBox::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (default_push_) default_push_->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void CustomMessageBox::on_btn_click(const QString& text) {
@@ -223,26 +241,28 @@ int CustomMessageBox::run(CustomMessageBox& box) {
 }
 
 int CustomMessageBox::show_info(QWidget* parent, const QString& title, const QString& message) {
-    CustomMessageBox box(parent, title, message, QString::fromLatin1(Information));
+    CustomMessageBox box(parent, title, message, Kind::Information);
     return run(box);
 }
 
 int CustomMessageBox::show_warning(QWidget* parent, const QString& title, const QString& message) {
-    CustomMessageBox box(parent, title, message, QString::fromLatin1(Warning));
+    CustomMessageBox box(parent, title, message, Kind::Warning);
     return run(box);
 }
 
 int CustomMessageBox::show_error(QWidget* parent, const QString& title, const QString& message) {
-    CustomMessageBox box(parent, title, message, QString::fromLatin1(Error));
+    CustomMessageBox box(parent, title, message, Kind::Error);
     return run(box);
 }
 
 std::optional<QString> CustomMessageBox::show_question(QWidget* parent, const QString& title,
                                                        const QString& message,
-                                                       const QStringList& buttons) {
+                                                       const QStringList& buttons,
+                                                       const QString& default_button) {
     CustomMessageBox box(
-        parent, title, message, QString::fromLatin1(Question),
-        buttons.isEmpty() ? QStringList{QStringLiteral("Evet"), QStringLiteral("Hayır")} : buttons);
+        parent, title, message, Kind::Question,
+        buttons.isEmpty() ? QStringList{QStringLiteral("Evet"), QStringLiteral("Hayır")} : buttons,
+        default_button);
     run(box);
     return box.result_btn();
 }

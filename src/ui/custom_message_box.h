@@ -8,29 +8,35 @@
 #include <optional>
 
 class QLabel;
+class QPushButton;
 
 // The one dialog through which the program informs, warns and asks the user.
 class CustomMessageBox : public QDialog {
     Q_OBJECT
 public:
-    static constexpr const char* Information = "Information";
-    static constexpr const char* Warning = "Warning";
-    static constexpr const char* Error = "Error";
-    static constexpr const char* Question = "Question";
+    // What the box says; every kind looks the same, the call site tells them apart.
+    enum class Kind { Information, Warning, Error, Question };
+    Q_ENUM(Kind)
 
+    // `default_button` is the text Enter presses and that holds the focus when the box
+    // opens; when empty or not among the buttons, the last button, which in every set the
+    // program asks with ("Evet"/"Hayır", "Evet"/"iptal") is the answer that changes nothing.
     explicit CustomMessageBox(QWidget* parent = nullptr,
                               const QString& title = QStringLiteral("Bildirim"),
                               const QString& message = QString(),
-                              const QString& icon_type = QString::fromLatin1(Information),
-                              const QStringList& buttons = {QStringLiteral("Tamam")});
+                              Kind icon_type = Kind::Information,
+                              const QStringList& buttons = {QStringLiteral("Tamam")},
+                              const QString& default_button = QString());
 
     static int show_info(QWidget* parent, const QString& title, const QString& message);
     static int show_warning(QWidget* parent, const QString& title, const QString& message);
     static int show_error(QWidget* parent, const QString& title, const QString& message);
-    // Returns the pressed button's text, or nothing when closed with ✕ or Escape.
+    // Returns the pressed button's text, or nothing when closed with ✕ or Escape. Enter
+    // presses `default_button`, the last button unless told otherwise.
     static std::optional<QString>
     show_question(QWidget* parent, const QString& title, const QString& message,
-                  const QStringList& buttons = {QStringLiteral("Evet"), QStringLiteral("Hayır")});
+                  const QStringList& buttons = {QStringLiteral("Evet"), QStringLiteral("Hayır")},
+                  const QString& default_button = QString());
 
     // Test seam: when set, every static show_* asks the answerer instead of running the
     // dialog. It sees the built (unshown) dialog and returns the button text to "press",
@@ -41,14 +47,16 @@ public:
 
     QString title() const { return title_; }
     QString message() const { return message_; }
-    QString icon_type() const { return icon_type_; }
+    Kind icon_type() const { return icon_type_; }
     QStringList buttons() const { return buttons_; }
+    QString default_button() const { return default_button_; }
     std::optional<QString> result_btn() const { return result_btn_; }
 
     void on_btn_click(const QString& text);
     void center_on_parent();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -58,8 +66,10 @@ private:
 
     QString title_;
     QString message_;
-    QString icon_type_;
+    Kind icon_type_;
     QStringList buttons_;
+    QString default_button_;
     std::optional<QString> result_btn_;
     std::optional<QPoint> drag_pos_;
+    QPushButton* default_push_ = nullptr;
 };

@@ -1,8 +1,10 @@
 // The customer page's reads and writes on its session: details, new customer, debt and
 // payment, editing and deleting.
 #include "database/customer_queries.h"
+#include "database/database_error_text.h"
 #include "database/write_once.h"
 #include "domain/customer_balances.h"
+#include "models/console.h"
 #include "ui/custom_message_box.h"
 #include "ui/customer_dialog.h"
 #include "ui/customer_history_model.h"
@@ -15,10 +17,11 @@
 DbFailure CustomerWindow::_connection_failure(const QString& title, const QString& text) {
     DbFailure failure;
     failure.handle = [this, title, text](const DatabaseError& e) {
+        console_print(QStringLiteral("Veritabanı hatası: ") + e.text());
         if (e.is_operational())
             CustomMessageBox::show_error(this, title, text);
         else
-            CustomMessageBox::show_error(this, QStringLiteral("Hata"), e.text());
+            CustomMessageBox::show_error(this, QStringLiteral("Hata"), user_message(e));
     };
     return failure;
 }

@@ -1,6 +1,8 @@
 #include "ui/customer_worker.h"
 
 #include "database/customer_queries.h"
+#include "database/database_error_text.h"
+#include "models/console.h"
 
 CustomerLoaderWorker::CustomerLoaderWorker(int shop_id, QString search_text, QObject* parent)
     : QThread(parent), shop_id_(shop_id), search_text_(std::move(search_text)) {}
@@ -14,7 +16,8 @@ void CustomerLoaderWorker::run() {
         data = queries::customer_list(*session, shop_id_, search_text_);
     } catch (const DatabaseError& e) {
         data.clear();
-        error = e.text();
+        console_print(QStringLiteral("Müşteri listesi okunamadı: ") + e.text());
+        error = user_message(e);
     } catch (const std::exception& e) {
         data.clear();
         error = QString::fromUtf8(e.what());

@@ -139,11 +139,11 @@ void FramelessWindow::toggle_maximize() {
         showMaximized();
 }
 
-QString FramelessWindow::get_resize_edge(const QPoint& pos) const {
+Qt::Edges FramelessWindow::get_resize_edge(const QPoint& pos) const {
     return window_rules::resize_edge_at(pos, size(), isMaximized(), RESIZE_BORDER);
 }
 
-void FramelessWindow::update_cursor(const QString& edge) {
+void FramelessWindow::update_cursor(Qt::Edges edge) {
     setCursor(window_rules::cursor_for_edge(edge));
 }
 
@@ -153,8 +153,8 @@ void FramelessWindow::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const QPoint pos = event->position().toPoint();
-    const QString edge = get_resize_edge(pos);
-    if (!edge.isEmpty()) {
+    const Qt::Edges edge = get_resize_edge(pos);
+    if (edge) {
         resizing_ = true;
         resize_edge_ = edge;
         drag_position_ = event->globalPosition().toPoint();
@@ -193,7 +193,7 @@ void FramelessWindow::mouseMoveEvent(QMouseEvent* event) {
 void FramelessWindow::mouseReleaseEvent(QMouseEvent* event) {
     dragging_ = false;
     resizing_ = false;
-    resize_edge_.clear();
-    update_cursor(QString());
+    resize_edge_ = {};
+    update_cursor({});
     QMainWindow::mouseReleaseEvent(event);
 }

@@ -27,13 +27,14 @@ public:
     void set_body(QLayout* body);
 
     void toggle_maximize();
-    QString get_resize_edge(const QPoint& pos) const;
-    void update_cursor(const QString& edge);
+    // The window sides under a point; none off the border and while maximised.
+    Qt::Edges get_resize_edge(const QPoint& pos) const;
+    void update_cursor(Qt::Edges edge);
 
     QLabel* title_label() const { return title_label_; }
     bool is_dragging() const { return dragging_; }
     bool is_resizing() const { return resizing_; }
-    const QString& resize_edge() const { return resize_edge_; }
+    Qt::Edges resize_edge() const { return resize_edge_; }
 
 protected:
     // "ÇIKIŞ YAP": closes the window; a subclass may ask first.
@@ -48,7 +49,7 @@ private:
 
     bool dragging_ = false;
     bool resizing_ = false;
-    QString resize_edge_;
+    Qt::Edges resize_edge_;
     QPoint drag_position_;
     QRect resize_start_geometry_;
 

@@ -308,9 +308,10 @@ void LoginDialog::on_login_finished(bool success, const QVariantMap& data, const
             const QVariantMap db_config = data.value(QStringLiteral("db_config")).toMap();
             const QString url = LoginClient::build_mysql_url(db_config);
             db_manager.init_db(url);
-            UserInfo record = LoginClient::make_user_info(data, sent_username_, sent_password_);
-            db_manager.set_shop_id(user_shop_id(record));
+            const UserInfo record = LoginClient::make_user_info(data, sent_username_);
+            db_manager.set_shop_id(record.shop_id);
             user_data_ = record;
+            credentials_ = LoginClient::make_credentials(sent_username_, sent_password_);
         } catch (const std::exception& e) {
             CustomMessageBox::show_error(this, login_texts::db_error_title(),
                                          login_texts::db_error_text(QString::fromUtf8(e.what())));
@@ -335,6 +336,7 @@ void LoginDialog::on_login_finished(bool success, const QVariantMap& data, const
             return;
         }
         user_data_ = LoginClient::make_offline_user_info();
+        credentials_ = LoginClient::make_offline_credentials();
         emit login_success(user_data_);
         accept();
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/staff_credentials.h"
 #include "models/user_info.h"
 #include "velmora_settings.h"
 
@@ -29,6 +30,9 @@ public:
 
     // The user info record; empty until the dialog has been accepted.
     const UserInfo& user_data() const { return user_data_; }
+    // The login's name and password for the staff requests; empty until accepted. Whoever
+    // takes them keeps them only as long as the staff page needs them.
+    const StaffCredentials& credentials() const { return credentials_; }
 
     void handle_login();
     void on_login_finished(bool success, const QVariantMap& data, const QString& message);
@@ -66,6 +70,7 @@ private:
 
     QString api_base_url_;
     UserInfo user_data_;
+    StaffCredentials credentials_;
     QPointer<LoginWorker> worker_;
     bool in_flight_ = false;
     int request_timeout_ms_ = 0; // 0: the client's default

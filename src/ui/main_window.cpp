@@ -44,9 +44,9 @@ QString nav_button_style(int font_px) {
 
 MainWindow::MainWindow(const UserInfo& user_info, const RatesRecord& initial_data, QWidget* parent,
                        const QString& api_base_url)
-    : FramelessWindow(parent), user_info_(user_info), current_shop_id_(user_shop_id(user_info)),
+    : FramelessWindow(parent), user_info_(user_info), current_shop_id_(user_info.shop_id),
       api_base_url_(api_base_url), db_session_(SessionLocal()) {
-    set_title(user_shop_name(user_info_));
+    set_title(user_info_.shop_name);
     set_body(_build_body());
     set_user_info(user_info_);
 
@@ -88,8 +88,7 @@ QWidget* MainWindow::_build_content() {
 
     stack_ = new QStackedWidget(content);
     pos_window_ = new POSWindow(db_session_, current_shop_id_, stack_);
-    pos_window_->set_cashier(user_info_.value(QStringLiteral("username")).toString(),
-                             user_shop_name(user_info_));
+    pos_window_->set_cashier(user_info_.username, user_info_.shop_name);
     stock_window_ = new StockWindow(db_session_, current_shop_id_, stack_);
     reports_window_ = new ReportsWindow(db_session_, current_shop_id_, stack_);
     staff_window_ = new StaffManagerWindow(user_info_, stack_, api_base_url_);
@@ -132,7 +131,7 @@ QPushButton* MainWindow::_add_nav_button(const QString& text, int id) {
 }
 
 void MainWindow::set_user_info(const UserInfo& user_info) {
-    const bool admin = window_rules::role_has_admin_pages(user_role(user_info));
+    const bool admin = window_rules::role_has_admin_pages(user_info.role);
     admin_ = admin;
     btn_stock_->setVisible(admin);
     btn_reports_->setVisible(admin);
@@ -148,6 +147,10 @@ void MainWindow::set_user_info(const UserInfo& user_info) {
         btn_customers_->setVisible(admin);
     }
     _fit_nav_type();
+}
+
+void MainWindow::set_staff_credentials(const StaffCredentials& credentials) {
+    if (admin_) staff_window_->set_credentials(credentials);
 }
 
 void MainWindow::add_admin_buttons() {
@@ -198,7 +201,7 @@ void MainWindow::on_logout_clicked() {
             this, QStringLiteral("Onay"),
             QStringLiteral("Sepette ürün var. Çıkış yapılırsa sepet silinir.\n"
                            "Çıkmak istiyor musunuz?"),
-            {QStringLiteral("Hayır"), QStringLiteral("Evet")});
+            {QStringLiteral("Hayır"), QStringLiteral("Evet")}, QStringLiteral("Hayır"));
         if (answer != QStringLiteral("Evet")) return;
     }
     close();

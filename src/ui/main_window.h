@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/staff_credentials.h"
 #include "models/user_info.h"
 #include "ui/frameless_window.h"
 #include "ui/rate_board.h"
@@ -31,6 +32,8 @@ public:
                         const QString& api_base_url = QString::fromUtf8(VELMORA_API_BASE_URL));
 
     void set_user_info(const UserInfo& user_info);
+    // Handed on to the staff page, which alone keeps them; ignored for other roles.
+    void set_staff_credentials(const StaffCredentials& credentials);
     void add_admin_buttons();
     void on_nav_clicked(QAbstractButton* btn);
     void open_staff_manager();

@@ -1,6 +1,8 @@
 #include "ui/page_db.h"
 
+#include "database/database_error_text.h"
 #include "database/db_connection.h"
+#include "models/console.h"
 #include "ui/custom_message_box.h"
 
 bool run_db(QWidget* page, Session& session, const QString& retry_line,
@@ -20,10 +22,14 @@ bool run_db(QWidget* page, Session& session, const QString& retry_line,
     } catch (const DatabaseError& e) {
         if (failure.handle) {
             failure.handle(e);
-        } else if (failure.warning) {
-            CustomMessageBox::show_warning(page, failure.title, failure.prefix + e.text());
+            return false;
+        }
+        // The driver's own words stay on the console; the box says them after the sentence.
+        console_print(QStringLiteral("Veritabanı hatası: ") + e.text());
+        if (failure.warning) {
+            CustomMessageBox::show_warning(page, failure.title, failure.prefix + user_message(e));
         } else {
-            CustomMessageBox::show_error(page, failure.title, failure.prefix + e.text());
+            CustomMessageBox::show_error(page, failure.title, failure.prefix + user_message(e));
         }
         return false;
     }

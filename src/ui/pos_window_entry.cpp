@@ -62,8 +62,7 @@ void POSWindow::add_sarrafiye_to_cart(const QString& name) {
     if (!_quantity_allowed(keypad_.quantity())) return;
     Product product;
     DbFailure failure;
-    failure.prefix =
-        QStringLiteral("İşlem sırasında bir hata oluştu. Lütfen tekrar deneyin.\nDetay: ");
+    failure.prefix = QStringLiteral("İşlem sırasında bir hata oluştu. ");
     // One key per press, kept through the reruns: a lost commit answer cannot create the
     // coin's product twice.
     const QString key = new_operation_key();

@@ -62,21 +62,20 @@ void ReportsWindow::apply_filter(const QString& period_text) {
 }
 
 void ReportsWindow::load_sales_data() {
-    start_worker(new ReportsWorker(
-        QString::fromLatin1(REPORT_SALES), report_view::day_start(date_start_->date()),
-        report_view::day_end(date_end_->date()), std::nullopt, current_shop_id_));
+    start_worker(new ReportsWorker(ReportType::Sales, report_view::day_start(date_start_->date()),
+                                   report_view::day_end(date_end_->date()), std::nullopt,
+                                   current_shop_id_));
 }
 
 void ReportsWindow::load_purchase_data() {
-    start_worker(new ReportsWorker(
-        QString::fromLatin1(REPORT_PURCHASE), report_view::day_start(date_start_->date()),
-        report_view::day_end(date_end_->date()), std::nullopt, current_shop_id_));
+    start_worker(
+        new ReportsWorker(ReportType::Purchase, report_view::day_start(date_start_->date()),
+                          report_view::day_end(date_end_->date()), std::nullopt, current_shop_id_));
 }
 
 void ReportsWindow::load_stock_data(const std::optional<ReportsWorker::Range>& custom_range) {
     const QDateTime now = QDateTime::currentDateTime();
-    start_worker(new ReportsWorker(QString::fromLatin1(REPORT_STOCK), now, now, custom_range,
-                                   current_shop_id_));
+    start_worker(new ReportsWorker(ReportType::Stock, now, now, custom_range, current_shop_id_));
 }
 
 void ReportsWindow::run_stock_comparison() {
@@ -115,18 +114,17 @@ void ReportsWindow::on_worker_finished(const ReportResult& result) {
         return;
     }
     try {
-        if (result.type == QLatin1String(REPORT_SALES) ||
-            result.type == QLatin1String(REPORT_PURCHASE))
-            apply_lines(result);
-        else if (result.type == QLatin1String(REPORT_STOCK))
+        if (result.type == ReportType::Stock)
             apply_stock(result.stock);
+        else
+            apply_lines(result);
     } catch (const std::exception& e) {
         console_print(QStringLiteral("UI Güncelleme Hatası: ") + QString::fromUtf8(e.what()));
     }
 }
 
 void ReportsWindow::apply_lines(const ReportResult& result) {
-    const bool sales = result.type == QLatin1String(REPORT_SALES);
+    const bool sales = result.type == ReportType::Sales;
     const report_view::LineTotals t = report_view::line_totals(result.lines);
     const QString count = QStringLiteral("%1 Adet").arg(t.count);
     if (sales) {

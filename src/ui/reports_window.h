@@ -84,7 +84,7 @@ public:
 
 signals:
     // A result of the latest request has been applied (or its error shown).
-    void report_applied(const QString& type);
+    void report_applied(ReportType type);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -1,11 +1,12 @@
 #include "ui/reports_worker.h"
 
+#include "database/database_error_text.h"
 #include "database/report_queries.h"
 #include "domain/report_stock.h"
 #include "models/console.h"
 #include "models/sale.h"
 
-ReportsWorker::ReportsWorker(const QString& report_type, const QDateTime& start_dt,
+ReportsWorker::ReportsWorker(ReportType report_type, const QDateTime& start_dt,
                              const QDateTime& end_dt, const std::optional<Range>& custom_range,
                              int current_shop_id, QObject* parent)
     : QThread(parent), report_type_(report_type), start_dt_(start_dt), end_dt_(end_dt),
@@ -18,6 +19,7 @@ QDateTime ReportsWorker::now() const {
 void ReportsWorker::run() {
     ReportResult result;
     result.type = report_type_;
+    QString console_text;
     Session* session = nullptr;
     try {
         session = &SessionLocal();
@@ -28,17 +30,23 @@ void ReportsWorker::run() {
                                                "değil")
                                     .arg(current_shop_id_)
                                     .arg(db_manager.current_shop_id()));
-        if (report_type_ == QLatin1String(REPORT_SALES) ||
-            report_type_ == QLatin1String(REPORT_PURCHASE)) {
-            const TransactionMode mode = report_type_ == QLatin1String(REPORT_SALES)
-                                             ? TransactionMode::Sale
-                                             : TransactionMode::Purchase;
-            result.lines = report_queries::report_lines(*session, mode, start_dt_, end_dt_);
-        } else if (report_type_ == QLatin1String(REPORT_STOCK)) {
+        switch (report_type_) {
+        case ReportType::Sales:
+        case ReportType::Purchase:
+            result.lines = report_queries::report_lines(
+                *session,
+                report_type_ == ReportType::Sales ? TransactionMode::Sale
+                                                  : TransactionMode::Purchase,
+                start_dt_, end_dt_);
+            break;
+        case ReportType::Stock:
             result.stock = calculate_stock(*session);
+            break;
         }
     } catch (const DatabaseError& e) {
-        result.error = e.text();
+        // The page shows the sentence; the driver's own words go to the console below.
+        result.error = user_message(e);
+        console_text = e.text();
     } catch (const std::exception& e) {
         result.error = QString::fromUtf8(e.what());
     }
@@ -46,8 +54,9 @@ void ReportsWorker::run() {
         if (session) session->rollback();
         result.lines.clear();
         result.stock = {};
-        console_print(
-            QStringLiteral("ReportsWorker (%1) hata: %2").arg(report_type_, result.error));
+        console_print(QStringLiteral("ReportsWorker (%1) hata: %2")
+                          .arg(report_type_name(report_type_),
+                               console_text.isEmpty() ? result.error : console_text));
     }
     // The connection goes back before the page hears of the result, whatever happened.
     if (session) session->close();

@@ -15,7 +15,7 @@ class ReportsWorker : public QThread {
 public:
     using Range = std::pair<QDateTime, QDateTime>;
 
-    ReportsWorker(const QString& report_type, const QDateTime& start_dt, const QDateTime& end_dt,
+    ReportsWorker(ReportType report_type, const QDateTime& start_dt, const QDateTime& end_dt,
                   const std::optional<Range>& custom_range = std::nullopt, int current_shop_id = 1,
                   QObject* parent = nullptr);
 
@@ -26,7 +26,7 @@ public:
     double get_gram_balance_at(Session& session, const QDateTime& t) const;
     CoinCounts get_sarrafiye_counts_at(Session& session, const QDateTime& t) const;
 
-    QString report_type() const { return report_type_; }
+    ReportType report_type() const { return report_type_; }
 
 signals:
     // Hides QThread::finished() by name; connect QThread's own as &QThread::finished.
@@ -39,7 +39,7 @@ private:
     QDateTime now() const;
     StockPoint point_at(Session& session, const QDateTime& t) const;
 
-    QString report_type_;
+    ReportType report_type_;
     QDateTime start_dt_;
     QDateTime end_dt_;
     std::optional<Range> custom_range_;

@@ -38,8 +38,10 @@ const char* const INPUT_STYLE =
 } // namespace
 
 StaffManagerWindow::StaffManagerWindow(const UserInfo& user_info, QWidget* parent,
-                                       const QString& api_base_url)
-    : QWidget(parent), user_info_(user_info), api_base_url_(api_base_url) {
+                                       const QString& api_base_url,
+                                       const StaffCredentials& credentials)
+    : QWidget(parent), user_info_(user_info), credentials_(credentials),
+      api_base_url_(api_base_url) {
     _build_ui();
 }
 
@@ -162,12 +164,12 @@ void StaffManagerWindow::_build_ui() {
 
 void StaffManagerWindow::load_staff_list() {
     staff_list_->clear();
-    if (user_info_.isEmpty()) return;
+    if (user_info_.empty() || credentials_.empty()) return;
 
     staff_list_->addItem(QStringLiteral("Yükleniyor..."));
     staff_list_->setEnabled(false);
 
-    auto* worker = new StaffLoaderWorker(api_base_url_, user_info_);
+    auto* worker = new StaffLoaderWorker(api_base_url_, credentials_);
     const quint64 request = ++list_request_;
     connect(worker, &StaffLoaderWorker::finished, this,
             [this, request](bool success, const QVariantMap& res, const QString& message) {
@@ -220,7 +222,7 @@ void StaffManagerWindow::add_staff() {
     }
 
     const StaffResult result =
-        StaffClient(user_info_, api_base_url_).add_staff(full_name, username, password, role);
+        StaffClient(credentials_, api_base_url_).add_staff(full_name, username, password, role);
     if (!result.ok()) {
         _show_change_failure(result);
         return;
@@ -249,7 +251,7 @@ void StaffManagerWindow::delete_staff() {
         {QStringLiteral("Evet"), QStringLiteral("Hayır")});
     if (answer != QStringLiteral("Evet")) return;
 
-    const StaffResult result = StaffClient(user_info_, api_base_url_).delete_staff(target_id);
+    const StaffResult result = StaffClient(credentials_, api_base_url_).delete_staff(target_id);
     if (!result.ok()) {
         _show_change_failure(result);
         return;
@@ -279,7 +281,7 @@ void StaffManagerWindow::update_role() {
     if (new_role == current_role) return;
 
     const StaffResult result =
-        StaffClient(user_info_, api_base_url_).update_role(target_id, new_role);
+        StaffClient(credentials_, api_base_url_).update_role(target_id, new_role);
     if (!result.ok()) {
         _show_change_failure(result);
         return;

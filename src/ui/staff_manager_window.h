@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/staff_credentials.h"
 #include "models/user_info.h"
 #include "ui/staff_worker.h"
 #include "velmora_settings.h"
@@ -25,11 +26,15 @@ public:
 
     explicit StaffManagerWindow(
         const UserInfo& user_info = {}, QWidget* parent = nullptr,
-        const QString& api_base_url = QString::fromUtf8(VELMORA_API_BASE_URL));
+        const QString& api_base_url = QString::fromUtf8(VELMORA_API_BASE_URL),
+        const StaffCredentials& credentials = {});
     ~StaffManagerWindow() override;
 
     const UserInfo& user_info() const { return user_info_; }
     void set_user_info(const UserInfo& user_info) { user_info_ = user_info; }
+    // The administrator's login, which authorises every request; without it nothing is sent.
+    void set_credentials(const StaffCredentials& credentials) { credentials_ = credentials; }
+    bool has_credentials() const { return !credentials_.empty(); }
 
     void load_staff_list();
     void on_staff_loaded(bool success, const QVariantMap& res, const QString& message);
@@ -54,6 +59,7 @@ private:
     void _show_change_failure(const StaffResult& result);
 
     UserInfo user_info_;
+    StaffCredentials credentials_;
     QString api_base_url_;
     QListWidget* staff_list_ = nullptr;
     QLineEdit* inp_name_ = nullptr;

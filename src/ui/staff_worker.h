@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/user_info.h"
+#include "models/staff_credentials.h"
 
 #include <QString>
 #include <QThread>
@@ -14,7 +14,8 @@
 class StaffLoaderWorker : public QThread {
     Q_OBJECT
 public:
-    StaffLoaderWorker(QString api_base_url, UserInfo user_info, QObject* parent = nullptr);
+    StaffLoaderWorker(QString api_base_url, StaffCredentials credentials,
+                      QObject* parent = nullptr);
 
     const QString& api_base_url() const { return api_base_url_; }
 
@@ -27,5 +28,5 @@ protected:
 
 private:
     QString api_base_url_;
-    UserInfo user_info_;
+    StaffCredentials credentials_;
 };

@@ -1,6 +1,7 @@
 #include "ui/startup_sequence.h"
 
 #include "database/database_error.h"
+#include "database/database_error_text.h"
 #include "database/init_db.h"
 #include "models/console.h"
 #include "services/rate_service.h"
@@ -76,6 +77,7 @@ void StartupSequence::show_login_flow() {
     if (startup_splash_) startup_splash_->close();
 
     UserInfo accepted;
+    StaffCredentials credentials;
     {
         LoginDialog dialog(nullptr, settings_.login_base_url.isEmpty() ? settings_.api_base_url
                                                                        : settings_.login_base_url);
@@ -86,14 +88,17 @@ void StartupSequence::show_login_flow() {
             return;
         }
         accepted = dialog.user_data();
+        credentials = dialog.credentials();
     }
     console_print(QStringLiteral("Login başarılı. Ana modüle geçiliyor..."));
-    start_main_application(accepted);
+    start_main_application(accepted, credentials);
 }
 
-void StartupSequence::start_main_application(const UserInfo& user_info) {
+void StartupSequence::start_main_application(const UserInfo& user_info,
+                                             const StaffCredentials& credentials) {
     QApplication::setQuitOnLastWindowClosed(false);
     user_info_ = user_info;
+    credentials_ = credentials;
 
     loading_splash_ = new VelmoraSplash();
     windows_.append(loading_splash_);
@@ -126,32 +131,31 @@ void StartupSequence::check_data_ready() {
 
         schema::init_db();
         main_window_ = new MainWindow(user_info_, *rates);
+        main_window_->set_staff_credentials(credentials_);
+        credentials_ = {};
         windows_.append(main_window_);
 
         QTimer::singleShot(settings_.show_delay_ms, Qt::PreciseTimer, this,
                            &StartupSequence::show_and_close_splash);
     } catch (const DatabaseError& e) {
         console_print(QStringLiteral("Veri hatası: ") + e.text());
-        if (opening) fail_opening(e.text(), e.is_operational());
+        if (opening) fail_opening(user_message(e));
     } catch (const std::exception& e) {
         const QString reason = QString::fromUtf8(e.what());
         console_print(QStringLiteral("Veri hatası: ") + reason);
-        if (opening) fail_opening(reason, false);
+        if (opening) fail_opening(QStringLiteral("Uygulama başlatılamadı.\n") + reason);
     } catch (...) {
         console_print(QStringLiteral("Veri hatası: bilinmeyen hata"));
-        if (opening) fail_opening(QStringLiteral("bilinmeyen hata"), false);
+        if (opening) fail_opening(QStringLiteral("Uygulama başlatılamadı.\nbilinmeyen hata"));
     }
 }
 
-void StartupSequence::fail_opening(const QString& reason, bool database_unreachable) {
+void StartupSequence::fail_opening(const QString& explanation) {
     // A splash kept on top would hide the box; the run cannot go on without tables or window.
     if (loading_splash_) loading_splash_->close();
     set_state(State::Failed);
-    const QString text =
-        (database_unreachable ? QStringLiteral("Veritabanı sunucusuna bağlanılamadı.\n")
-                              : QStringLiteral("Uygulama başlatılamadı.\n")) +
-        reason + QStringLiteral("\n\nProgram kapatılacak.");
-    CustomMessageBox::show_error(nullptr, QStringLiteral("Hata"), text);
+    CustomMessageBox::show_error(nullptr, QStringLiteral("Hata"),
+                                 explanation + QStringLiteral("\n\nProgram kapatılacak."));
     exit_handler_(1);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/staff_credentials.h"
 #include "models/user_info.h"
 #include "velmora_settings.h"
 
@@ -57,7 +58,9 @@ public:
     void start();
 
     void show_login_flow();
-    void start_main_application(const UserInfo& user_info);
+    // The credentials go to the staff page of the main window and are not kept here.
+    void start_main_application(const UserInfo& user_info,
+                                const StaffCredentials& credentials = {});
     void check_data_ready();
     void show_and_close_splash();
 
@@ -78,11 +81,13 @@ signals:
 
 private:
     void set_state(State state);
-    void fail_opening(const QString& reason, bool database_unreachable);
+    // Tells the user why the program cannot go on, and ends it.
+    void fail_opening(const QString& explanation);
 
     Settings settings_;
     State state_ = State::Idle;
     UserInfo user_info_;
+    StaffCredentials credentials_; // until the main window has them
     std::unique_ptr<VelmoraSplash> startup_splash_;
     std::unique_ptr<LiveRateService> rate_service_;
     QTimer* check_timer_ = nullptr;

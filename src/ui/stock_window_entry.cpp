@@ -1,6 +1,7 @@
 // The new stock entry tab: the form, the price estimate and the save.
 #include "ui/stock_window.h"
 
+#include "database/database_error_text.h"
 #include "database/stock_queries.h"
 #include "database/write_once.h"
 #include "domain/stock_entry_check.h"
@@ -287,7 +288,8 @@ void StockWindow::save_product() {
     }
     DbFailure failure;
     failure.handle = [this](const DatabaseError& e) {
-        CustomMessageBox::show_warning(this, QStringLiteral("Hata"), e.text());
+        console_print(QStringLiteral("Ürün kaydedilemedi: ") + e.text());
+        CustomMessageBox::show_warning(this, QStringLiteral("Hata"), user_message(e));
         // A code taken meanwhile at another counter is replaced; anything else keeps the form.
         if (e.native_code() == QLatin1String(queries::BARCODE_IN_USE)) generate_next_barcode();
     };
@@ -317,7 +319,7 @@ void StockWindow::save_product() {
         this, QStringLiteral("Başarılı"),
         QStringLiteral("Ürün Kaydedildi\n%1 barkodlu ürünün etiketi yazdırılsın mı?")
             .arg(saved.barcode),
-        {QStringLiteral("Hayır"), QStringLiteral("Evet")});
+        {QStringLiteral("Hayır"), QStringLiteral("Evet")}, QStringLiteral("Hayır"));
     if (answer == QStringLiteral("Evet")) print_piece_label(saved);
     generate_next_barcode();
     refresh_stock_list();

@@ -12,8 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const LoginResult result = LoginClient::result_from(response);
     if (!result.success) return 0;
     try {
-        (void)LoginClient::make_user_info(result.data, QStringLiteral("kasa"),
-                                          QStringLiteral("pw"));
+        (void)LoginClient::make_user_info(result.data, QStringLiteral("kasa"));
         (void)LoginClient::build_mysql_url(result.data.value(QStringLiteral("db_config")).toMap());
     } catch (const std::invalid_argument&) {
         // A malformed answer, refused as such.

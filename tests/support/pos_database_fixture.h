@@ -12,7 +12,7 @@
 struct ShownBox {
     QString title;
     QString message;
-    QString icon_type;
+    CustomMessageBox::Kind icon_type{};
 };
 
 // The database fixture for the counter's tests: opened on demand for a backend row, with the
