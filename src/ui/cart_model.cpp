@@ -81,6 +81,10 @@ Qt::ItemFlags CartModel::flags(const QModelIndex& index) const {
 
 bool CartModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || index.row() >= rows_.size()) return false;
+    if (locked_) {
+        emit edit_refused();
+        return false;
+    }
     CartRow& row = rows_[index.row()];
     if (role == ProductRole) {
         row.product =
@@ -120,6 +124,10 @@ bool CartModel::setData(const QModelIndex& index, const QVariant& value, int rol
 
 bool CartModel::removeRows(int row, int count, const QModelIndex& parent) {
     if (parent.isValid() || row < 0 || count < 1 || row + count > rows_.size()) return false;
+    if (locked_) {
+        emit edit_refused();
+        return false;
+    }
     beginRemoveRows(QModelIndex(), row, row + count - 1);
     rows_.remove(row, count);
     endRemoveRows();
@@ -133,6 +141,10 @@ int CartModel::find_row_by_barcode(const QString& barcode) const {
 }
 
 void CartModel::add(const Product& product, std::optional<double> override_price, int quantity) {
+    if (locked_) {
+        emit edit_refused();
+        return;
+    }
     const int existing = find_row_by_barcode(product.barcode);
     if (existing >= 0) {
         const CartRow& row = rows_.at(existing);

@@ -82,6 +82,14 @@ public:
     // The sum of the lines' totals that hold a number.
     double grand_total() const;
 
+    // A locked cart refuses every change but clear(): each refused edit, add or removal emits
+    // edit_refused() and changes nothing.
+    void set_locked(bool locked) { locked_ = locked; }
+    bool locked() const { return locked_; }
+
+signals:
+    void edit_refused();
+
 private:
     // The number cell shown in a column, or nullptr for barcode, name and "Sil".
     static CartCell CartRow::*number_cell(int column);
@@ -89,4 +97,5 @@ private:
 
     RateSource rate_of_;
     QVector<CartRow> rows_;
+    bool locked_ = false;
 };

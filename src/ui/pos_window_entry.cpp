@@ -39,6 +39,7 @@ void POSWindow::handle_barcode_scan() {
     if (barcode.isEmpty()) return;
     // Back to the field also after a message box, so the next scan lands there.
     const auto refocus = qScopeGuard([this] { _focus_barcode(); });
+    if (_refuse_while_unsettled()) return;
 
     std::optional<Product> product;
     if (!run_db(this, db_session_, QString(),
@@ -56,6 +57,7 @@ void POSWindow::handle_barcode_scan() {
 }
 
 void POSWindow::add_sarrafiye_to_cart(const QString& name) {
+    if (_refuse_while_unsettled()) return;
     Product product;
     DbFailure failure;
     failure.prefix =
@@ -79,6 +81,7 @@ void POSWindow::add_sarrafiye_to_cart(const QString& name) {
 }
 
 void POSWindow::add_manual_product() {
+    if (_refuse_while_unsettled()) return;
     const std::optional<ManualProductRecord> record =
         manual_runner_(this, current_rates_, transaction_mode_);
     if (!record) return;
