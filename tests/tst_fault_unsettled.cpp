@@ -5,15 +5,12 @@
 // stored once, or with nothing stored and the cashier told so; what is stored is always read
 // from the database.
 #include "database/queries.h"
-#include "fault_proxy.h"
-#include "tst_database_fixture.h"
+#include "tst_relayed_fixture.h"
 #include "ui/custom_message_box.h"
 #include "ui/pos_window.h"
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QUrl>
-#include <memory>
 
 namespace {
 
@@ -32,29 +29,6 @@ struct Box {
 
 // A line as the cashier sees it and as the database must hold it.
 using Lines = QList<QPair<QString, int>>; // barcode, quantity
-
-// A fresh MariaDB database whose data layer talks through a relay; the fixture's own raw
-// connection reads the server directly.
-struct Relayed {
-    Relayed() : db(QStringLiteral("mariadb")) {
-        if (!db.error.isEmpty()) return;
-        proxy = std::make_unique<FaultProxy>(quint16(QUrl(db.url).port()));
-        QUrl u(db.url);
-        u.setHost(QStringLiteral("127.0.0.1"));
-        u.setPort(proxy->port());
-        try {
-            db_manager.init_db(u.toString(QUrl::FullyEncoded));
-        } catch (const DatabaseError& e) {
-            db.error = e.text();
-        }
-    }
-    ~Relayed() {
-        // The session's connection goes before the relay that carries it.
-        if (db_manager.is_open()) db_manager.get_session().close();
-    }
-    DbFixture db;
-    std::unique_ptr<FaultProxy> proxy;
-};
 
 RatesRecord rates() {
     RatesRecord r;
