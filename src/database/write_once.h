@@ -28,9 +28,11 @@
 // - anything else: rolled back and rethrown.
 //
 // "Outcome unknown" is sticky: once the write may have been stored (COMMIT was sent and its
-// answer is missing, whatever the failure; or the caller says an earlier call ended unknown),
-// every failure until a lookup of the key settles it is reported with outcome_unknown(), and
-// so is every failed lookup. An error without it means that nothing was stored under the key.
+// answer is missing, whatever the failure; or the caller says, through may_be_stored, that its
+// last call with the key ended unknown), every failure until a lookup of the key settles it is
+// reported with outcome_unknown(), and so is every failed lookup. A caller that keeps its key
+// across presses passes may_be_stored after an unknown outcome; an error without
+// outcome_unknown() then means that nothing is stored under the key.
 //
 // On SQLite the same rule holds; only its failures are rarely of the unknown kind.
 
