@@ -1,9 +1,9 @@
 // The rules that keep the data layer honest on both backends: writes stored once under a key,
 // deadlocks and lock waits run again, exact text comparison, lengths checked before writing,
 // and the failure classification behind them.
+#include "database/checkout_digest.h"
 #include "database/checkout_mismatch.h"
 #include "database/customer_queries.h"
-#include "database/checkout_digest.h"
 #include "database/queries.h"
 #include "database/write_once.h"
 #include "models/schema.h"
@@ -188,9 +188,10 @@ void TstDatabaseOnce::key_digest_added_to_existing_table() {
                                "VALUES (1, 'old', 'checkout', 7)"));
     schema::init_db();
     schema::init_db(); // the next start finds the column there
-    QCOMPARE(texts(fx.rows(QStringLiteral("SELECT op_key, row_id, digest IS NULL FROM "
-                                          "operation_keys"))),
-             (QList<QStringList>{{QStringLiteral("old"), QStringLiteral("7"), QStringLiteral("1")}}));
+    QCOMPARE(
+        texts(fx.rows(QStringLiteral("SELECT op_key, row_id, digest IS NULL FROM "
+                                     "operation_keys"))),
+        (QList<QStringList>{{QStringLiteral("old"), QStringLiteral("7"), QStringLiteral("1")}}));
     Product p = sample_product(QStringLiteral("KOL-1"), 1, 3);
     queries::insert_product(s, p);
     const QVector<queries::CheckoutLine> lines{{p.id, p.barcode, p.name, 2, 150.0}};
@@ -205,9 +206,8 @@ void TstDatabaseOnce::key_digest_added_to_existing_table() {
 void TstDatabaseOnce::key_of_another_cart_is_no_success_data() {
     QTest::addColumn<QString>("backend");
     QTest::addColumn<QString>("change");
-    for (const char* change : {"same cart", "same cart, outcome unknown before",
-                               "a line removed", "a quantity changed", "a line added",
-                               "another total"})
+    for (const char* change : {"same cart", "same cart, outcome unknown before", "a line removed",
+                               "a quantity changed", "a line added", "another total"})
         add_backend_rows(QString::fromLatin1(change),
                          [&](QTestData& row) { row << QString::fromLatin1(change); });
 }
@@ -252,8 +252,8 @@ void TstDatabaseOnce::key_of_another_cart_is_no_success() {
         QVERIFY2(!same, qPrintable(e.text()));
         QVERIFY(!e.outcome_unknown());
         QCOMPARE(e.stored_sale_id(), first.sale_id);
-        QVERIFY2(e.text().startsWith(QStringLiteral("Önceki satış kaydedildi: Fiş No %1\n")
-                                         .arg(first.sale_id)),
+        QVERIFY2(e.text().startsWith(
+                     QStringLiteral("Önceki satış kaydedildi: Fiş No %1\n").arg(first.sale_id)),
                  qPrintable(e.text()));
     }
     QVERIFY(!s.in_transaction());

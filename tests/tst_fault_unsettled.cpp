@@ -51,8 +51,8 @@ struct Tally {
 class Counter {
 public:
     explicit Counter(Relayed& fx, Tally& tally) : fx_(fx), tally_(tally) {
-        for (const auto& [code, name] : {std::pair{"KOL-1", "Kolye"}, {"BIL-1", "Burma Bilezik"},
-                                         {"YUZ-1", "Yüzük"}})
+        for (const auto& [code, name] :
+             {std::pair{"KOL-1", "Kolye"}, {"BIL-1", "Burma Bilezik"}, {"YUZ-1", "Yüzük"}})
             fx.db.raw_exec(QStringLiteral("INSERT INTO products (shop_id, barcode, name, "
                                           "category, weight_gr, base_purity, labor_milyem, "
                                           "stock_quantity) VALUES (1, ?, ?, 'Kolye', 2.0, 0.916, "
@@ -67,8 +67,7 @@ public:
     ~Counter() { CustomMessageBox::clear_answerer(); }
 
     void scan(const QString& code, int quantity = 1) {
-        if (quantity > 1)
-            QTest::mouseClick(page.keypad_buttons().at(quantity - 1), Qt::LeftButton);
+        if (quantity > 1) QTest::mouseClick(page.keypad_buttons().at(quantity - 1), Qt::LeftButton);
         page.barcode_input()->setText(code);
         QTest::keyClick(page.barcode_input(), Qt::Key_Return);
     }
@@ -156,11 +155,11 @@ void TstFaultUnsettled::after_unknown_outcome_data() {
     QTest::addColumn<bool>("stored");
     QTest::addColumn<QString>("then");
     for (const bool stored : {true, false})
-        for (const char* then : {"remove a line", "change a quantity", "add a line",
-                                 "switch the mode", "one cut before begin",
-                                 "two cuts before begin", "refused reconnect",
-                                 "too many connections", "dropped link, refused reconnect",
-                                 "empty the cart", "empty the cart, refused lookup"})
+        for (const char* then :
+             {"remove a line", "change a quantity", "add a line", "switch the mode",
+              "one cut before begin", "two cuts before begin", "refused reconnect",
+              "too many connections", "dropped link, refused reconnect", "empty the cart",
+              "empty the cart, refused lookup"})
             QTest::addRow("%s / %s", stored ? "stored" : "not stored", then)
                 << stored << QString::fromLatin1(then);
 }
@@ -180,8 +179,8 @@ void TstFaultUnsettled::after_unknown_outcome() {
 
     // The first press: the COMMIT reaches the server or not, its answer is lost, and the
     // lookup on the next connection is cut too.
-    fx.proxy->cut_at_statement("COMMIT", stored ? FaultProxy::Cut::AfterSent
-                                                : FaultProxy::Cut::BeforeSent);
+    fx.proxy->cut_at_statement("COMMIT",
+                               stored ? FaultProxy::Cut::AfterSent : FaultProxy::Cut::BeforeSent);
     fx.proxy->then_cut_at_statement(LOOKUP, FaultProxy::Cut::BeforeSent);
     Box first = c.press();
     QCOMPARE(fx.proxy->fired_count(), 2);
@@ -204,8 +203,8 @@ void TstFaultUnsettled::after_unknown_outcome() {
         c.page.remove_cart_item(1);
         refused(before);
     } else if (then == QLatin1String("change a quantity")) {
-        QVERIFY(!c.page.cart_model()->setData(
-            c.page.cart_model()->index(0, POSWindow::COL_QTY), QStringLiteral("1")));
+        QVERIFY(!c.page.cart_model()->setData(c.page.cart_model()->index(0, POSWindow::COL_QTY),
+                                              QStringLiteral("1")));
         refused(before);
     } else if (then == QLatin1String("add a line")) {
         c.scan(QStringLiteral("YUZ-1"));
@@ -256,7 +255,8 @@ void TstFaultUnsettled::after_unknown_outcome() {
             QCOMPARE(c.shown(), Lines{});
             QVERIFY(!c.page.checkout_unsettled());
             if (stored) {
-                const qint64 sale = fx.db.scalar(QStringLiteral("SELECT id FROM sales")).toLongLong();
+                const qint64 sale =
+                    fx.db.scalar(QStringLiteral("SELECT id FROM sales")).toLongLong();
                 QCOMPARE(c.boxes.last().message,
                          QStringLiteral("Önceki satış kaydedildi: Fiş No %1").arg(sale));
                 QCOMPARE(c.page.last_sale_id(), sale);

@@ -116,7 +116,8 @@ void TstPosUnsettled::locked_until_settled() {
     if (backend == QLatin1String("mariadb")) VELMORA_REQUIRE_MYSQL();
     Backend fx(backend);
     QVERIFY2(fx.db().error.isEmpty(), qPrintable(fx.db().error));
-    const qint64 necklace = add_product(fx.db(), QStringLiteral("KOL-1"), QStringLiteral("Kolye"), 5);
+    const qint64 necklace =
+        add_product(fx.db(), QStringLiteral("KOL-1"), QStringLiteral("Kolye"), 5);
     add_product(fx.db(), QStringLiteral("YUZ-1"), QStringLiteral("Yüzük"), 5);
     POSWindow page(SessionLocal(), 1);
     page.resize(1200, 800);
@@ -151,11 +152,13 @@ void TstPosUnsettled::locked_until_settled() {
     const QList<std::function<void()>> edits = {
         [&] { click_delete(page, 0); },
         [&] {
-            QVERIFY(!page.cart_model()->setData(
-                page.cart_model()->index(0, POSWindow::COL_QTY), QStringLiteral("1")));
+            QVERIFY(!page.cart_model()->setData(page.cart_model()->index(0, POSWindow::COL_QTY),
+                                                QStringLiteral("1")));
         },
         [&] { scan(page, QStringLiteral("YUZ-1")); },
-        [&] { QTest::mouseClick(coin_button(page, QStringLiteral("Yeni Çeyrek")), Qt::LeftButton); },
+        [&] {
+            QTest::mouseClick(coin_button(page, QStringLiteral("Yeni Çeyrek")), Qt::LeftButton);
+        },
         [&] { QTest::mouseClick(page.manual_button(), Qt::LeftButton); },
         [&] { QTest::mouseClick(page.purchase_mode_button(), Qt::LeftButton); },
     };
@@ -193,7 +196,8 @@ void TstPosUnsettled::locked_until_settled() {
         QTest::mouseClick(page.clear_button(), Qt::LeftButton);
         QCOMPARE(fx.boxes.size(), before + 1);
         QCOMPARE(fx.boxes.last().title, QStringLiteral("Bilgi"));
-        const qint64 sale = fx.db().scalar(QStringLiteral("SELECT MAX(id) FROM sales")).toLongLong();
+        const qint64 sale =
+            fx.db().scalar(QStringLiteral("SELECT MAX(id) FROM sales")).toLongLong();
         QCOMPARE(fx.boxes.last().message,
                  stored ? QStringLiteral("Önceki satış kaydedildi: Fiş No %1").arg(sale)
                         : QStringLiteral("Önceki işlem kaydedilmedi; sepet temizlendi."));
@@ -204,10 +208,11 @@ void TstPosUnsettled::locked_until_settled() {
     QVERIFY(!page.checkout_unsettled());
     QCOMPARE(cart_rows(page), 0);
     QCOMPARE(fx.db().scalar(QStringLiteral("SELECT COUNT(*) FROM sales")).toInt(), sold ? 1 : 0);
-    QCOMPARE(fx.db().scalar(QStringLiteral("SELECT stock_quantity FROM products WHERE id = ?"),
-                            {necklace})
-                 .toInt(),
-             sold ? 3 : 5);
+    QCOMPARE(
+        fx.db()
+            .scalar(QStringLiteral("SELECT stock_quantity FROM products WHERE id = ?"), {necklace})
+            .toInt(),
+        sold ? 3 : 5);
     // Settled: the next cart is edited as usual.
     scan(page, QStringLiteral("YUZ-1"));
     QCOMPARE(cart_of(page), QStringList{QStringLiteral("YUZ-1x3")});

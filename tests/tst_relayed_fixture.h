@@ -30,4 +30,3 @@ struct Relayed {
     DbFixture db;
     std::unique_ptr<FaultProxy> proxy;
 };
-

@@ -16,8 +16,7 @@ QString checkout_digest(const QVector<CheckoutLine>& lines, double total_amount_
                      .arg(line.quantity)
                      .arg(number(line.unit_price));
     return QString::fromLatin1(
-        QCryptographicHash::hash(parts.join(QLatin1Char('\n')).toUtf8(),
-                                 QCryptographicHash::Sha256)
+        QCryptographicHash::hash(parts.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha256)
             .toHex());
 }
 

@@ -20,13 +20,14 @@ bool table_exists(Session& s, const QString& table) {
 }
 
 bool column_exists(Session& s, const QString& table, const QString& column) {
-    QSqlQuery q = s.is_mysql()
-                      ? s.exec(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS "
-                                              "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
-                                              "AND COLUMN_NAME = ?"),
-                               {table, column})
-                      : s.exec(QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE name = ?"),
-                               {table, column});
+    QSqlQuery q =
+        s.is_mysql()
+            ? s.exec(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS "
+                                    "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
+                                    "AND COLUMN_NAME = ?"),
+                     {table, column})
+            : s.exec(QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE name = ?"),
+                     {table, column});
     return q.next();
 }
 

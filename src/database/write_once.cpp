@@ -81,7 +81,7 @@ OnceResult run_exactly_once(Session& session, const QString& key, const QString&
                 try {
                     found = find_operation_key(session, key);
                 } catch (const DatabaseError& lookup) {
-                    throw (e.kind() == Kind::Duplicate ? lookup : e).with_outcome_unknown();
+                    throw(e.kind() == Kind::Duplicate ? lookup : e).with_outcome_unknown();
                 }
                 if (found) return *found;
                 unknown = false; // the lookup settled it: not stored

@@ -44,7 +44,7 @@ struct OnceResult {
     qint64 row_id = 0;
     QString note;
     bool stored_earlier = false; // found under its key instead of being written now
-    QString digest = QString(); // found under its key: the digest it was stored with
+    QString digest = QString();  // found under its key: the digest it was stored with
 };
 
 struct OnceOptions {
