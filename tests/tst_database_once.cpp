@@ -1,6 +1,8 @@
 // The rules that keep the data layer honest on both backends: writes stored once under a key,
 // deadlocks and lock waits run again, exact text comparison, lengths checked before writing,
 // and the failure classification behind them.
+#include "database/checkout_digest.h"
+#include "database/checkout_mismatch.h"
 #include "database/customer_queries.h"
 #include "database/queries.h"
 #include "database/write_once.h"
@@ -43,6 +45,10 @@ private slots:
     void checkout_found_under_its_key();
     void key_table_added_to_existing_database_data() { VELMORA_BACKEND_ROWS(); }
     void key_table_added_to_existing_database();
+    void key_digest_added_to_existing_table_data() { VELMORA_BACKEND_ROWS(); }
+    void key_digest_added_to_existing_table();
+    void key_of_another_cart_is_no_success_data();
+    void key_of_another_cart_is_no_success();
 
     void conflicts_run_again_data();
     void conflicts_run_again();
@@ -161,6 +167,104 @@ void TstDatabaseOnce::key_table_added_to_existing_database() {
     QVERIFY(!dup.exec());
     QVERIFY(dup.lastError().isValid());
     QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM operation_keys")).toInt(), 1);
+}
+
+void TstDatabaseOnce::key_digest_added_to_existing_table() {
+    OPEN_BACKEND(fx, DbFixture::Setup::Empty);
+    Session& s = db_manager.get_session();
+    // A shop database whose key table was made before keys kept a digest, with a key in it.
+    for (const schema::TableDefinition& t :
+         schema::tables(fx.mysql ? schema::Dialect::Mysql : schema::Dialect::Sqlite)) {
+        QString sql = t.create_sql;
+        if (t.name == QLatin1String("operation_keys")) {
+            QVERIFY(t.added_columns.contains(QStringLiteral("digest")));
+            QStringList lines = sql.split(QLatin1Char('\n'));
+            lines.removeIf([](const QString& l) { return l.contains(QLatin1String("digest")); });
+            sql = lines.join(QLatin1Char('\n'));
+        }
+        s.exec(sql);
+    }
+    fx.raw_exec(QStringLiteral("INSERT INTO operation_keys (shop_id, op_key, operation, row_id) "
+                               "VALUES (1, 'old', 'checkout', 7)"));
+    schema::init_db();
+    schema::init_db(); // the next start finds the column there
+    QCOMPARE(
+        texts(fx.rows(QStringLiteral("SELECT op_key, row_id, digest IS NULL FROM "
+                                     "operation_keys"))),
+        (QList<QStringList>{{QStringLiteral("old"), QStringLiteral("7"), QStringLiteral("1")}}));
+    Product p = sample_product(QStringLiteral("KOL-1"), 1, 3);
+    queries::insert_product(s, p);
+    const QVector<queries::CheckoutLine> lines{{p.id, p.barcode, p.name, 2, 150.0}};
+    const QString key = new_operation_key();
+    queries::record_checkout_once(s, key, TransactionMode::Sale, 1, 300.0, lines);
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT digest FROM operation_keys WHERE op_key = ?"), {key})
+                 .toString(),
+             queries::checkout_digest(lines, 300.0));
+    QCOMPARE(queries::checkout_digest(lines, 300.0).size(), 64);
+}
+
+void TstDatabaseOnce::key_of_another_cart_is_no_success_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("change");
+    for (const char* change : {"same cart", "same cart, outcome unknown before", "a line removed",
+                               "a quantity changed", "a line added", "another total"})
+        add_backend_rows(QString::fromLatin1(change),
+                         [&](QTestData& row) { row << QString::fromLatin1(change); });
+}
+
+void TstDatabaseOnce::key_of_another_cart_is_no_success() {
+    QFETCH(QString, change);
+    OPEN_BACKEND(fx);
+    Session& s = db_manager.get_session();
+    Product a = sample_product(QStringLiteral("KOL-1"), 1, 5);
+    Product b = sample_product(QStringLiteral("BIL-1"), 1, 5);
+    queries::insert_product(s, a);
+    queries::insert_product(s, b);
+    const QVector<queries::CheckoutLine> stored{{a.id, a.barcode, a.name, 2, 100.0},
+                                                {b.id, b.barcode, b.name, 1, 50.0}};
+    const QString key = new_operation_key();
+    const queries::CheckoutResult first =
+        queries::record_checkout_once(s, key, TransactionMode::Sale, 1, 250.0, stored);
+
+    QVector<queries::CheckoutLine> now = stored;
+    double total = 250.0;
+    if (change == QLatin1String("a line removed")) {
+        now.removeLast();
+        total = 200.0;
+    } else if (change == QLatin1String("a quantity changed")) {
+        now[0].quantity = 1;
+        total = 150.0;
+    } else if (change == QLatin1String("a line added")) {
+        now.append({b.id, b.barcode, b.name, 1, 50.0});
+        total = 300.0;
+    } else if (change == QLatin1String("another total")) {
+        total = 260.0;
+    }
+    const bool same = change.startsWith(QLatin1String("same cart"));
+    const bool unknown_before = change.endsWith(QLatin1String("unknown before"));
+    try {
+        const queries::CheckoutResult again = queries::record_checkout_once(
+            s, key, TransactionMode::Sale, 1, total, now, nullptr, unknown_before);
+        QVERIFY2(same, "another cart was reported stored under the key");
+        QVERIFY(again.stored_earlier);
+        QCOMPARE(again.sale_id, first.sale_id);
+    } catch (const CheckoutMismatch& e) {
+        QVERIFY2(!same, qPrintable(e.text()));
+        QVERIFY(!e.outcome_unknown());
+        QCOMPARE(e.stored_sale_id(), first.sale_id);
+        QVERIFY2(e.text().startsWith(
+                     QStringLiteral("Önceki satış kaydedildi: Fiş No %1\n").arg(first.sale_id)),
+                 qPrintable(e.text()));
+    }
+    QVERIFY(!s.in_transaction());
+    // Only the first cart is stored, with its stock.
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM sales")).toInt(), 1);
+    QCOMPARE(texts(fx.rows(QStringLiteral("SELECT product_id, quantity FROM sale_items ORDER BY "
+                                          "id"))),
+             (QList<QStringList>{{QString::number(a.id), QStringLiteral("2")},
+                                 {QString::number(b.id), QStringLiteral("1")}}));
+    QCOMPARE(texts(fx.rows(QStringLiteral("SELECT stock_quantity FROM products ORDER BY id"))),
+             (QList<QStringList>{{QStringLiteral("3")}, {QStringLiteral("4")}}));
 }
 
 void TstDatabaseOnce::conflicts_run_again_data() {

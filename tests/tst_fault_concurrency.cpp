@@ -35,10 +35,30 @@ struct CartRun {
     bool unknown_before = false;
     bool stored_earlier = false;
     QStringList errors;
+    bool error_unchecked = false;     // the last press showed a definite error
+    bool error_though_stored = false; // ... and the database held the cart after it
 };
 
-// Presses the checkout of `run` once; true when it was reported stored.
-bool press(Session& s, CartRun& run) {
+// Whether the key is stored, read from the server itself (not through the relay).
+bool key_stored(const QString& url, const QString& key) {
+    const QString name = QStringLiteral("key_oracle_%1").arg(quintptr(QThread::currentThreadId()));
+    bool stored = false;
+    if (testsupport::open_raw_connection(url, name).isEmpty()) {
+        QSqlQuery q(QSqlDatabase::database(name));
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM operation_keys WHERE op_key = ?"));
+        q.addBindValue(key);
+        stored = q.exec() && q.next() && q.value(0).toInt() > 0;
+    }
+    QSqlDatabase::removeDatabase(name);
+    return stored;
+}
+
+// Presses the checkout of `run` once; true when it was reported stored. What a definite
+// error left in the database is read before the next press (the server may be down just
+// after it); nothing else writes under the cart's key meanwhile.
+bool press(Session& s, CartRun& run, const QString& oracle_url) {
+    if (run.error_unchecked && key_stored(oracle_url, run.key)) run.error_though_stored = true;
+    run.error_unchecked = false;
     ++run.presses;
     try {
         const queries::CheckoutResult r = queries::record_checkout_once(
@@ -49,6 +69,7 @@ bool press(Session& s, CartRun& run) {
     } catch (const DatabaseError& e) {
         run.errors << e.text();
         (e.outcome_unknown() ? run.unknown_before : run.definite_error_before) = true;
+        run.error_unchecked = !e.outcome_unknown();
         return false;
     }
 }
@@ -78,7 +99,7 @@ void check_stored(const QSqlDatabase& raw, const QVector<QVector<CartRun>>& coun
             ++tally->attempts;
             QVERIFY2(run.sale_id > 0, qPrintable(run.errors.join(QStringLiteral(" | "))));
             if (run.unknown_before) ++tally->unknown_shown;
-            if (run.definite_error_before && run.stored_earlier) ++tally->error_though_stored;
+            if (run.error_though_stored) ++tally->error_though_stored;
             if (!run.unknown_before && !run.definite_error_before) ++tally->stored_once;
             // An error that said "not stored", and the next press stored it afresh.
             if (run.definite_error_before && !run.unknown_before && !run.stored_earlier)
@@ -202,7 +223,7 @@ void TstFaultConcurrency::random_cuts_under_four_counters() {
                 CartRun run;
                 run.key = new_operation_key();
                 run.lines = random_cart(pieces, rng);
-                while (!press(s, run) && run.presses < MAX_PRESSES) {
+                while (!press(s, run, fx.db.url) && run.presses < MAX_PRESSES) {
                 }
                 counters[c] << run;
             }
@@ -315,7 +336,7 @@ void TstFaultConcurrency::killed_server_during_checkouts() {
                     QMutexLocker lock(&mutex);
                     seen = generation;
                 }
-                if (press(s, run)) break;
+                if (press(s, run, server.url())) break;
                 QMutexLocker lock(&mutex);
                 while (generation == seen)
                     if (!restarted.wait(&mutex, 120000)) {
@@ -326,7 +347,7 @@ void TstFaultConcurrency::killed_server_during_checkouts() {
                     }
                 lock.unlock();
                 // The first press once the server is back must go through.
-                const bool ok = press(s, run);
+                const bool ok = press(s, run, server.url());
                 first_press_after_restart_ok << ok;
                 if (ok) break;
             }

@@ -1,6 +1,8 @@
 // Stock changes, coin products and the checkout: the writes that move stock.
 #include "database/queries.h"
 
+#include "database/checkout_digest.h"
+#include "database/checkout_mismatch.h"
 #include "database/code_draw.h"
 #include "database/shop_scope.h"
 #include "database/snapshot_queries.h"
@@ -116,15 +118,21 @@ Product find_or_create_coin_product(Session& s, const QString& key, const QStrin
 CheckoutResult record_checkout_once(Session& s, const QString& key, TransactionMode mode,
                                     int shop_id, double total_amount_tl,
                                     const QVector<CheckoutLine>& lines,
-                                    const PriceSnapshot* snapshot) {
+                                    const PriceSnapshot* snapshot, bool may_be_stored) {
     CheckoutResult result;
+    OnceOptions options;
+    options.digest = checkout_digest(lines, total_amount_tl);
+    options.may_be_stored = may_be_stored;
     const OnceResult stored = run_exactly_once(
         s, key, QStringLiteral("checkout"), shop_id,
-        QStringLiteral("Connection lost in checkout (attempt {attempt}), retrying..."), [&](int) {
+        QStringLiteral("Connection lost in checkout (attempt {attempt}), retrying..."),
+        [&](int) {
             result = record_checkout(s, mode, shop_id, total_amount_tl, lines, snapshot);
             return OnceResult{result.sale_id, result.short_stock_names.join(QLatin1Char('\n'))};
-        });
+        },
+        options);
     if (!stored.stored_earlier) return result;
+    if (stored.digest != options.digest) throw CheckoutMismatch(stored.row_id);
     CheckoutResult earlier;
     earlier.sale_id = stored.row_id;
     if (!stored.note.isEmpty()) earlier.short_stock_names = stored.note.split(QLatin1Char('\n'));

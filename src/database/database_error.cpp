@@ -78,6 +78,7 @@ DatabaseError DatabaseError::as_time_out(int seconds) const {
 }
 
 DatabaseError DatabaseError::with_outcome_unknown() const {
+    if (outcome_unknown_) return *this;
     DatabaseError e(kind_,
                     text_ + QStringLiteral("\nİşlemin kaydedilip kaydedilmediği doğrulanamadı."),
                     native_code_);

@@ -19,6 +19,18 @@ bool table_exists(Session& s, const QString& table) {
     return q.next();
 }
 
+bool column_exists(Session& s, const QString& table, const QString& column) {
+    QSqlQuery q =
+        s.is_mysql()
+            ? s.exec(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS "
+                                    "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
+                                    "AND COLUMN_NAME = ?"),
+                     {table, column})
+            : s.exec(QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE name = ?"),
+                     {table, column});
+    return q.next();
+}
+
 // Existing MySQL tables whose text columns (or default) compare with padding or by another
 // collation. Tables made before the collation changed are converted once, since a padded
 // comparison finds "ABC" for a scanned "ABC ".
@@ -47,11 +59,16 @@ void init_db() {
     const Dialect dialect = s.is_mysql() ? Dialect::Mysql : Dialect::Sqlite;
     for (const TableDefinition& t : tables(dialect)) {
         // An existing table keeps its columns and indexes; only the queries' own indexes,
-        // which change no column, are added to it.
+        // which change no column, and the columns added since are added to it.
         if (!table_exists(s, t.name)) {
             s.exec(t.create_sql);
             for (const QString& index : t.index_sql)
                 s.exec(index);
+        } else {
+            // A table of an older version gets the nullable columns added since; its rows
+            // read NULL there.
+            for (qsizetype i = 0; i < t.added_columns.size(); ++i)
+                if (!column_exists(s, t.name, t.added_columns[i])) s.exec(t.added_column_sql[i]);
         }
         for (const QString& index : t.ensured_index_sql)
             s.exec(index);

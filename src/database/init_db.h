@@ -6,8 +6,9 @@ namespace schema {
 // Table creation: prints "Initializing Database...", opens the default database when
 // nothing is open, creates the missing tables (`operation_keys` too, also on a database that
 // has the five shop tables already) and prints "Database Initialized.". An existing table is
-// never altered, with one exception on MySQL: text columns that compare with padding are
-// converted to the no-pad binary collation. Throws DatabaseError when the database cannot be
-// reached.
+// never altered, with two exceptions: a table of the program's own (not one of the five) gets
+// the nullable columns added since it was made, and on MySQL text columns that compare with
+// padding are converted to the no-pad binary collation. Throws DatabaseError when the database
+// cannot be reached.
 void init_db();
 } // namespace schema

@@ -87,12 +87,16 @@ CheckoutResult record_checkout(Session& s, TransactionMode mode, int shop_id,
 
 // The same under the exactly-once rule (write_once.h): `key` belongs to the cart, made at its
 // first checkout press and kept until a checkout is reported stored, so that a press after an
-// error whose outcome was unknown cannot store the sale twice. A checkout found under its key
-// comes back with its sale id and short-stock names and stored_earlier set. Prints
+// error whose outcome was unknown cannot store the sale twice. The key is stored with the
+// cart's digest (checkout_digest.h). A checkout found under its key with the same digest
+// comes back with its sale id and short-stock names and stored_earlier set; one with another
+// digest throws CheckoutMismatch (checkout_mismatch.h). `may_be_stored`: the last call with
+// this key ended with outcome_unknown(), which stays so until a lookup settles it. Prints
 // "Connection lost in checkout (attempt {attempt}), retrying..." before a rerun.
 CheckoutResult record_checkout_once(Session& s, const QString& key, TransactionMode mode,
                                     int shop_id, double total_amount_tl,
                                     const QVector<CheckoutLine>& lines,
-                                    const PriceSnapshot* snapshot = nullptr);
+                                    const PriceSnapshot* snapshot = nullptr,
+                                    bool may_be_stored = false);
 
 } // namespace queries

@@ -28,23 +28,28 @@ std::optional<OnceResult> find_operation_key(Session& session, const QString& ke
                               QLatin1String(rows::table_of<OperationKey>().name)),
                      {key}));
     if (!row) return std::nullopt;
-    return OnceResult{row->row_id, row->note, true};
+    return OnceResult{row->row_id, row->note, true, row->digest};
 }
 
 OnceResult run_exactly_once(Session& session, const QString& key, const QString& operation,
                             int shop_id, const QString& console_line,
-                            const std::function<OnceResult(int attempt)>& body) {
+                            const std::function<OnceResult(int attempt)>& body,
+                            const OnceOptions& options) {
     if (key.isEmpty())
         throw DatabaseError(QStringLiteral("İşlem anahtarı eksik: %1").arg(operation));
     int reconnects = 0;
     int conflicts = 0;
-    bool unknown = false; // an earlier attempt may have committed
+    bool unknown = options.may_be_stored; // the write may be stored; only a lookup settles it
     for (int attempt = 0;; ++attempt) {
         bool began = false;
+        bool looking_up = false;
+        bool commit_sent = false;
         try {
             if (unknown) {
+                looking_up = true;
                 if (std::optional<OnceResult> found = find_operation_key(session, key))
                     return *found;
+                looking_up = false;
                 unknown = false;
             }
             // A transaction left open by earlier reads is joined and committed with the write.
@@ -57,13 +62,18 @@ OnceResult run_exactly_once(Session& session, const QString& key, const QString&
             row.operation = operation;
             row.row_id = result.row_id;
             row.note = result.note;
+            row.digest = options.digest;
             shop_scope::insert_row(session, row);
+            commit_sent = true;
             session.commit();
+            result.digest = options.digest;
             return result;
         } catch (const DatabaseError& e) {
             session.rollback();
             using Kind = DatabaseError::Kind;
-            if (e.kind() == Kind::Duplicate || e.kind() == Kind::Other) {
+            // Past COMMIT nothing tells a refusal from a lost answer but the key itself.
+            if (commit_sent) unknown = true;
+            if (!looking_up && (e.kind() == Kind::Duplicate || e.kind() == Kind::Other)) {
                 // The key refused the row, or the body refused to repeat itself (a code now
                 // in use, ...): when the key is stored, the write was done by an earlier
                 // press or by an attempt whose commit answer was lost.
@@ -71,10 +81,10 @@ OnceResult run_exactly_once(Session& session, const QString& key, const QString&
                 try {
                     found = find_operation_key(session, key);
                 } catch (const DatabaseError& lookup) {
-                    if (e.kind() == Kind::Duplicate) throw lookup.with_outcome_unknown();
-                    throw e;
+                    throw(e.kind() == Kind::Duplicate ? lookup : e).with_outcome_unknown();
                 }
                 if (found) return *found;
+                unknown = false; // the lookup settled it: not stored
                 throw;
             }
             if (rerun_after_conflict(e, &conflicts)) continue;

@@ -25,8 +25,14 @@
 // - the key already stored (a second press after an error whose outcome was unknown): the
 //   unique key refuses the new row, or the body refuses to repeat itself, and the stored write
 //   is reported;
-// - anything else: rolled back and rethrown. When an earlier attempt may have stored the
-//   write and the key could not be looked up, the error says so (outcome_unknown()).
+// - anything else: rolled back and rethrown.
+//
+// "Outcome unknown" is sticky: once the write may have been stored (COMMIT was sent and its
+// answer is missing, whatever the failure; or the caller says, through may_be_stored, that its
+// last call with the key ended unknown), every failure until a lookup of the key settles it is
+// reported with outcome_unknown(), and so is every failed lookup. A caller that keeps its key
+// across presses passes may_be_stored after an unknown outcome; an error without
+// outcome_unknown() then means that nothing is stored under the key.
 //
 // On SQLite the same rule holds; only its failures are rarely of the unknown kind.
 
@@ -38,6 +44,15 @@ struct OnceResult {
     qint64 row_id = 0;
     QString note;
     bool stored_earlier = false; // found under its key instead of being written now
+    QString digest = QString();  // found under its key: the digest it was stored with
+};
+
+struct OnceOptions {
+    // Stored with the key: what was written, for a later lookup to compare with.
+    QString digest;
+    // An earlier call with this key ended with outcome_unknown(): the key is looked up before
+    // anything is written, and a failure before that lookup answers is unknown too.
+    bool may_be_stored = false;
 };
 
 // A random 128-bit key as 32 hexadecimal digits.
@@ -45,7 +60,8 @@ QString new_operation_key();
 
 OnceResult run_exactly_once(Session& session, const QString& key, const QString& operation,
                             int shop_id, const QString& console_line,
-                            const std::function<OnceResult(int attempt)>& body);
+                            const std::function<OnceResult(int attempt)>& body,
+                            const OnceOptions& options = {});
 
 // The write stored under `key`, if any (read outside any transaction, so it sees the latest
 // commit).

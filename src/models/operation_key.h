@@ -12,5 +12,6 @@ struct OperationKey {
     QString operation;    // what was stored: "checkout", "coin_product", "manual_product", ...
     qint64 row_id = 0;    // the stored row (the sale, the product, ...)
     QString note;         // what the writer needs to report the write again
+    QString digest;       // what was stored, when the writer can tell (a checkout's cart)
     QDateTime created_at; // invalid: "now" at insert
 };

@@ -36,6 +36,9 @@ template <class Row> struct Column {
     const char* null_reads_as = nullptr; // text a NULL reads as; otherwise the type's zero
     bool unique = false;                 // the index is UNIQUE (ux_<table>_<column>)
     const char* label = nullptr;         // the field's name as the user knows it (UTF-8)
+    // A nullable column that later versions added: the table creation adds it to an existing
+    // table that lacks it.
+    bool added_later = false;
 };
 
 // An index over one or more columns that queries need beyond the indexed columns above. It is

@@ -198,6 +198,11 @@ template <> const Table<OperationKey>& table_of<OperationKey>() {
             {.name = "row_id", .type = Integer, .member = &OperationKey::row_id},
             {.name = "note", .type = Text, .member = &OperationKey::note},
             {.name = "created_at", .type = DateTime, .member = &OperationKey::created_at},
+            {.name = "digest",
+             .type = Text,
+             .member = &OperationKey::digest,
+             .max_length = 64,
+             .added_later = true},
         }};
     return t;
 }

@@ -71,6 +71,19 @@ template <class Row> TableDefinition definition(const rows::Table<Row>& t, Diale
         ensured << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                        .arg(QString::fromLatin1(index.name), table, columns);
     }
+    QStringList added;
+    QStringList added_sql;
+    for (const rows::Column<Row>& c : t.columns) {
+        if (!c.added_later) continue;
+        const QString name = QString::fromLatin1(c.name);
+        added << name;
+        // MariaDB's IF NOT EXISTS lets two counters starting together both run it.
+        added_sql << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2%3 %4")
+                         .arg(table,
+                              dialect == Dialect::Mysql ? QStringLiteral("IF NOT EXISTS ")
+                                                        : QString(),
+                              name, column_type(c, dialect));
+    }
     QStringList dropped;
     for (const char* index : t.replaced_indexes)
         dropped
@@ -78,7 +91,7 @@ template <class Row> TableDefinition definition(const rows::Table<Row>& t, Diale
                     ? QStringLiteral("DROP INDEX IF EXISTS %1 ON %2")
                           .arg(QString::fromLatin1(index), table)
                     : QStringLiteral("DROP INDEX IF EXISTS %1").arg(QString::fromLatin1(index)));
-    return {table, create, indexes, ensured, dropped};
+    return {table, create, indexes, ensured, dropped, added, added_sql};
 }
 
 } // namespace

@@ -19,6 +19,9 @@ struct TableDefinition {
     QStringList ensured_index_sql;
     // DROP INDEX IF EXISTS ... for indexes those replace, run after them.
     QStringList dropped_index_sql;
+    // Columns that an existing table may lack, each with its ALTER TABLE ... ADD COLUMN.
+    QStringList added_columns;
+    QStringList added_column_sql;
 };
 
 // Referenced tables come before the tables that refer to them.

@@ -90,6 +90,10 @@ Qt::ItemFlags CartModel::flags(const QModelIndex& index) const {
 
 bool CartModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || index.row() >= rows_.size()) return false;
+    if (locked_) {
+        emit edit_refused();
+        return false;
+    }
     CartRow& row = rows_[index.row()];
     if (role == ProductRole) {
         row.product =
@@ -142,6 +146,10 @@ bool CartModel::setData(const QModelIndex& index, const QVariant& value, int rol
 
 bool CartModel::removeRows(int row, int count, const QModelIndex& parent) {
     if (parent.isValid() || row < 0 || count < 1 || row + count > rows_.size()) return false;
+    if (locked_) {
+        emit edit_refused();
+        return false;
+    }
     beginRemoveRows(QModelIndex(), row, row + count - 1);
     rows_.remove(row, count);
     endRemoveRows();
@@ -171,6 +179,10 @@ QString rate_key_of(const Product& product) {
 
 bool CartModel::add(const Product& product, std::optional<double> override_price, int quantity) {
     if (!pricing::quantity_allowed(quantity)) return false;
+    if (locked_) {
+        emit edit_refused();
+        return false;
+    }
     const int existing = find_row_by_barcode(product.barcode);
     if (existing >= 0) {
         const CartRow& row = rows_.at(existing);

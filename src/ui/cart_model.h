@@ -88,9 +88,16 @@ public:
     // The sum of the lines' totals that hold a number.
     double grand_total() const;
 
+    // A locked cart refuses every change but clear(): each refused edit, add or removal emits
+    // edit_refused() and changes nothing.
+    void set_locked(bool locked) { locked_ = locked; }
+    bool locked() const { return locked_; }
+
 signals:
     // An edit the cart did not take, with the message for the cashier.
     void entry_refused(const QString& message);
+    // A change refused because the cart is locked.
+    void edit_refused();
 
 private:
     // The number cell shown in a column, or nullptr for barcode, name and "Sil".
@@ -100,4 +107,5 @@ private:
 
     RateSource rate_of_;
     QVector<CartRow> rows_;
+    bool locked_ = false;
 };

@@ -313,6 +313,9 @@ void POSWindow::build_cart_table() {
             CustomMessageBox::show_warning(this, QStringLiteral("Uyarı"), message);
         },
         Qt::QueuedConnection);
+    // Queued: a refused cell edit comes from inside the view's editor.
+    connect(cart_model_, &CartModel::edit_refused, this, &POSWindow::_show_unsettled_warning,
+            Qt::QueuedConnection);
 
     cart_table_ = new QTableView(this);
     cart_table_->setModel(cart_model_);
@@ -368,7 +371,7 @@ QFrame* POSWindow::build_bottom_card() {
         QStringLiteral("QPushButton { background-color: #EF5350; color: white; font-weight: bold; "
                        "font-size: 13px; border-radius: 8px; }"
                        "QPushButton:hover { background-color: #E53935; }"));
-    connect(btn_clear_, &QPushButton::clicked, this, &POSWindow::clear_cart);
+    connect(btn_clear_, &QPushButton::clicked, this, &POSWindow::on_clear_clicked);
     layout->addWidget(btn_clear_);
 
     btn_checkout_ = new QPushButton(card);
@@ -386,6 +389,13 @@ QFrame* POSWindow::build_bottom_card() {
 }
 
 void POSWindow::set_mode(TransactionMode mode) {
+    // A mode change empties the cart, which an unsettled checkout must not lose.
+    if (mode != transaction_mode_ && _refuse_while_unsettled()) {
+        const bool purchase = transaction_mode_ == TransactionMode::Purchase;
+        btn_sale_mode_->setChecked(!purchase);
+        btn_purchase_mode_->setChecked(purchase);
+        return;
+    }
     transaction_mode_ = mode;
     const bool purchase = mode == TransactionMode::Purchase;
     btn_sale_mode_->setChecked(!purchase);

@@ -80,6 +80,12 @@ public:
     int current_qty() const { return keypad_.quantity(); }
 
     void process_checkout();
+    // While a checkout's outcome is unknown the cart is locked: every change is refused with a
+    // warning until a checkout press or "Sepeti Temizle" settles it.
+    bool checkout_unsettled() const { return checkout_unsettled_; }
+    // "Sepeti Temizle": empties the cart; an unsettled cart's key is looked up first and the
+    // cashier told whether the earlier press stored it (a lookup that fails keeps the cart).
+    void on_clear_clicked();
 
     // Receipts: the user and shop printed on them, and the receipt of the last checkout.
     void set_cashier(const QString& username, const QString& shop_name);
@@ -148,6 +154,11 @@ private:
     queries::PriceSnapshot price_snapshot() const;
     // A stored checkout: its receipt is the one the receipt button prints.
     void remember_receipt(qint64 sale_id);
+    // Locks or unlocks the cart after a checkout press by what it learned of the outcome.
+    void _set_unsettled(bool unsettled);
+    // True (after the warning) when the cart may not change now.
+    bool _refuse_while_unsettled();
+    void _show_unsettled_warning();
 
     Session& db_session_;
     int current_shop_id_;
@@ -157,6 +168,8 @@ private:
     // The cart's key for the exactly-once checkout: made at the first press, kept through
     // errors (a second press cannot store the sale twice), dropped when the cart is emptied.
     QString checkout_key_;
+    // The last press with checkout_key_ ended with its outcome unknown (the cart is locked).
+    bool checkout_unsettled_ = false;
     Keypad keypad_;
     ManualProductRunner manual_runner_;
     QString cashier_;

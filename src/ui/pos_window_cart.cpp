@@ -28,6 +28,7 @@ void POSWindow::update_grand_totals() {
 
 void POSWindow::clear_cart() {
     checkout_key_.clear();
+    _set_unsettled(false);
     cart_model_->clear();
 }
 

@@ -1,6 +1,8 @@
 // Checkout: stores the cart as one counter transaction.
 #include "ui/pos_window.h"
 
+#include "database/checkout_mismatch.h"
+#include "database/database_error_text.h"
 #include "database/queries.h"
 #include "database/snapshot_queries.h"
 #include "database/write_once.h"
@@ -31,22 +33,28 @@ void POSWindow::process_checkout() {
     queries::CheckoutResult result;
     DbFailure failure;
     failure.handle = [this](const DatabaseError& e) {
-        // The cart keeps its key, so pressing again is what the cashier should do.
+        // The key holds another cart's sale: this cart is not stored and needs its own key.
+        if (dynamic_cast<const CheckoutMismatch*>(&e)) checkout_key_.clear();
+        // Unknown: the cart keeps its key and is locked, so pressing again is what the
+        // cashier should do. Otherwise nothing is stored and the cart may be corrected.
+        _set_unsettled(e.outcome_unknown());
         CustomMessageBox::show_error(
             this, QStringLiteral("Hata"),
             e.outcome_unknown()
-                ? e.text() + QStringLiteral("\nSepet korundu: tekrar denediğinizde işlem iki "
-                                            "kez kaydedilmez.")
-                : e.text());
+                ? user_message(e) + QStringLiteral("\nSepet korundu: tekrar denediğinizde "
+                                                   "işlem iki kez kaydedilmez.")
+                : user_message(e));
     };
     const bool stored = run_db(
         this, db_session_, {},
         [&] {
             result = queries::record_checkout_once(db_session_, checkout_key_, transaction_mode_,
-                                                   current_shop_id_, total, lines, &snapshot);
+                                                   current_shop_id_, total, lines, &snapshot,
+                                                   checkout_unsettled_);
         },
         failure);
     if (!stored) return;
+    _set_unsettled(false);
     remember_receipt(result.sale_id);
 
     const bool purchase = transaction_mode_ == TransactionMode::Purchase;

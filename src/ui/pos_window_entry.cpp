@@ -42,6 +42,7 @@ void POSWindow::handle_barcode_scan() {
     // scan to replace is lost as soon as the field loses and regains the keyboard, and the
     // next code was then appended to this one.
     barcode_input_->clear();
+    if (_refuse_while_unsettled()) return;
     if (!_quantity_allowed(keypad_.quantity())) return;
 
     std::optional<Product> product;
@@ -58,6 +59,7 @@ void POSWindow::handle_barcode_scan() {
 }
 
 void POSWindow::add_sarrafiye_to_cart(const QString& name) {
+    if (_refuse_while_unsettled()) return;
     // Refused before the coin's product is looked up or made.
     if (!_quantity_allowed(keypad_.quantity())) return;
     Product product;
@@ -80,6 +82,7 @@ void POSWindow::add_sarrafiye_to_cart(const QString& name) {
 }
 
 void POSWindow::add_manual_product() {
+    if (_refuse_while_unsettled()) return;
     const std::optional<ManualProductRecord> record =
         manual_runner_(this, current_rates_, transaction_mode_);
     if (!record) return;

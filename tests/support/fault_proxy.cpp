@@ -60,20 +60,28 @@ int connect_loopback(quint16 port) {
 
 } // namespace
 
-FaultProxy::FaultProxy(quint16 target_port) : target_port_(target_port) {
+bool FaultProxy::open_listener(quint16 port) {
     listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     const int one = 1;
     ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_port = 0;
+    addr.sin_port = htons(port);
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listen_fd_, 64) != 0)
-        throw std::runtime_error("fault proxy: cannot listen");
+        ::listen(listen_fd_, 64) != 0) {
+        ::close(listen_fd_);
+        listen_fd_ = -1;
+        return false;
+    }
     socklen_t len = sizeof addr;
     ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
     port_ = ntohs(addr.sin_port);
+    return true;
+}
+
+FaultProxy::FaultProxy(quint16 target_port) : target_port_(target_port) {
+    if (!open_listener(0)) throw std::runtime_error("fault proxy: cannot listen");
     if (::pipe(wake_pipe_) != 0) throw std::runtime_error("fault proxy: pipe");
     acceptor_ = std::thread([this] { accept_loop(); });
 }
@@ -91,22 +99,64 @@ FaultProxy::~FaultProxy() {
     }
     for (std::thread& t : relays)
         t.join();
-    ::close(listen_fd_);
+    if (listen_fd_ >= 0) ::close(listen_fd_);
     ::close(wake_pipe_[0]);
     ::close(wake_pipe_[1]);
 }
 
 void FaultProxy::accept_loop() {
     while (!stopping_) {
+        // A closed listener (-1) is left out by poll: only the wake pipe is watched then.
         pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;
             return;
         }
-        if (fds[1].revents) return;
-        if (!(fds[0].revents & POLLIN)) continue;
+        if (fds[1].revents) {
+            if (stopping_) return;
+            char c;
+            (void)!::read(wake_pipe_[0], &c, 1);
+            std::lock_guard lock(mutex_);
+            if (want_refusing_ && listen_fd_ >= 0) {
+                ::close(listen_fd_);
+                listen_fd_ = -1;
+            } else if (!want_refusing_ && listen_fd_ < 0) {
+                open_listener(port_);
+            }
+            // A port taken meanwhile is not waited for: the connects then fail as refused.
+            refusing_ = want_refusing_;
+            listener_changed_.notify_all();
+            continue;
+        }
+        if (listen_fd_ < 0 || !(fds[0].revents & POLLIN)) continue;
         const int client = ::accept(listen_fd_, nullptr, nullptr);
         if (client < 0) continue;
+        int greeting_error;
+        QByteArray greeting_message;
+        {
+            std::lock_guard lock(mutex_);
+            greeting_error = greeting_error_;
+            greeting_message = greeting_message_;
+        }
+        if (greeting_error != 0) {
+            // An ERR packet (sequence 0) where the handshake would be: 0xff, the code in two
+            // bytes, "#" and the SQL state, the message.
+            QByteArray payload;
+            payload.append(char(0xff));
+            payload.append(char(greeting_error & 0xff));
+            payload.append(char((greeting_error >> 8) & 0xff));
+            payload.append("#08004");
+            payload.append(greeting_message);
+            QByteArray packet;
+            packet.append(char(payload.size() & 0xff));
+            packet.append(char((payload.size() >> 8) & 0xff));
+            packet.append(char((payload.size() >> 16) & 0xff));
+            packet.append(char(0));
+            packet.append(payload);
+            send_all(client, packet.constData(), size_t(packet.size()));
+            ::close(client);
+            continue;
+        }
         const int server = connect_loopback(target_port_);
         if (server < 0) {
             ::close(client);
@@ -121,6 +171,21 @@ void FaultProxy::accept_loop() {
         links_.push_back(link);
         relays_.emplace_back([this, link] { relay(link); });
     }
+}
+
+void FaultProxy::refuse_connections(bool refuse) {
+    std::unique_lock lock(mutex_);
+    want_refusing_ = refuse;
+    const char c = 'r';
+    (void)!::write(wake_pipe_[1], &c, 1);
+    // The listener is the acceptor's: it closes or reopens it and says so.
+    listener_changed_.wait(lock, [&] { return refusing_ == refuse || stopping_; });
+}
+
+void FaultProxy::greet_with_error(int mysql_error, const QByteArray& message) {
+    std::lock_guard lock(mutex_);
+    greeting_error_ = mysql_error;
+    greeting_message_ = message;
 }
 
 void FaultProxy::cut_at(int command_index, Cut how) {

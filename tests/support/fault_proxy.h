@@ -63,6 +63,13 @@ public:
     void stall();
     void resume();
 
+    // A server that cannot be reached: while refusing, nothing listens on port() and every
+    // connect is refused (the port stays the relay's and is listened on again afterwards).
+    void refuse_connections(bool refuse);
+    // A server that turns new connections away: while set (non-zero), each new connection gets
+    // this MySQL error instead of the greeting, as a server at max_connections answers 1040.
+    void greet_with_error(int mysql_error, const QByteArray& message);
+
     // Commands seen since the last reset_log().
     QVector<Command> commands() const;
     void reset_log();
@@ -71,6 +78,7 @@ private:
     struct Link;
     enum class After { Nothing, SwallowAnswer, PassAnswerThenCut };
     void accept_loop();
+    bool open_listener(quint16 port);
     bool forward_commands(Link& link, QByteArray& pending, After* after,
                           std::chrono::steady_clock::time_point* deadline);
     void relay(std::shared_ptr<Link> link);
@@ -96,5 +104,10 @@ private:
     QByteArray then_prefix_;
     Cut then_how_ = Cut::BeforeSent;
     bool stalled_ = false;
+    bool want_refusing_ = false; // set by refuse_connections, carried out by the acceptor
+    bool refusing_ = false;
+    std::condition_variable listener_changed_;
+    int greeting_error_ = 0;
+    QByteArray greeting_message_;
     std::condition_variable resumed_;
 };
