@@ -474,6 +474,7 @@ void Session::rollback() {
 void Session::close() {
     rollback();
     d->drop();
+    shop_id_ = 0; // the next taker names its own shop
 }
 
 bool Session::is_mysql() const {

@@ -36,6 +36,15 @@ public:
     bool is_mysql() const;
     bool is_sqlite() const;
 
+    // The shop this session works for, set by whoever takes the session (the main window from
+    // the login answer, a worker from what it was made with); until then, and again after
+    // close(), the active shop stands in. The shop scope reads it with the active shop.
+    int shop_id() const;
+    Session& set_shop_id(int shop_id) {
+        shop_id_ = shop_id;
+        return *this;
+    }
+
     // The connection for the next statement, checked out as the pool rules say.
     QSqlDatabase connection();
 
@@ -48,6 +57,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
     bool in_transaction_ = false;
+    int shop_id_ = 0; // 0: not set
 };
 
 // Rolls back unless commit() was called.
@@ -95,6 +105,10 @@ private:
 };
 
 extern DatabaseManager& db_manager;
+
+inline int Session::shop_id() const {
+    return shop_id_ != 0 ? shop_id_ : db_manager.current_shop_id();
+}
 
 // The calling thread's session, as db_manager.get_session().
 Session& SessionLocal();

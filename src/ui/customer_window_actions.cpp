@@ -72,7 +72,7 @@ void CustomerWindow::add_new_customer() {
     if (dialog_runner_(dialog) != QDialog::Accepted) return;
     const auto [name, phone] = dialog.get_data();
     Customer customer;
-    customer.shop_id = current_shop_id_;
+    customer.shop_id = db_session_.shop_id();
     customer.full_name = name;
     customer.phone = phone;
     if (!run_db(
@@ -101,7 +101,7 @@ void CustomerWindow::_add_transaction(const QString& t_type, const QString& titl
     if (dialog_runner_(dialog) != QDialog::Accepted) return;
     const auto [amount, unit, description] = dialog.get_data();
     CustomerTransaction t;
-    t.shop_id = current_shop_id_;
+    t.shop_id = db_session_.shop_id();
     t.customer_id = *selected_customer_id_;
     t.transaction_type = t_type;
     t.amount = amount;

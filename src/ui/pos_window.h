@@ -46,6 +46,9 @@ public:
         COLUMN_COUNT = CartModel::COLUMN_COUNT
     };
 
+    // Works for the shop of its session, read at every query.
+    explicit POSWindow(Session& db_session, QWidget* parent = nullptr);
+    // The same after naming the session's shop.
     POSWindow(Session& db_session, int current_shop_id, QWidget* parent = nullptr);
 
     void update_rates(const RatesRecord& rates);
@@ -139,7 +142,6 @@ private:
     void remember_receipt(qint64 sale_id);
 
     Session& db_session_;
-    int current_shop_id_;
     RatesRecord current_rates_;
     QString transaction_mode_ = QStringLiteral("SALE");
     bool checkout_running_ = false;

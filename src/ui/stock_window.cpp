@@ -4,7 +4,10 @@
 #include <QVBoxLayout>
 
 StockWindow::StockWindow(Session& db_session, int current_shop_id, QWidget* parent)
-    : QWidget(parent), db_session_(db_session), current_shop_id_(current_shop_id) {
+    : StockWindow(db_session.set_shop_id(current_shop_id), parent) {}
+
+StockWindow::StockWindow(Session& db_session, QWidget* parent)
+    : QWidget(parent), db_session_(db_session) {
     auto* layout = new QVBoxLayout(this);
     // The main window's page area has its own margins.
     layout->setContentsMargins(0, 0, 0, 0);

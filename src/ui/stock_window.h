@@ -26,6 +26,9 @@ public:
     // Label preview file, in the working directory.
     static constexpr const char* PREVIEW_FILE = "preview_barcode.png";
 
+    // Works for the shop of its session, read at every query.
+    explicit StockWindow(Session& db_session, QWidget* parent = nullptr);
+    // The same after naming the session's shop.
     StockWindow(Session& db_session, int current_shop_id, QWidget* parent = nullptr);
 
     // ---- stock list ----
@@ -49,7 +52,7 @@ public:
     void print_current_barcode();
 
     const RatesRecord& current_rates() const { return current_rates_; }
-    int current_shop_id() const { return current_shop_id_; }
+    int current_shop_id() const { return db_session_.shop_id(); }
 
     QTabWidget* tabs() const { return tabs_; }
     QTabWidget* stock_sub_tabs() const { return stock_sub_tabs_; }
@@ -87,7 +90,6 @@ private:
     double selected_purity() const;
 
     Session& db_session_;
-    int current_shop_id_;
     // The key of the piece the form will save: drawn with its code, kept through errors, so
     // a second save after an unknown outcome cannot store the piece twice.
     QString entry_key_;

@@ -261,7 +261,7 @@ void StockWindow::save_product() {
         this, db_session_, {},
         [&] {
             Product p;
-            p.shop_id = current_shop_id_;
+            p.shop_id = db_session_.shop_id();
             p.barcode = txt_barcode_->text();
             p.category = cmb_category_->currentText();
             p.name = stock_rules::product_name_or_category(txt_name_->text(), p.category);
