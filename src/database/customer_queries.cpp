@@ -80,15 +80,25 @@ QVector<Customer> customer_list(Session& s, int shop_id, const QString& search) 
                        .arg(columns),
                    {shop_id}));
     const QString keys = QLatin1String(customer_search_keys::TABLE);
+    const QString pending = QLatin1String(customer_search_keys::PENDING_TABLE);
     const QString outdated = customer_search_keys::outdated_condition(s.is_mysql());
-    // Matches by a current key, and by phone digits; `fold` = 0.
+    // With the triggers in place every customer without a current key is on the pending list;
+    // without them every name must be compared with its key.
+    const bool listed = !folded.isEmpty() && customer_search_keys::changes_are_listed(s);
+    // Matches by a current key, and by phone digits; `fold` = 0. Keys of listed customers may
+    // be outdated (a rename): those are left to the folded part below. Excluding them by the
+    // list keeps the key index covering, which comparing each key's name would not.
     QStringList parts;
     QVariantList binds;
     if (!folded.isEmpty()) {
         parts << QStringLiteral("SELECT %1, 0 AS fold FROM %2 k JOIN customers c ON c.id = "
                                 "k.customer_id WHERE k.shop_id = ? AND k.search_key LIKE ? "
-                                "ESCAPE '!' AND c.shop_id = ? AND NOT %3")
-                     .arg(columns, keys, outdated);
+                                "ESCAPE '!' AND c.shop_id = ? AND %3")
+                     .arg(columns, keys,
+                          listed ? QStringLiteral("k.customer_id NOT IN (SELECT customer_id "
+                                                  "FROM %1)")
+                                       .arg(pending)
+                                 : QStringLiteral("NOT ") + outdated);
         binds << shop_id << contains_pattern(folded) << shop_id;
     }
     if (!digits.isEmpty()) {
@@ -97,13 +107,12 @@ QVector<Customer> customer_list(Session& s, int shop_id, const QString& search) 
                      .arg(columns, phone_digits_sql(QStringLiteral("c.phone")));
         binds << shop_id << contains_pattern(digits);
     }
-    // Customers without a current key, whose names are folded here; `fold` = 1. The triggers
-    // list them; without the triggers every name is compared with its key.
+    // Customers without a current key, whose names are folded here; `fold` = 1.
     if (!folded.isEmpty()) {
-        if (customer_search_keys::changes_are_listed(s))
+        if (listed)
             parts << QStringLiteral("SELECT %1, 1 AS fold FROM %2 p JOIN customers c ON c.id = "
                                     "p.customer_id WHERE c.shop_id = ?")
-                         .arg(columns, QLatin1String(customer_search_keys::PENDING_TABLE));
+                         .arg(columns, pending);
         else
             parts << QStringLiteral("SELECT %1, 1 AS fold FROM customers c LEFT JOIN %2 k ON "
                                     "k.customer_id = c.id WHERE c.shop_id = ? AND %3")

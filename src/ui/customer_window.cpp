@@ -1,5 +1,7 @@
 #include "ui/customer_window.h"
 
+#include "database/db_connection.h"
+
 #include "ui/customer_history_model.h"
 #include "ui/customer_list_model.h"
 #include "ui/customer_worker.h"
@@ -304,4 +306,8 @@ void CustomerWindow::_arrange_header() {
 void CustomerWindow::_show_empty_panel() {
     details_->hide();
     empty_label_->show();
+}
+
+int CustomerWindow::current_shop_id() const {
+    return db_session_.shop_id();
 }

@@ -51,7 +51,7 @@ public:
 
     void set_dialog_runner(DialogRunner runner);
 
-    int current_shop_id() const { return db_session_.shop_id(); }
+    int current_shop_id() const;
     std::optional<qint64> selected_customer_id() const { return selected_customer_id_; }
     CustomerLoaderWorker* worker() const { return worker_; }
 

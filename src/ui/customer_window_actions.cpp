@@ -4,6 +4,8 @@
 #include "database/write_once.h"
 #include "domain/customer_balances.h"
 #include "ui/custom_message_box.h"
+
+#include "database/db_connection.h"
 #include "ui/customer_dialog.h"
 #include "ui/customer_history_model.h"
 #include "ui/customer_window.h"

@@ -1,5 +1,7 @@
 #include "ui/pos_window.h"
 
+#include "database/db_connection.h"
+
 #include "domain/counter_layout.h"
 #include "models/sale.h"
 #include "models/sarrafiye_catalogue.h"

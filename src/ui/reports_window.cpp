@@ -1,5 +1,7 @@
 #include "ui/reports_window.h"
 
+#include "database/db_connection.h"
+
 #include "domain/amount_format.h"
 #include "domain/report_stock.h"
 #include "domain/report_view.h"
@@ -193,4 +195,8 @@ void ReportsWindow::layout_cards() {
         stock_columns_ = stock;
         place_cards(stock_grid_, stock_cards_, stock);
     }
+}
+
+int ReportsWindow::current_shop_id() const {
+    return db_session_.shop_id();
 }

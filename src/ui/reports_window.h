@@ -52,7 +52,7 @@ public:
     static QStringList generate_sarrafiye_lines_ui(const CoinCounts& curr_map,
                                                    const CoinCounts& prev_map);
 
-    int current_shop_id() const { return db_session_.shop_id(); }
+    int current_shop_id() const;
 
     // The parts a test or a benchmark drives and reads.
     QComboBox* cmb_period() const { return cmb_period_; }

@@ -1,5 +1,7 @@
 #include "ui/stock_window.h"
 
+#include "database/db_connection.h"
+
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -42,4 +44,8 @@ void StockWindow::refresh_stock_list() {
 void StockWindow::set_current_rates(const RatesRecord& rates) {
     current_rates_ = rates;
     calculate_preview();
+}
+
+int StockWindow::current_shop_id() const {
+    return db_session_.shop_id();
 }

@@ -52,7 +52,7 @@ public:
     void print_current_barcode();
 
     const RatesRecord& current_rates() const { return current_rates_; }
-    int current_shop_id() const { return db_session_.shop_id(); }
+    int current_shop_id() const;
 
     QTabWidget* tabs() const { return tabs_; }
     QTabWidget* stock_sub_tabs() const { return stock_sub_tabs_; }

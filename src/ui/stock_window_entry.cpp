@@ -1,6 +1,8 @@
 // The new stock entry tab: the form, the price estimate and the save.
 #include "ui/stock_window.h"
 
+#include "database/db_connection.h"
+
 #include "database/stock_queries.h"
 #include "database/write_once.h"
 #include "domain/stock_rules.h"
