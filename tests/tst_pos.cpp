@@ -238,6 +238,7 @@ void TstPos::page_of_another_shop() {
     QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
     QCOMPARE(cart_rows(page), 0);
     QCOMPARE(fx.boxes.size(), 2);
+    QVERIFY2(fx.boxes[1].message.contains(QString("dükkân")), qPrintable(fx.boxes[1].message));
     QCOMPARE(fx.count("products"), 2);
     QVERIFY(!fx.session().in_transaction());
 }
