@@ -11,7 +11,7 @@ int stamp(const Session& s, int shop_id) {
     const int own = s.shop_id();
     const int active = db_manager.current_shop_id();
     if (own != active)
-        throw DatabaseError(QStringLiteral("Bu sayfanın dükkânı (%1) oturumun açtığı dükkân (%2) "
+        throw DatabaseError(QStringLiteral("Bu oturumun dükkânı (%1) girişte açılan dükkân (%2) "
                                            "değil; kayıt yapılmadı.")
                                 .arg(own)
                                 .arg(active));
