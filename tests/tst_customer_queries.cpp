@@ -4,7 +4,9 @@
 #include "database/customer_queries.h"
 #include "support/database_fixture.h"
 
+#include <QScopeGuard>
 #include <QSet>
+#include <QUrl>
 
 namespace {
 
@@ -56,6 +58,7 @@ private slots:
     void turkish_search();
     void search_finds_rows_of_other_writers_data();
     void search_finds_rows_of_other_writers();
+    void server_refusing_triggers();
     void debt_and_payment_move_only_lira_data() { VELMORA_BACKEND_ROWS(); }
     void debt_and_payment_move_only_lira();
     void failed_balance_change_stores_no_row_data() { VELMORA_BACKEND_ROWS(); }
@@ -187,6 +190,51 @@ void TstCustomerQueries::search_finds_rows_of_other_writers() {
                  .toInt(),
              1);
     QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customer_search_pending")).toInt(), 0);
+}
+
+// A MariaDB user without the TRIGGER privilege: the start-up says so and goes on, and the
+// search still finds what plain SQL wrote.
+void TstCustomerQueries::server_refusing_triggers() {
+    OPEN_MARIADB(fx, DbFixture::Setup::Empty);
+    const QString database = fx.url.mid(fx.url.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString user = QStringLiteral("notrig_") + database;
+    // The server may see a loopback client as either host.
+    const QStringList hosts = {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")};
+    for (const QString& host : hosts) {
+        fx.raw_exec(QStringLiteral("CREATE USER '%1'@'%2' IDENTIFIED BY 'pw'").arg(user, host));
+        fx.raw_exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, INDEX, "
+                                   "ALTER, REFERENCES, LOCK TABLES ON `%1`.* TO '%2'@'%3'")
+                        .arg(database, user, host));
+    }
+    // Also when a check below fails: the fixture's own connection back, the users gone.
+    const auto restore = qScopeGuard([&] {
+        db_manager.get_session().close();
+        db_manager.init_db(fx.url);
+        for (const QString& host : hosts)
+            fx.raw_exec(QStringLiteral("DROP USER '%1'@'%2'").arg(user, host));
+    });
+    QUrl restricted(fx.url);
+    restricted.setUserName(user);
+    restricted.setPassword(QStringLiteral("pw"));
+    QString out;
+    try {
+        db_manager.init_db(restricted.toString());
+        testsupport::StdoutCapture capture;
+        schema::init_db();
+        out = capture.text();
+        fx.raw_exec(QStringLiteral("INSERT INTO customers (shop_id, full_name, current_balance) "
+                                   "VALUES (1, 'Şükrü Işık', 0)"));
+        QCOMPARE(names_found(QStringLiteral("sukru")), QStringList{"Şükrü Işık"});
+    } catch (const DatabaseError& e) {
+        QFAIL(qPrintable(e.text()));
+    }
+    QVERIFY2(out.contains(QLatin1String("Customer search triggers not created: ")),
+             qPrintable(out));
+    QVERIFY2(out.endsWith(QLatin1String("Database Initialized.\n")), qPrintable(out));
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE "
+                                      "TRIGGER_SCHEMA = DATABASE()"))
+                 .toInt(),
+             0);
 }
 
 void TstCustomerQueries::debt_and_payment_move_only_lira() {
