@@ -1,10 +1,12 @@
-// The customer operations of the data layer on SQLite and MariaDB: the folded name search,
-// its keys for rows that older programs wrote, debts and payments stored whole or not at
+// The customer operations of the data layer on SQLite and MariaDB: the folded name and phone
+// search, rows that any other writer stored or renamed, debts and payments stored whole or not at
 // all, two desks at once, and deletion. Rows are checked with plain SQL.
 #include "database/customer_queries.h"
 #include "support/database_fixture.h"
 
+#include <QScopeGuard>
 #include <QSet>
+#include <QUrl>
 
 namespace {
 
@@ -54,8 +56,9 @@ class TstCustomerQueries : public QObject {
 private slots:
     void turkish_search_data();
     void turkish_search();
-    void search_keys_for_rows_of_older_programs_data() { VELMORA_BACKEND_ROWS(); }
-    void search_keys_for_rows_of_older_programs();
+    void search_finds_rows_of_other_writers_data();
+    void search_finds_rows_of_other_writers();
+    void server_refusing_triggers();
     void debt_and_payment_move_only_lira_data() { VELMORA_BACKEND_ROWS(); }
     void debt_and_payment_move_only_lira();
     void failed_balance_change_stores_no_row_data() { VELMORA_BACKEND_ROWS(); }
@@ -90,7 +93,13 @@ void TstCustomerQueries::turkish_search_data() {
         {"underscore matches no other letter", "y_z", {}},
         {"backslash literal", "\\", {"Ters \\ Bölü"}},
         {"escape sign literal", "!", {"Dikkat! Ali"}},
-        {"phone not searched", "0532", {}},
+        {"phone prefix", "0532", {"Ayşe Kaya", "ILGIN"}},
+        {"phone without its zero", "5321234567", {"ILGIN"}},
+        {"phone as formatted", "0532 123 45 67", {"ILGIN"}},
+        {"phone with other separators", "0533-111 22 33", {"ÇİÇEK"}},
+        {"phone in brackets", "(533)", {"ÇİÇEK"}},
+        {"digits and letters search names only", "ayse 0532", {}},
+        {"other shop's phone not listed", "0532999", {}},
         {"other shop not listed", "zeynep", {}},
         {"empty lists the shop",
          "",
@@ -107,32 +116,125 @@ void TstCustomerQueries::turkish_search() {
     QFETCH(QStringList, found);
     QFETCH(QString, search);
     OPEN_BACKEND(fx);
-    for (const char* name : {"ILGIN", "Ayşe Kaya", "ÇİÇEK", "Hülya Aydın", "KAYA AYHAN",
-                             "Yüzde %50_İndirim", "Ters \\ Bölü", "Dikkat! Ali"})
-        add_customer(QString::fromUtf8(name), 1, QStringLiteral("0532 123 45 67"));
-    add_customer(QStringLiteral("Zeynep"), 2);
+    const struct {
+        const char* name;
+        const char* phone;
+    } customers[] = {{"ILGIN", "0532 123 45 67"},
+                     {"Ayşe Kaya", "05321234568"},
+                     {"ÇİÇEK", "+90 (533) 111-22-33"},
+                     {"Hülya Aydın", "05"},
+                     {"KAYA AYHAN", ""},
+                     {"Yüzde %50_İndirim", "0212 444 50 50"},
+                     {"Ters \\ Bölü", ""},
+                     {"Dikkat! Ali", ""}};
+    for (const auto& c : customers)
+        add_customer(QString::fromUtf8(c.name), 1, QString::fromUtf8(c.phone));
+    add_customer(QStringLiteral("Zeynep"), 2, QStringLiteral("0532 999 00 00"));
     // The order is the database's order of the stored names, the same on both.
     QCOMPARE(names_found(search), found);
 }
 
-void TstCustomerQueries::search_keys_for_rows_of_older_programs() {
-    OPEN_BACKEND(fx);
-    // Rows an older program wrote: no keys beside them.
-    fx.raw_exec(QStringLiteral("INSERT INTO customers (shop_id, full_name, current_balance) "
-                               "VALUES (1, 'Şükrü Işık', 0), (1, 'Öykü Çelik', 0)"));
-    QCOMPARE(names_found(QStringLiteral("sukru")), QStringList{});
-    schema::init_db();
-    QCOMPARE(names_found(QStringLiteral("sukru")), QStringList{"Şükrü Işık"});
-    QCOMPARE(names_found(QStringLiteral("oyku")), QStringList{"Öykü Çelik"});
+void TstCustomerQueries::search_finds_rows_of_other_writers_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("triggers");
+    for (const char* backend : {"sqlite", "mariadb"}) {
+        QTest::addRow("%s", backend) << QString::fromLatin1(backend) << true;
+        // A server that refused the triggers, or a table restored without them.
+        QTest::addRow("%s without triggers", backend) << QString::fromLatin1(backend) << false;
+    }
+}
 
-    // Renamed and deleted by an older program: the next start makes the keys match again.
+void TstCustomerQueries::search_finds_rows_of_other_writers() {
+    QFETCH(bool, triggers);
+    OPEN_BACKEND(fx);
+    if (!triggers)
+        for (const char* name :
+             {"customer_search_insert", "customer_search_update", "customer_search_delete"})
+            fx.raw_exec(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(name)));
+    add_customer(QStringLiteral("Ayşe Kaya"));
+    // Rows written with plain SQL, as an older program or a restore writes them: no keys.
+    fx.raw_exec(QStringLiteral("INSERT INTO customers (shop_id, full_name, phone, "
+                               "current_balance) VALUES (1, 'Şükrü Işık', '0544 111 22 33', 0), "
+                               "(1, 'Öykü Çelik', NULL, 0), (2, 'Şükrü Başka', NULL, 0)"));
+    QCOMPARE(names_found(QStringLiteral("sukru")), QStringList{"Şükrü Işık"});
+    QCOMPARE(names_found(QStringLiteral("ŞÜKRÜ")), QStringList{"Şükrü Işık"});
+    QCOMPARE(names_found(QStringLiteral("oyku")), QStringList{"Öykü Çelik"});
+    QCOMPARE(names_found(QStringLiteral("05441112233")), QStringList{"Şükrü Işık"});
+    QCOMPARE(names_found(QStringLiteral("k")),
+             QStringList({"Ayşe Kaya", "Öykü Çelik", "Şükrü Işık"}));
+
+    // Renamed and deleted the same way, also a customer this program keyed.
     fx.raw_exec(QStringLiteral("UPDATE customers SET full_name = 'Ümit Işık' WHERE full_name = "
                                "'Şükrü Işık'"));
+    fx.raw_exec(QStringLiteral("UPDATE customers SET full_name = 'Fatma Yıldız' WHERE "
+                               "full_name = 'Ayşe Kaya'"));
     fx.raw_exec(QStringLiteral("DELETE FROM customers WHERE full_name = 'Öykü Çelik'"));
-    schema::init_db();
     QCOMPARE(names_found(QStringLiteral("sukru")), QStringList{});
     QCOMPARE(names_found(QStringLiteral("umit")), QStringList{"Ümit Işık"});
-    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customer_search_keys")).toInt(), 1);
+    QCOMPARE(names_found(QStringLiteral("ayse")), QStringList{});
+    QCOMPARE(names_found(QStringLiteral("yildiz")), QStringList{"Fatma Yıldız"});
+    QCOMPARE(names_found(QStringLiteral("oyku")), QStringList{});
+    // A balance change is no rename: the customer keeps being found by its key.
+    fx.raw_exec(QStringLiteral("UPDATE customers SET current_balance = 5 WHERE full_name = "
+                               "'Ümit Işık'"));
+    QCOMPARE(names_found(QStringLiteral("isik")), QStringList{"Ümit Işık"});
+
+    // The next start makes every key current again and empties the list of pending ones.
+    schema::init_db();
+    QCOMPARE(names_found(QStringLiteral("umit")), QStringList{"Ümit Işık"});
+    QCOMPARE(names_found(QStringLiteral("yildiz")), QStringList{"Fatma Yıldız"});
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customer_search_keys")).toInt(), 3);
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customer_search_keys k JOIN "
+                                      "customers c ON c.id = k.customer_id WHERE k.search_key = "
+                                      "'umit isik'"))
+                 .toInt(),
+             1);
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customer_search_pending")).toInt(), 0);
+}
+
+// A MariaDB user without the TRIGGER privilege: the start-up says so and goes on, and the
+// search still finds what plain SQL wrote.
+void TstCustomerQueries::server_refusing_triggers() {
+    OPEN_MARIADB(fx, DbFixture::Setup::Empty);
+    const QString database = fx.url.mid(fx.url.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString user = QStringLiteral("notrig_") + database;
+    // The server may see a loopback client as either host.
+    const QStringList hosts = {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")};
+    for (const QString& host : hosts) {
+        fx.raw_exec(QStringLiteral("CREATE USER '%1'@'%2' IDENTIFIED BY 'pw'").arg(user, host));
+        fx.raw_exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, INDEX, "
+                                   "ALTER, REFERENCES, LOCK TABLES ON `%1`.* TO '%2'@'%3'")
+                        .arg(database, user, host));
+    }
+    // Also when a check below fails: the fixture's own connection back, the users gone.
+    const auto restore = qScopeGuard([&] {
+        db_manager.get_session().close();
+        db_manager.init_db(fx.url);
+        for (const QString& host : hosts)
+            fx.raw_exec(QStringLiteral("DROP USER '%1'@'%2'").arg(user, host));
+    });
+    QUrl restricted(fx.url);
+    restricted.setUserName(user);
+    restricted.setPassword(QStringLiteral("pw"));
+    QString out;
+    try {
+        db_manager.init_db(restricted.toString());
+        testsupport::StdoutCapture capture;
+        schema::init_db();
+        out = capture.text();
+        fx.raw_exec(QStringLiteral("INSERT INTO customers (shop_id, full_name, current_balance) "
+                                   "VALUES (1, 'Şükrü Işık', 0)"));
+        QCOMPARE(names_found(QStringLiteral("sukru")), QStringList{"Şükrü Işık"});
+    } catch (const DatabaseError& e) {
+        QFAIL(qPrintable(e.text()));
+    }
+    QVERIFY2(out.contains(QLatin1String("Customer search triggers not created: ")),
+             qPrintable(out));
+    QVERIFY2(out.endsWith(QLatin1String("Database Initialized.\n")), qPrintable(out));
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE "
+                                      "TRIGGER_SCHEMA = DATABASE()"))
+                 .toInt(),
+             0);
 }
 
 void TstCustomerQueries::debt_and_payment_move_only_lira() {

@@ -41,7 +41,7 @@ void type_text(QWidget* widget, const QString& text) {
 // The page at the size of a small shop screen, with its boxes and dialogs answered.
 class Page {
 public:
-    Page() : window(db_manager.get_session(), SHOP) {
+    explicit Page(int shop_id = SHOP) : window(db_manager.get_session(), shop_id) {
         CustomMessageBox::set_answerer([this](CustomMessageBox& box) -> std::optional<QString> {
             boxes.append({box.title(), box.message(), box.icon_type()});
             return question_answer.value_or(box.buttons().value(0));
@@ -161,6 +161,8 @@ private slots:
     void list_texts_and_colours();
     void balance_box_data();
     void balance_box();
+    void page_keeps_to_its_shop_data();
+    void page_keeps_to_its_shop();
     void debt_then_payment_by_buttons_data() { VELMORA_BACKEND_ROWS(); }
     void debt_then_payment_by_buttons();
     void typed_debt_amount_is_stored_data();
@@ -250,6 +252,15 @@ void TstCustomerWindow::list_texts_and_colours() {
         fx.scalar(QStringLiteral("SELECT current_balance FROM customers WHERE id = ?"), {coins})
             .toDouble(),
         0.0);
+}
+
+void TstCustomerWindow::page_keeps_to_its_shop_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<int>("active_shop");
+    for (const char* backend : {"sqlite", "mariadb"}) {
+        QTest::addRow("%s active shop is the page's", backend) << QString(backend) << SHOP;
+        QTest::addRow("%s another shop active", backend) << QString(backend) << SHOP + 3;
+    }
 }
 
 void TstCustomerWindow::balance_box_data() {
@@ -522,9 +533,39 @@ void TstCustomerWindow::search_field() {
     p.window.search_input()->clear();
     type_text(p.window.search_input(), QStringLiteral("ılgın"));
     QTRY_COMPARE(listed(), QStringList{"ILGIN"});
+    // "Ad veya Telefon": a phone is found by its digits, however it is written.
     p.window.search_input()->setText(QStringLiteral("0532"));
+    QTRY_COMPARE(listed(), QStringList{"Ayşe Kaya"});
+    p.window.search_input()->setText(QStringLiteral("5321234567"));
+    QTRY_COMPARE(listed(), QStringList{"Ayşe Kaya"});
+    p.window.search_input()->setText(QStringLiteral("0555"));
     QTRY_VERIFY(!p.window.list_model()->loading());
     QCOMPARE(listed(), QStringList{});
+}
+
+// The page lists and stores the customers of its session's shop, whatever shop is active.
+void TstCustomerWindow::page_keeps_to_its_shop() {
+    QFETCH(int, active_shop);
+    OPEN_BACKEND(fx);
+    db_manager.set_shop_id(active_shop);
+    add_customer(QStringLiteral("Ayşe Kaya"));
+    fx.raw_exec(QStringLiteral("INSERT INTO customers (shop_id, full_name, current_balance) "
+                               "VALUES (?, 'Başka Dükkân', 0)"),
+                {SHOP + 1});
+    Page p(SHOP);
+    QCOMPARE(p.window.current_shop_id(), SHOP);
+    p.load();
+    QCOMPARE(p.window.list_model()->rowCount(), 1);
+    QCOMPARE(p.window.list_model()->customers().value(0).full_name, QStringLiteral("Ayşe Kaya"));
+    p.next_customer(QStringLiteral("Yeni Kişi"));
+    QSignalSpy shown(&p.window, &CustomerWindow::customers_shown);
+    QTest::mouseClick(p.window.btn_new_customer(), Qt::LeftButton);
+    QVERIFY(shown.wait(10000));
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT shop_id FROM customers WHERE full_name = 'Yeni "
+                                      "Kişi'"))
+                 .toInt(),
+             SHOP);
+    QCOMPARE(p.window.list_model()->rowCount(), 2);
 }
 
 void TstCustomerWindow::late_result_of_older_search_is_ignored() {

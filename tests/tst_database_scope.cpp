@@ -23,6 +23,8 @@ private slots:
     void reader_finds_columns_by_name();
     void delete_product_of_other_shop_is_refused_data() { VELMORA_BACKEND_ROWS(); }
     void delete_product_of_other_shop_is_refused();
+    void session_shop_and_active_shop_data();
+    void session_shop_and_active_shop();
     void check_lengths_data();
     void check_lengths();
     void text_at_its_limit_is_stored_whole_data() { VELMORA_BACKEND_ROWS(); }
@@ -238,6 +240,62 @@ void TstDatabaseScope::delete_product_of_other_shop_is_refused() {
     QVERIFY(!s.in_transaction());
     QCOMPARE(fx.rows(QStringLiteral("SELECT id, shop_id FROM products")),
              (QList<QVariantList>{{other.id, 3}}));
+}
+
+void TstDatabaseScope::session_shop_and_active_shop_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<int>("session_shop"); // 0: not set
+    QTest::addColumn<bool>("works");
+    for (const char* backend : {"sqlite", "mariadb"}) {
+        QTest::addRow("%s session without a shop", backend) << QString(backend) << 0 << true;
+        QTest::addRow("%s session of the active shop", backend) << QString(backend) << 7 << true;
+        QTest::addRow("%s session of another shop", backend) << QString(backend) << 3 << false;
+        QTest::addRow("%s session of shop 1", backend) << QString(backend) << 1 << false;
+    }
+}
+
+// Shop 7 is active. A session of another shop reads nothing of either shop and stores nothing,
+// rather than showing and stamping the active shop's rows under its own shop's name.
+void TstDatabaseScope::session_shop_and_active_shop() {
+    QFETCH(int, session_shop);
+    QFETCH(bool, works);
+    OPEN_BACKEND(fx);
+    Session& s = db_manager.get_session();
+    const TwoShops t = two_shops(fx, s);
+    fx.raw_exec(QStringLiteral("INSERT INTO products (shop_id, barcode, name) VALUES (1, 'B-1', "
+                               "'Bir'), (3, 'B-1', 'Üç')"));
+    s.set_shop_id(session_shop);
+    QCOMPARE(s.shop_id(), session_shop == 0 ? 7 : session_shop);
+
+    const std::optional<Product> found = queries::find_product_by_barcode(s, QStringLiteral("B-1"));
+    QCOMPARE(found.has_value(), works);
+    if (works) QCOMPARE(found->id, t.bilezik.id);
+    QCOMPARE(queries::products_of_shop(s).size(), works ? 2 : 0);
+    QCOMPARE(bool(queries::find_sale_by_id(s, t.sale7.id)), works);
+    QVERIFY(!queries::find_sale_by_id(s, t.sale3.id));
+
+    const int products = fx.scalar(QStringLiteral("SELECT COUNT(*) FROM products")).toInt();
+    Product fresh = sample_product(QStringLiteral("N-1"), 1);
+    try {
+        queries::insert_product(s, fresh);
+        QVERIFY2(works, "a session of another shop stored a product");
+        QCOMPARE(fresh.shop_id, 7);
+    } catch (const DatabaseError& e) {
+        QVERIFY2(!works, qPrintable(e.text()));
+    }
+    s.rollback();
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM products")).toInt(),
+             products + (works ? 1 : 0));
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE barcode = 'N-1' AND "
+                                      "shop_id <> 7"))
+                 .toInt(),
+             0);
+    // A closed connection keeps the session's shop (a page goes on for its shop after a
+    // reconnect); a database opened anew starts without one.
+    s.close();
+    QCOMPARE(s.shop_id(), session_shop == 0 ? 7 : session_shop);
+    db_manager.init_db(db_manager.url());
+    QCOMPARE(db_manager.get_session().shop_id(), 7);
 }
 
 void TstDatabaseScope::check_lengths_data() {

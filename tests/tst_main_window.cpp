@@ -190,6 +190,11 @@ void TestMainWindow::roles() {
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QCOMPARE(visible_nav_texts(*w), buttons);
     QCOMPARE(w->current_shop_id(), 7);
+    // The pages work for the login's shop through the window's session.
+    QCOMPARE(SessionLocal().shop_id(), 7);
+    QCOMPARE(w->stock_window()->current_shop_id(), 7);
+    QCOMPARE(w->reports_window()->current_shop_id(), 7);
+    QCOMPARE(w->customer_window()->current_shop_id(), 7);
     QVERIFY(w->title_label()->text().contains(QStringLiteral("Altın &lt;Saray&gt;")));
     QCOMPARE(w->staff_window()->user_info(), info);
     QCOMPARE(w->staff_window()->has_credentials(), role == QLatin1String("admin"));

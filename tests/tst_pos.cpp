@@ -27,6 +27,8 @@ private slots:
     void scan_not_found();
     void scan_stays_in_shop_data() { VELMORA_BACKEND_ROWS(); }
     void scan_stays_in_shop();
+    void page_of_another_shop_data() { VELMORA_BACKEND_ROWS(); }
+    void page_of_another_shop();
     void cell_edits_reprice_data() { VELMORA_BACKEND_ROWS(); }
     void cell_edits_reprice();
 
@@ -217,6 +219,29 @@ void TstPos::scan_stays_in_shop() {
     page.update_rates(shop_rates());
     scan(page, "SHARED-1");
     QCOMPARE(cell(page, 0, POSWindow::COL_NAME), QString("Bizim Kolye"));
+}
+
+// Shop 7 is active; the page is made for shop 1. It finds neither shop's pieces and stores no
+// coin product, under either shop.
+void TstPos::page_of_another_shop() {
+    PosFixture fx;
+    POS_OPEN(fx, 7);
+    fx.add_product("SHARED-1", "Bizim Kolye", "Kolye", 1.0, 0.916, 0.0, 1, 7);
+    fx.add_product("SHARED-1", "Bir Kolye", "Kolye", 1.0, 0.916, 0.0, 1, 1);
+    POSWindow page(fx.session(), 1);
+    QCOMPARE(fx.session().shop_id(), 1);
+    page.update_rates(shop_rates());
+    scan(page, "SHARED-1");
+    QCOMPARE(cart_rows(page), 0);
+    QCOMPARE(fx.boxes.size(), 1);
+    QCOMPARE(fx.boxes[0].title, QString("Bulunamadı"));
+
+    QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
+    QCOMPARE(cart_rows(page), 0);
+    QCOMPARE(fx.boxes.size(), 2);
+    QVERIFY2(fx.boxes[1].message.contains(QString("dükkân")), qPrintable(fx.boxes[1].message));
+    QCOMPARE(fx.count("products"), 2);
+    QVERIFY(!fx.session().in_transaction());
 }
 
 void TstPos::cell_edits_reprice() {

@@ -131,6 +131,8 @@ private slots:
     void keys_press_buttons_and_switch_tabs();
     void new_page_loads_today_data() { VELMORA_BACKEND_ROWS(); }
     void new_page_loads_today();
+    void page_reports_its_sessions_shop_data() { VELMORA_BACKEND_ROWS(); }
+    void page_reports_its_sessions_shop();
     void presets_set_dates_and_reload();
     void stock_cards_from_results_data();
     void stock_cards_from_results();
@@ -582,6 +584,33 @@ void TstReportWindow::later_request_wins() {
     QCOMPARE(applied.count(), 2);
     QCOMPARE(page.sales_model()->rowCount(), 2);
     QCOMPARE(label_text(page.sales_cards()[0], "kpi_value"), QStringLiteral("300.00 TL"));
+}
+
+// Shop 2 is active. A page whose session works for shop 2 shows shop 2's sales; one made for
+// shop 1 shows none of shop 2's figures under shop 1's name.
+void TstReportWindow::page_reports_its_sessions_shop() {
+    OPEN_BACKEND(fx);
+    BoxRecorder boxes;
+    const QDate today = QDate::currentDate();
+    db_manager.set_shop_id(2);
+    const qint64 mine = add_product(fx, "Kolye", "Kolye", 3.0, 1, 2);
+    add_sale(fx, "SALE", QDateTime(today, QTime(0, 0, 5)), {{mine, 1, 100.0}}, 2);
+    const qint64 other = add_product(fx, "Yüzük", "Yüzük", 3.0, 1, 1);
+    add_sale(fx, "SALE", QDateTime(today, QTime(0, 0, 6)), {{other, 1, 900.0}}, 1);
+    {
+        ReportsWindow page(SessionLocal().set_shop_id(2));
+        QCOMPARE(page.current_shop_id(), 2);
+        Applied applied(page);
+        QVERIFY(applied.wait(1));
+        QCOMPARE(label_text(page.sales_cards()[0], "kpi_value"), QStringLiteral("100.00 TL"));
+        QVERIFY(boxes.boxes.isEmpty());
+    }
+    ReportsWindow page(SessionLocal(), 1);
+    QCOMPARE(page.current_shop_id(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 10000);
+    QCOMPARE(boxes.boxes[0].title, QStringLiteral("Rapor Hatası"));
+    QCOMPARE(label_text(page.sales_cards()[0], "kpi_value"), QStringLiteral("0.00 TL"));
+    QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 10000);
 }
 
 void TstReportWindow::worker_error_leaves_page() {

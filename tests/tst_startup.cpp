@@ -36,9 +36,10 @@ StartupSequence::Settings quick_settings() {
     return settings;
 }
 
-// The five shop tables, the search keys of the customer names, the keys of the writes
-// stored exactly once and the price snapshots of the checkouts.
+// The five shop tables, the search keys of the customer names and their pending list, the
+// keys of the writes stored exactly once and the price snapshots of the checkouts.
 const QStringList TABLES{"customer_search_keys",
+                         "customer_search_pending",
                          "customer_transactions",
                          "customers",
                          "operation_keys",

@@ -18,6 +18,8 @@ class TstStock : public QObject {
 private slots:
     void search_filters_pieces_data();
     void search_filters_pieces();
+    void list_keeps_to_its_shop_data();
+    void list_keeps_to_its_shop();
     void piece_cells_data() { VELMORA_BACKEND_ROWS(); }
     void piece_cells();
     void row_button_hover_data() { VELMORA_BACKEND_ROWS(); }
@@ -89,6 +91,42 @@ void TstStock::search_filters_pieces() {
     QCOMPARE(column_texts(page->pieces_model(), StockPiecesModel::COL_BARCODE), barcodes);
     QCOMPARE(column_texts(page->sarrafiye_model(), 1), coins_before);
     QCOMPARE(page->sarrafiye_model()->coin_at(0).quantity, 8);
+    QVERIFY(answers.boxes.isEmpty());
+}
+
+void TstStock::list_keeps_to_its_shop_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<int>("page_shop");
+    QTest::addColumn<int>("active_shop");
+    QTest::addColumn<QStringList>("barcodes");
+    QTest::addColumn<int>("ceyrek");
+    const auto row = [](const char* name, int page_shop, int active_shop,
+                        const QStringList& barcodes, int ceyrek) {
+        add_backend_rows(QString::fromUtf8(name), [&](QTestData& r) {
+            r << page_shop << active_shop << barcodes << ceyrek;
+        });
+    };
+    row("shop 1", 1, 1, {"BLZ-48213", "YZK-10001", "KLY-20002"}, 8);
+    row("shop 2", 2, 2, {"BLZ-99999"}, 0);
+    // A page whose shop is not the active one shows neither shop's stock.
+    row("page of shop 1 under active shop 2", 1, 2, {}, 0);
+    row("page of shop 2 under active shop 1", 2, 1, {}, 0);
+}
+
+void TstStock::list_keeps_to_its_shop() {
+    QFETCH(int, page_shop);
+    QFETCH(int, active_shop);
+    QFETCH(QStringList, barcodes);
+    QFETCH(int, ceyrek);
+    OPEN_BACKEND(fx);
+    fill_shop(fx);
+    db_manager.set_shop_id(active_shop);
+    Answers answers;
+    auto page = open_page(page_shop);
+    QCOMPARE(page->current_shop_id(), page_shop);
+    show_list(*page, 0);
+    QCOMPARE(column_texts(page->pieces_model(), StockPiecesModel::COL_BARCODE), barcodes);
+    QCOMPARE(page->sarrafiye_model()->coin_at(0).quantity, ceyrek);
     QVERIFY(answers.boxes.isEmpty());
 }
 

@@ -6,6 +6,8 @@
 #include "database/write_once.h"
 #include "models/turkish_fold.h"
 
+#include <QSqlRecord>
+
 namespace queries {
 
 qint64 insert_customer(Session& s, Customer& customer) {
@@ -32,26 +34,114 @@ void update_customer(Session& s, qint64 id, const QString& full_name, const QStr
     t.commit();
 }
 
+namespace {
+
+// What a phone number may be written with besides its digits.
+const QString PHONE_SEPARATORS = QStringLiteral(" -().+/");
+
+// The digits a search looks for in phone numbers: those of a search made of digits and phone
+// separators only ("0532 123", "(0532)"); empty for any other search, whose stray digits
+// ("Ayşe 2") would otherwise find every phone holding them.
+QString phone_digits_of_search(const QString& search) {
+    QString digits;
+    for (const QChar c : search) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits.append(c);
+        else if (!PHONE_SEPARATORS.contains(c))
+            return {};
+    }
+    return digits;
+}
+
+// The column with the phone separators taken out, the same on both databases.
+QString phone_digits_sql(const QString& column) {
+    QString sql = column;
+    for (const QChar c : PHONE_SEPARATORS)
+        sql = QStringLiteral("REPLACE(%1, '%2', '')").arg(sql, c);
+    return sql;
+}
+
+} // namespace
+
 QVector<Customer> customer_list(Session& s, int shop_id, const QString& search) {
     // Only what the list shows: the reader leaves the other members at their defaults. The
     // balance comes as text on MySQL, whose driver would read each one through
     // QString::toDouble.
     const QString columns =
-        QStringLiteral("c.id, c.full_name, %1 AS current_balance, c.phone")
+        QStringLiteral(
+            "c.id AS id, c.full_name AS full_name, %1 AS current_balance, c.phone AS phone")
             .arg(sql_values::as_text(QStringLiteral("c.current_balance"), s.is_mysql()));
     const QString folded = fold_for_search(search);
-    if (folded.isEmpty())
+    const QString digits = phone_digits_of_search(search.trimmed());
+    if (folded.isEmpty() && digits.isEmpty())
         return rows::read_all<Customer>(
             s.exec(QStringLiteral("SELECT %1 FROM customers c WHERE c.shop_id = ? "
                                   "ORDER BY c.full_name, c.id")
                        .arg(columns),
                    {shop_id}));
-    return rows::read_all<Customer>(
-        s.exec(QStringLiteral("SELECT %1 FROM %2 k JOIN customers c ON c.id = k.customer_id "
-                              "WHERE k.shop_id = ? AND k.search_key LIKE ? ESCAPE '!' AND "
-                              "c.shop_id = ? ORDER BY c.full_name, c.id")
-                   .arg(columns, QLatin1String(customer_search_keys::TABLE)),
-               {shop_id, contains_pattern(folded), shop_id}));
+    const QString keys = QLatin1String(customer_search_keys::TABLE);
+    const QString pending = QLatin1String(customer_search_keys::PENDING_TABLE);
+    const QString outdated = customer_search_keys::outdated_condition(s.is_mysql());
+    // With the triggers in place every customer without a current key is on the pending list;
+    // without them every name must be compared with its key.
+    const bool listed = !folded.isEmpty() && customer_search_keys::changes_are_listed(s);
+    // Matches by a current key, and by phone digits; `fold` = 0. Keys of listed customers may
+    // be outdated (a rename): those are left to the folded part below. Excluding them by the
+    // list keeps the key index covering, which comparing each key's name would not.
+    QStringList parts;
+    QVariantList binds;
+    if (!folded.isEmpty()) {
+        parts << QStringLiteral("SELECT %1, 0 AS fold FROM %2 k JOIN customers c ON c.id = "
+                                "k.customer_id WHERE k.shop_id = ? AND k.search_key LIKE ? "
+                                "ESCAPE '!' AND c.shop_id = ? AND %3")
+                     .arg(columns, keys,
+                          listed ? QStringLiteral("k.customer_id NOT IN (SELECT customer_id "
+                                                  "FROM %1)")
+                                       .arg(pending)
+                                 : QStringLiteral("NOT ") + outdated);
+        binds << shop_id << contains_pattern(folded) << shop_id;
+    }
+    if (!digits.isEmpty()) {
+        parts << QStringLiteral("SELECT %1, 0 AS fold FROM customers c WHERE c.shop_id = ? AND "
+                                "%2 LIKE ? ESCAPE '!'")
+                     .arg(columns, phone_digits_sql(QStringLiteral("c.phone")));
+        binds << shop_id << contains_pattern(digits);
+    }
+    // Customers without a current key, whose names are folded here; `fold` = 1.
+    if (!folded.isEmpty()) {
+        if (listed)
+            parts << QStringLiteral("SELECT %1, 1 AS fold FROM %2 p JOIN customers c ON c.id = "
+                                    "p.customer_id WHERE c.shop_id = ?")
+                         .arg(columns, pending);
+        else
+            parts << QStringLiteral("SELECT %1, 1 AS fold FROM customers c LEFT JOIN %2 k ON "
+                                    "k.customer_id = c.id WHERE c.shop_id = ? AND %3")
+                         .arg(columns, keys, outdated);
+        binds << shop_id;
+    }
+    QSqlQuery q = s.exec(parts.join(QStringLiteral(" UNION ALL ")) +
+                             QStringLiteral(" ORDER BY full_name, id"),
+                         binds);
+    const rows::Reader<Customer> reader(q);
+    const int fold_at = q.record().indexOf(QStringLiteral("fold"));
+    QVector<Customer> out;
+    // A customer found twice (by name and by phone, or listed and matched by its key) comes
+    // in adjacent rows: it is kept once, when any of its rows is a match.
+    std::optional<Customer> current;
+    bool matched = false;
+    while (q.next()) {
+        const qint64 id = q.value(0).toLongLong();
+        if (!current || current->id != id) {
+            if (current && matched) out.push_back(*current);
+            current = reader.read(q);
+            matched = false;
+        }
+        if (!matched)
+            matched = q.value(fold_at).toInt() == 0 ||
+                      fold_for_search(current->full_name).contains(folded);
+    }
+    if (current && matched) out.push_back(*current);
+    return out;
 }
 
 void delete_customer(Session& s, qint64 id) {

@@ -20,7 +20,10 @@ std::optional<Customer> find_customer_by_id(Session& s, qint64 id);
 void update_customer(Session& s, qint64 id, const QString& full_name, const QString& phone);
 // The customers of the shop, by name. A non-empty search keeps those whose name contains it,
 // compared in the folded form (case, dotted and dotless i and accents forgiven); "%", "_"
-// and "\" match themselves. Phones are not searched.
+// and "\" match themselves. Names that any other writer stored or changed are found at once.
+// A search of digits and phone separators only also keeps those whose phone holds its
+// digits, whatever separators either is written with ("0532" and "5321234567" both find
+// "0532 123 45 67").
 // Only id, full_name, current_balance and phone are read.
 QVector<Customer> customer_list(Session& s, int shop_id, const QString& search = {});
 // Deletes the customer's transactions and then the customer, in one transaction.

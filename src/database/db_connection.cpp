@@ -93,7 +93,11 @@ void DatabaseManager::init_db(const QString& db_url, bool echo) {
             QStringLiteral("Veritabanı sürücüsü yüklü değil: %1 (%2)").arg(driver, display_url()));
 
     // The old pool goes: this thread's connection now, other threads' at their next checkout.
-    if (d->sessions.hasLocalData() && d->sessions.localData()) d->sessions.localData()->close();
+    // Its shop goes with it: whoever works on the new database names the shop again.
+    if (d->sessions.hasLocalData() && d->sessions.localData()) {
+        d->sessions.localData()->close();
+        d->sessions.localData()->set_shop_id(0);
+    }
     {
         QMutexLocker lock(&d->mutex);
         d->config = parsed;

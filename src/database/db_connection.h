@@ -37,6 +37,16 @@ public:
     bool is_mysql() const;
     bool is_sqlite() const;
 
+    // The shop this session works for, set by whoever takes the session (the main window from
+    // the login answer, a worker from what it was made with); until then, and again once
+    // init_db opens another database, the active shop stands in. Closing the connection keeps
+    // it. The shop scope reads it with the active shop.
+    int shop_id() const;
+    Session& set_shop_id(int shop_id) {
+        shop_id_ = shop_id;
+        return *this;
+    }
+
     // The connection for the next statement, checked out as the pool rules say.
     QSqlDatabase connection();
 
@@ -51,6 +61,7 @@ private:
     bool in_transaction_ = false;
     // Tables the open transaction has written, announced when it commits.
     QSet<QString> written_;
+    int shop_id_ = 0; // 0: not set
 };
 
 // Rolls back unless commit() was called.
@@ -98,6 +109,10 @@ private:
 };
 
 extern DatabaseManager& db_manager;
+
+inline int Session::shop_id() const {
+    return shop_id_ != 0 ? shop_id_ : db_manager.current_shop_id();
+}
 
 // The calling thread's session, as db_manager.get_session().
 Session& SessionLocal();

@@ -29,7 +29,7 @@ Product create_manual_product_once(Session& s, const QString& key, const QString
                                    double labor_milyem) {
     Product product;
     const OnceResult stored = run_exactly_once(
-        s, key, QStringLiteral("manual_product"), db_manager.current_shop_id(),
+        s, key, QStringLiteral("manual_product"), s.shop_id(),
         QStringLiteral("Connection lost, retrying add_manual_product..."), [&](int) {
             // A fresh code in every attempt.
             product = create_manual_product(s, name, category, weight, purity, labor_milyem);

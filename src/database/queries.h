@@ -2,7 +2,7 @@
 
 // The typed operations that pages call instead of writing SQL. Every read and insert of
 // `products`, `sales` and `sale_items` goes through shop_scope.cpp, which applies the two
-// shop-scope rules (stamp on insert, filter on read) using db_manager.current_shop_id().
+// shop-scope rules (stamp on insert, filter on read) with the session's and the active shop.
 // Reads outside a Transaction end at once (autocommit), so they see other counters' commits.
 
 #include "database/db_connection.h"
@@ -18,7 +18,7 @@ namespace queries {
 
 // ---- products (shop-scoped) ----
 std::optional<Product> find_product_by_id(Session& s, qint64 id);
-// The reads below are of the active shop (db_manager.current_shop_id()) only.
+// The reads below are of the session's shop only, when it is the active shop (else empty).
 // The first product with exactly this code, else the first whose code differs only in case.
 std::optional<Product> find_product_by_barcode(Session& s, const QString& barcode);
 // Exactly this code only (for what must not reach a piece of a similar code: deleting).

@@ -7,17 +7,41 @@ bool is_scoped(const QString& table) {
            table == QLatin1String("sale_items");
 }
 
-int stamp(int shop_id) {
+int stamp(const Session& s, int shop_id) {
+    const int own = s.shop_id();
+    const int active = db_manager.current_shop_id();
+    if (own != active)
+        throw DatabaseError(QStringLiteral("Bu oturumun dükkânı (%1) girişte açılan dükkân (%2) "
+                                           "değil; kayıt yapılmadı.")
+                                .arg(own)
+                                .arg(active));
     // 1 is also the column default, so it stands for "not set" as much as 0 does.
-    return (shop_id == 0 || shop_id == 1) ? db_manager.current_shop_id() : shop_id;
+    return (shop_id == 0 || shop_id == 1) ? own : shop_id;
 }
+
+namespace {
+
+// Rule 2's condition on one scoped table, with its values appended to `binds`.
+QString shop_condition(const Session& s, const QString& qualifier, QVariantList& binds) {
+    const int active = db_manager.current_shop_id();
+    binds << active;
+    QString condition = QStringLiteral("%1.shop_id = ?").arg(qualifier);
+    if (s.shop_id() != active) {
+        // Both must hold, so a session of another shop reads nothing.
+        condition += QStringLiteral(" AND %1.shop_id = ?").arg(qualifier);
+        binds << s.shop_id();
+    }
+    return condition;
+}
+
+} // namespace
 
 qint64 insert(Session& s, const QString& table, const QStringList& columns, QVariantList& values) {
     Q_ASSERT(columns.size() == values.size());
     if (is_scoped(table)) {
         const qsizetype at = columns.indexOf(QStringLiteral("shop_id"));
         if (at >= 0) {
-            values[at] = stamp(values[at].isNull() ? 0 : values[at].toInt());
+            values[at] = stamp(s, values[at].isNull() ? 0 : values[at].toInt());
         }
     }
     QStringList marks;
@@ -42,7 +66,7 @@ void insert_rows(Session& s, const QString& table, const QStringList& columns,
     QVariantList binds;
     for (QVariantList& values : rows) {
         Q_ASSERT(columns.size() == values.size());
-        if (at >= 0) values[at] = stamp(values[at].isNull() ? 0 : values[at].toInt());
+        if (at >= 0) values[at] = stamp(s, values[at].isNull() ? 0 : values[at].toInt());
         tuples << tuple;
         binds << values;
     }
@@ -54,7 +78,6 @@ void insert_rows(Session& s, const QString& table, const QStringList& columns,
 namespace {
 
 QSqlQuery run_select(Session& s, const Query& query, bool filtered) {
-    const int shop = db_manager.current_shop_id();
     const auto qualifier = [](const QString& table, const QString& alias) {
         return alias.isEmpty() ? table : alias;
     };
@@ -69,18 +92,14 @@ QSqlQuery run_select(Session& s, const Query& query, bool filtered) {
                    .arg(j.left ? QStringLiteral("LEFT JOIN") : QStringLiteral("JOIN"),
                         from(j.table, j.alias), j.on);
         binds << j.binds;
-        if (filtered && is_scoped(j.table)) {
-            sql += QStringLiteral(" AND %1.shop_id = ?").arg(qualifier(j.table, j.alias));
-            binds << shop;
-        }
+        if (filtered && is_scoped(j.table))
+            sql += QStringLiteral(" AND ") + shop_condition(s, qualifier(j.table, j.alias), binds);
     }
     QStringList conditions;
     if (!query.where.isEmpty()) conditions << QStringLiteral("(%1)").arg(query.where);
     binds << query.binds;
-    if (filtered && is_scoped(query.table)) {
-        conditions << QStringLiteral("%1.shop_id = ?").arg(qualifier(query.table, query.alias));
-        binds << shop;
-    }
+    if (filtered && is_scoped(query.table))
+        conditions << shop_condition(s, qualifier(query.table, query.alias), binds);
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     if (!query.tail.isEmpty()) sql += QLatin1Char(' ') + query.tail;

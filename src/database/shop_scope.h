@@ -8,15 +8,20 @@
 #include <QVector>
 
 // The two shop-scope rules, in the one place through which every insert and every read of
-// `products`, `sales` and `sale_items` goes. Both read db_manager.current_shop_id() when
-// they run.
+// `products`, `sales` and `sale_items` goes. Both read, when they run, the active shop
+// (db_manager.current_shop_id()) and the shop of the session they run on (Session::shop_id()).
+// A session normally works for the active shop. One whose shop is another reads none of these
+// rows (each read must match both shops) and may insert none: a row stamped with the active
+// shop would land in a shop its page does not show, one with the page's shop in a shop the
+// login did not open.
 namespace shop_scope {
 
 // True for `products`, `sales` and `sale_items`.
 bool is_scoped(const QString& table);
 
-// Rule 1: a new row whose shop_id is unset (0) or 1 takes the active shop; any other stays.
-int stamp(int shop_id);
+// Rule 1: a new row whose shop_id is unset (0) or 1 takes the session's shop; any other
+// stays. Throws DatabaseError when the session's shop is not the active shop.
+int stamp(const Session& s, int shop_id);
 
 // Inserts one row of any table and returns its new id. For a scoped table the value of the
 // "shop_id" column is stamped by rule 1 first (and written back into `values`); any other
@@ -61,7 +66,8 @@ struct Join {
 
 // A SELECT over a base table and any number of joins. Rule 2 is applied to EVERY scoped
 // table in it (products, sales, sale_items): the base table gets "alias.shop_id = ?" in its
-// WHERE, each scoped join the same in its ON, always with the active shop. The statement is
+// WHERE, each scoped join the same in its ON, with the active shop (and, when the session
+// works for another shop, "AND alias.shop_id = ?" with that one too). The statement is
 //
 //   SELECT columns FROM table alias [joins] WHERE (where) AND alias.shop_id = ? tail
 //

@@ -96,7 +96,7 @@ qint64 insert_stock_product(Session& s, Product& product) {
 qint64 insert_stock_product_once(Session& s, const QString& key, Product& product) {
     const Product form = product;
     const OnceResult stored = run_exactly_once(
-        s, key, QStringLiteral("stock_entry"), db_manager.current_shop_id(),
+        s, key, QStringLiteral("stock_entry"), s.shop_id(),
         QStringLiteral("Connection lost in save_product (attempt {attempt}), retrying..."),
         [&](int) {
             product = form;

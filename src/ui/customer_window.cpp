@@ -1,5 +1,7 @@
 #include "ui/customer_window.h"
 
+#include "database/db_connection.h"
+
 #include "ui/customer_history_model.h"
 #include "ui/customer_list_model.h"
 #include "ui/customer_worker.h"
@@ -50,8 +52,10 @@ int run_dialog(QDialog& dialog) {
 } // namespace
 
 CustomerWindow::CustomerWindow(Session& db_session, int current_shop_id, QWidget* parent)
-    : QWidget(parent), db_session_(db_session), current_shop_id_(current_shop_id),
-      dialog_runner_(run_dialog) {
+    : CustomerWindow(db_session.set_shop_id(current_shop_id), parent) {}
+
+CustomerWindow::CustomerWindow(Session& db_session, QWidget* parent)
+    : QWidget(parent), db_session_(db_session), dialog_runner_(run_dialog) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(10);
@@ -269,7 +273,7 @@ void CustomerWindow::load_customers() {
     customer_list_->setEnabled(false);
 
     // Earlier loaders run on; their results are ignored once this one has started.
-    auto* worker = new CustomerLoaderWorker(current_shop_id_, search);
+    auto* worker = new CustomerLoaderWorker(db_session_.shop_id(), search);
     const quint64 request = ++load_request_;
     connect(worker, &CustomerLoaderWorker::finished, this,
             [this, request](const QVector<Customer>& data, const QString& error) {
@@ -324,4 +328,8 @@ void CustomerWindow::_arrange_header() {
 void CustomerWindow::_show_empty_panel() {
     details_->hide();
     empty_label_->show();
+}
+
+int CustomerWindow::current_shop_id() const {
+    return db_session_.shop_id();
 }

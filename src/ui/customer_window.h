@@ -33,6 +33,9 @@ public:
     // Runs a modal dialog of the page and returns its result code (a test drives it instead).
     using DialogRunner = std::function<int(QDialog& dialog)>;
 
+    // Works for the shop of its session, read at every query.
+    explicit CustomerWindow(Session& db_session, QWidget* parent = nullptr);
+    // The same after naming the session's shop.
     CustomerWindow(Session& db_session, int current_shop_id, QWidget* parent = nullptr);
     ~CustomerWindow() override;
 
@@ -48,7 +51,7 @@ public:
 
     void set_dialog_runner(DialogRunner runner);
 
-    int current_shop_id() const { return current_shop_id_; }
+    int current_shop_id() const;
     std::optional<qint64> selected_customer_id() const { return selected_customer_id_; }
     CustomerLoaderWorker* worker() const { return worker_; }
 
@@ -88,7 +91,6 @@ private:
     DbFailure _connection_failure(const QString& title, const QString& text);
 
     Session& db_session_;
-    int current_shop_id_;
     std::optional<qint64> selected_customer_id_;
     QPointer<CustomerLoaderWorker> worker_;
     QList<QPointer<CustomerLoaderWorker>> running_loaders_;

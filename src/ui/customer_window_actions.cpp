@@ -6,6 +6,8 @@
 #include "domain/customer_balances.h"
 #include "models/console.h"
 #include "ui/custom_message_box.h"
+
+#include "database/db_connection.h"
 #include "ui/customer_dialog.h"
 #include "ui/customer_history_model.h"
 #include "ui/customer_window.h"
@@ -75,7 +77,7 @@ void CustomerWindow::add_new_customer() {
     if (dialog_runner_(dialog) != QDialog::Accepted) return;
     const auto [name, phone] = dialog.get_data();
     Customer customer;
-    customer.shop_id = current_shop_id_;
+    customer.shop_id = db_session_.shop_id();
     customer.full_name = name;
     customer.phone = phone;
     if (!run_db(
@@ -104,7 +106,7 @@ void CustomerWindow::_add_transaction(const QString& t_type, const QString& titl
     if (dialog_runner_(dialog) != QDialog::Accepted) return;
     const auto [amount, unit, description] = dialog.get_data();
     CustomerTransaction t;
-    t.shop_id = current_shop_id_;
+    t.shop_id = db_session_.shop_id();
     t.customer_id = *selected_customer_id_;
     t.transaction_type = t_type;
     t.amount = amount;

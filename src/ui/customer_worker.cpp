@@ -13,6 +13,7 @@ void CustomerLoaderWorker::run() {
     Session* session = nullptr;
     try {
         session = &db_manager.get_session();
+        session->set_shop_id(shop_id_);
         data = queries::customer_list(*session, shop_id_, search_text_);
     } catch (const DatabaseError& e) {
         data.clear();

@@ -46,6 +46,8 @@ MainWindow::MainWindow(const UserInfo& user_info, const RatesRecord& initial_dat
                        const QString& api_base_url)
     : FramelessWindow(parent), user_info_(user_info), current_shop_id_(user_info.shop_id),
       api_base_url_(api_base_url), db_session_(SessionLocal()) {
+    // Every page works for the login's shop through this session.
+    db_session_.set_shop_id(current_shop_id_);
     set_title(user_info_.shop_name);
     set_body(_build_body());
     set_user_info(user_info_);
@@ -87,12 +89,12 @@ QWidget* MainWindow::_build_content() {
     connect(btn_group_, &QButtonGroup::buttonClicked, this, &MainWindow::on_nav_clicked);
 
     stack_ = new QStackedWidget(content);
-    pos_window_ = new POSWindow(db_session_, current_shop_id_, stack_);
+    pos_window_ = new POSWindow(db_session_, stack_);
     pos_window_->set_cashier(user_info_.username, user_info_.shop_name);
-    stock_window_ = new StockWindow(db_session_, current_shop_id_, stack_);
-    reports_window_ = new ReportsWindow(db_session_, current_shop_id_, stack_);
+    stock_window_ = new StockWindow(db_session_, stack_);
+    reports_window_ = new ReportsWindow(db_session_, stack_);
     staff_window_ = new StaffManagerWindow(user_info_, stack_, api_base_url_);
-    customer_window_ = new CustomerWindow(db_session_, current_shop_id_, stack_);
+    customer_window_ = new CustomerWindow(db_session_, stack_);
     // The counter fits a small screen by its compact layout. The other pages scroll there
     // instead of holding the whole window above the screen's height.
     stack_->addWidget(pos_window_);

@@ -1,5 +1,7 @@
 #include "ui/pos_window.h"
 
+#include "database/db_connection.h"
+
 #include "domain/counter_layout.h"
 #include "models/sale.h"
 #include "models/sarrafiye_catalogue.h"
@@ -53,8 +55,10 @@ std::optional<ManualProductRecord> run_manual_dialog(QWidget* parent, const Rate
 } // namespace
 
 POSWindow::POSWindow(Session& db_session, int current_shop_id, QWidget* parent)
-    : QWidget(parent), db_session_(db_session), current_shop_id_(current_shop_id),
-      manual_runner_(run_manual_dialog) {
+    : POSWindow(db_session.set_shop_id(current_shop_id), parent) {}
+
+POSWindow::POSWindow(Session& db_session, QWidget* parent)
+    : QWidget(parent), db_session_(db_session), manual_runner_(run_manual_dialog) {
     build_ui();
     watch_cart_rate_age();
     update_mode_styles();

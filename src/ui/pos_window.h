@@ -48,6 +48,9 @@ public:
         COLUMN_COUNT = CartModel::COLUMN_COUNT
     };
 
+    // Works for the shop of its session, read at every query.
+    explicit POSWindow(Session& db_session, QWidget* parent = nullptr);
+    // The same after naming the session's shop.
     POSWindow(Session& db_session, int current_shop_id, QWidget* parent = nullptr);
 
     void update_rates(const RatesRecord& rates);
@@ -161,7 +164,6 @@ private:
     void _show_unsettled_warning();
 
     Session& db_session_;
-    int current_shop_id_;
     RatesRecord current_rates_;
     TransactionMode transaction_mode_ = TransactionMode::Sale;
     bool checkout_running_ = false;

@@ -49,7 +49,7 @@ void POSWindow::process_checkout() {
         this, db_session_, {},
         [&] {
             result = queries::record_checkout_once(db_session_, checkout_key_, transaction_mode_,
-                                                   current_shop_id_, total, lines, &snapshot,
+                                                   db_session_.shop_id(), total, lines, &snapshot,
                                                    checkout_unsettled_);
         },
         failure);

@@ -72,8 +72,8 @@ void POSWindow::add_sarrafiye_to_cart(const QString& name) {
             this, db_session_,
             QStringLiteral("Connection lost in sarrafiye (attempt {attempt}), retrying..."),
             [&] {
-                product =
-                    queries::find_or_create_coin_product(db_session_, key, name, current_shop_id_);
+                product = queries::find_or_create_coin_product(db_session_, key, name,
+                                                               db_session_.shop_id());
             },
             failure))
         return;

@@ -1,5 +1,7 @@
 #include "ui/reports_window.h"
 
+#include "database/db_connection.h"
+
 #include "domain/amount_format.h"
 #include "domain/report_stock.h"
 #include "domain/report_view.h"
@@ -17,7 +19,10 @@
 #include <QTabWidget>
 
 ReportsWindow::ReportsWindow(Session& db_session, int current_shop_id, QWidget* parent)
-    : QWidget(parent), db_session_(db_session), current_shop_id_(current_shop_id) {
+    : ReportsWindow(db_session.set_shop_id(current_shop_id), parent) {}
+
+ReportsWindow::ReportsWindow(Session& db_session, QWidget* parent)
+    : QWidget(parent), db_session_(db_session) {
     build_filter_bar(); // also builds the tabs below it
     // Rows of four until the first resize: a page not yet laid out is only a few pixels wide,
     // and one card to a row would make the main window take the height of that arrangement.
@@ -64,18 +69,19 @@ void ReportsWindow::apply_filter(const QString& period_text) {
 void ReportsWindow::load_sales_data() {
     start_worker(new ReportsWorker(ReportType::Sales, report_view::day_start(date_start_->date()),
                                    report_view::day_end(date_end_->date()), std::nullopt,
-                                   current_shop_id_));
+                                   db_session_.shop_id()));
 }
 
 void ReportsWindow::load_purchase_data() {
     start_worker(
         new ReportsWorker(ReportType::Purchase, report_view::day_start(date_start_->date()),
-                          report_view::day_end(date_end_->date()), std::nullopt, current_shop_id_));
+                          report_view::day_end(date_end_->date()), std::nullopt, db_session_.shop_id()));
 }
 
 void ReportsWindow::load_stock_data(const std::optional<ReportsWorker::Range>& custom_range) {
     const QDateTime now = QDateTime::currentDateTime();
-    start_worker(new ReportsWorker(ReportType::Stock, now, now, custom_range, current_shop_id_));
+    start_worker(
+        new ReportsWorker(ReportType::Stock, now, now, custom_range, db_session_.shop_id()));
 }
 
 void ReportsWindow::run_stock_comparison() {
@@ -193,4 +199,8 @@ void ReportsWindow::layout_cards() {
         stock_columns_ = stock;
         place_cards(stock_grid_, stock_cards_, stock);
     }
+}
+
+int ReportsWindow::current_shop_id() const {
+    return db_session_.shop_id();
 }

@@ -27,7 +27,10 @@ class Session;
 class ReportsWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit ReportsWindow(Session& db_session, int current_shop_id = 1, QWidget* parent = nullptr);
+    // Works for the shop of its session; each worker is made with it.
+    explicit ReportsWindow(Session& db_session, QWidget* parent = nullptr);
+    // The same after naming the session's shop.
+    ReportsWindow(Session& db_session, int current_shop_id, QWidget* parent = nullptr);
     // Waits for the workers still running, so none outlives the page's database.
     ~ReportsWindow() override;
 
@@ -49,7 +52,7 @@ public:
     static QStringList generate_sarrafiye_lines_ui(const CoinCounts& curr_map,
                                                    const CoinCounts& prev_map);
 
-    int current_shop_id() const { return current_shop_id_; }
+    int current_shop_id() const;
 
     // The parts a test or a benchmark drives and reads.
     QComboBox* cmb_period() const { return cmb_period_; }
@@ -101,8 +104,8 @@ private:
     void layout_cards();
     static void place_cards(QGridLayout* grid, const QVector<QFrame*>& cards, int columns);
 
-    Session& db_session_; // only a receipt is read on it; the workers take their own
-    int current_shop_id_;
+    // Only a receipt is read on it; the workers take their own, for its shop.
+    Session& db_session_;
 
     QComboBox* cmb_period_ = nullptr;
     QDateEdit* date_start_ = nullptr;

@@ -23,8 +23,9 @@ void ReportsWorker::run() {
     Session* session = nullptr;
     try {
         session = &SessionLocal();
-        // The data layer reads the active shop only; a worker for another shop would
-        // silently show the active shop's figures under the other's name.
+        session->set_shop_id(current_shop_id_);
+        // A session of another shop than the active one reads nothing: say so rather than
+        // show empty figures under the shop's name.
         if (current_shop_id_ != db_manager.current_shop_id())
             throw DatabaseError(QStringLiteral("Rapor istenen dükkân (%1) etkin dükkân (%2) "
                                                "değil")

@@ -1,12 +1,16 @@
 #include "ui/stock_window.h"
 
+#include "database/db_connection.h"
 #include "ui/page_refresh.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 StockWindow::StockWindow(Session& db_session, int current_shop_id, QWidget* parent)
-    : QWidget(parent), db_session_(db_session), current_shop_id_(current_shop_id) {
+    : StockWindow(db_session.set_shop_id(current_shop_id), parent) {}
+
+StockWindow::StockWindow(Session& db_session, QWidget* parent)
+    : QWidget(parent), db_session_(db_session) {
     auto* layout = new QVBoxLayout(this);
     // The main window's page area has its own margins.
     layout->setContentsMargins(0, 0, 0, 0);
@@ -42,4 +46,8 @@ void StockWindow::refresh_stock_list() {
 void StockWindow::set_current_rates(const RatesRecord& rates) {
     current_rates_ = rates;
     calculate_preview();
+}
+
+int StockWindow::current_shop_id() const {
+    return db_session_.shop_id();
 }

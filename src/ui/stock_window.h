@@ -31,6 +31,9 @@ public:
     static constexpr const char* PREVIEW_FILE = "preview_barcode.png";
     static QString preview_path();
 
+    // Works for the shop of its session, read at every query.
+    explicit StockWindow(Session& db_session, QWidget* parent = nullptr);
+    // The same after naming the session's shop.
     StockWindow(Session& db_session, int current_shop_id, QWidget* parent = nullptr);
 
     // ---- stock list ----
@@ -58,7 +61,7 @@ public:
     void print_piece_label(const Product& product);
 
     const RatesRecord& current_rates() const { return current_rates_; }
-    int current_shop_id() const { return current_shop_id_; }
+    int current_shop_id() const;
 
     QTabWidget* tabs() const { return tabs_; }
     QTabWidget* stock_sub_tabs() const { return stock_sub_tabs_; }
@@ -100,7 +103,6 @@ private:
     void print_label(const QString& code, const QString& name, const QString& weight);
 
     Session& db_session_;
-    int current_shop_id_;
     // The key of the piece the form will save: drawn with its code, kept through errors, so
     // a second save after an unknown outcome cannot store the piece twice.
     QString entry_key_;

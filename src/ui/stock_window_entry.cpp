@@ -2,6 +2,7 @@
 #include "ui/stock_window.h"
 
 #include "database/database_error_text.h"
+#include "database/db_connection.h"
 #include "database/stock_queries.h"
 #include "database/write_once.h"
 #include "domain/stock_entry_check.h"
@@ -299,7 +300,7 @@ void StockWindow::save_product() {
         this, db_session_, {},
         [&] {
             Product p;
-            p.shop_id = current_shop_id_;
+            p.shop_id = db_session_.shop_id();
             p.barcode = txt_barcode_->text();
             p.category = cmb_category_->currentText();
             p.name = stock_rules::product_name_or_category(txt_name_->text(), p.category);

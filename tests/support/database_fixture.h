@@ -62,6 +62,7 @@ public:
 
     ~DbFixture() {
         if (db_manager.is_open()) db_manager.get_session().close();
+        if (db_manager.is_open()) db_manager.get_session().set_shop_id(0);
         db_manager.set_shop_id(1);
         QCoreApplication::sendPostedEvents();
         {
