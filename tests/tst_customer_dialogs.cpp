@@ -1,5 +1,6 @@
 // The customer and transaction dialogs driven with keys and clicks on the offscreen
 // platform: the phone field's rule as it is typed, the red borders, and what a save keeps.
+#include "test_support.h"
 #include "ui/customer_dialog.h"
 #include "ui/transaction_dialog.h"
 
@@ -223,10 +224,10 @@ void TstCustomerDialogs::keyboard_alone() {
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     QApplication::setActiveWindow(dialog.get());
-    QTRY_VERIFY(QApplication::focusWidget());
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget(), testsupport::WAIT_MS);
     if (transaction) {
         auto* tx = static_cast<TransactionDialog*>(dialog.get());
-        QTRY_COMPARE(QApplication::focusWidget(), tx->amount_input());
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), tx->amount_input(), testsupport::WAIT_MS);
         tx->amount_input()->selectAll();
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("250"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -243,7 +244,7 @@ void TstCustomerDialogs::keyboard_alone() {
                      : std::make_tuple(0.0, QStringLiteral("TL"), QString()));
     } else {
         auto* c = static_cast<CustomerDialog*>(dialog.get());
-        QTRY_COMPARE(QApplication::focusWidget(), c->name_input());
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), c->name_input(), testsupport::WAIT_MS);
         type_text(QApplication::focusWidget(), QStringLiteral("Ayşe Kaya"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), c->phone_input());

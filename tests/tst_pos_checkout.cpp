@@ -143,9 +143,9 @@ void TstPosCheckout::checkout_zero_quantity() {
     POSWindow page(fx.session(), 1);
     page.update_rates(shop_rates());
     scan(page, "P-0");
-    edit(page, 0, POSWindow::COL_QTY, "0");
+    QVERIFY(edit(page, 0, POSWindow::COL_QTY, "0"));
     QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("0.00"));
-    edit(page, 0, POSWindow::COL_TOTAL, "50.00"); // a total typed for zero pieces
+    QVERIFY(edit(page, 0, POSWindow::COL_TOTAL, "50.00")); // a total typed for zero pieces
     QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
     QSqlQuery q = fx.raw("SELECT quantity, snapshot_price_per_unit FROM sale_items");
     QVERIFY(q.next());
@@ -228,7 +228,7 @@ void TstPosCheckout::checkout_rejects_bad_cells() {
     POSWindow page(fx.session(), 1);
     page.update_rates(shop_rates());
     scan(page, "P-1");
-    edit(page, 0, column, text);
+    QVERIFY(edit(page, 0, column, text));
     QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
     QCOMPARE(fx.boxes.size(), 1);
     QCOMPARE(fx.boxes[0].title, QString("Hata"));
@@ -285,10 +285,10 @@ void TstPosCheckout::retried_after_dropped_connection() {
         conn_id = idq.value(0).toLongLong();
     }
     fx.raw(QStringLiteral("KILL %1").arg(conn_id));
-    QTRY_COMPARE(
+    QTRY_COMPARE_WITH_TIMEOUT(
         fx.raw_value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ?", {conn_id})
             .toInt(),
-        0);
+        0, testsupport::WAIT_MS);
 
     testsupport::StdoutCapture out;
     if (operation == "checkout")

@@ -37,12 +37,12 @@ bool show_modal_and_close(QDialog& dialog, Qt::Key key) {
     dialog.show();
     dialog.activateWindow();
     // A transient dialog counts as active with its parent; wait until it has the keyboard.
-    if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; })) return false;
+    if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, testsupport::WAIT_MS)) return false;
     if (QApplication::activeModalWidget() != &dialog) return false;
     QWidget* target = focused();
     if (!target || target->window() != &dialog) return false;
     QTest::keyClick(target, key);
-    return QTest::qWaitFor([&] { return !dialog.isVisible(); });
+    return QTest::qWaitFor([&] { return !dialog.isVisible(); }, testsupport::WAIT_MS);
 }
 
 UserInfo admin() {
@@ -117,7 +117,7 @@ Counter TstPosFocus::open_counter(PosFixture& fx, const QString& mode) {
         return box.buttons().value(0);
     });
     QLineEdit* field = page->barcode_input();
-    if (!QTest::qWaitFor([&] { return focused() == field; })) return {};
+    if (!QTest::qWaitFor([&] { return focused() == field; }, testsupport::WAIT_MS)) return {};
     return Counter{std::move(w), page, field};
 }
 
@@ -151,13 +151,13 @@ void TstPosFocus::cashier_sequence() {
     QCOMPARE(focused(), field);
 
     QTest::keyClick(focused(), Qt::Key_F12);
-    QTRY_COMPARE(fx.count("sales"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(fx.count("sales"), 1, testsupport::WAIT_MS);
     QCOMPARE(fx.raw_value("SELECT transaction_type FROM sales").toString(), mode);
     QCOMPARE(fx.count("sale_items"), 2);
     QCOMPARE(fx.boxes.size(), 1);
     QCOMPARE(fx.boxes.first().title, QString("Bilgi"));
     QCOMPARE(cart_rows(*page), 0);
-    QTRY_COMPARE(focused(), field);
+    QTRY_COMPARE_WITH_TIMEOUT(focused(), field, testsupport::WAIT_MS);
 
     QVERIFY(scan_keys("KOL-1"));
     QCOMPARE(cart_rows(*page), 1);
@@ -181,8 +181,8 @@ void TstPosFocus::typed_quantity_in_cart() {
     QCOMPARE(page->cart_table()->currentIndex().column(), int(POSWindow::COL_QTY));
     QTest::keyClicks(focused(), "3");
     QTest::keyClick(focused(), Qt::Key_Return);
-    QTRY_COMPARE(cell(*page, 0, POSWindow::COL_QTY), QString("3"));
-    QTRY_COMPARE(focused(), field);
+    QTRY_COMPARE_WITH_TIMEOUT(cell(*page, 0, POSWindow::COL_QTY), QString("3"), testsupport::WAIT_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(focused(), field, testsupport::WAIT_MS);
 
     QVERIFY(scan_keys("BIL-10001"));
     QCOMPARE(cart_rows(*page), 1);
@@ -214,7 +214,7 @@ void TstPosFocus::dialogs_give_focus_back() {
     QVERIFY(scan_keys("YOK-1"));
     QCOMPARE(fx.boxes.size(), 1);
     QCOMPARE(fx.boxes.first().title, QString("Bulunamadı"));
-    QTRY_COMPARE(focused(), field);
+    QTRY_COMPARE_WITH_TIMEOUT(focused(), field, testsupport::WAIT_MS);
     QCOMPARE(field->selectedText(), QString("YOK-1"));
     // The selected text is replaced by the next scan.
     QVERIFY(scan_keys("BIL-10001"));
@@ -232,7 +232,7 @@ void TstPosFocus::dialogs_give_focus_back() {
     QTest::mouseClick(page->manual_button(), Qt::LeftButton);
     QVERIFY(dialog_ran);
     QCOMPARE(cart_rows(*page), 2);
-    QTRY_COMPARE(focused(), field);
+    QTRY_COMPARE_WITH_TIMEOUT(focused(), field, testsupport::WAIT_MS);
 
     const bool purchase = mode == QLatin1String("PURCHASE");
     QTest::mouseClick(purchase ? page->sale_mode_button() : page->purchase_mode_button(),
@@ -244,7 +244,7 @@ void TstPosFocus::dialogs_give_focus_back() {
     QCOMPARE(counter.window->stack()->currentIndex(), 1);
     QTest::mouseClick(nav_button(*counter.window, 0), Qt::LeftButton);
     QCOMPARE(counter.window->stack()->currentIndex(), 0);
-    QTRY_COMPARE(focused(), field);
+    QTRY_COMPARE_WITH_TIMEOUT(focused(), field, testsupport::WAIT_MS);
     // The button of the page already shown, too.
     QTest::mouseClick(nav_button(*counter.window, 0), Qt::LeftButton);
     QCOMPARE(focused(), field);

@@ -1,3 +1,4 @@
+#include "test_support.h"
 #include "ui/custom_message_box.h"
 #include "ui/splash_screen.h"
 #include "ui/theme.h"
@@ -159,13 +160,13 @@ void TestShell::theme_colours() {
     if (state == QLatin1String("focus")) {
         QVERIFY(QTest::qWaitForWindowActive(&window));
         target->setFocus();
-        QTRY_VERIFY(target->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(target->hasFocus(), testsupport::WAIT_MS);
     }
     if (state == QLatin1String("hover")) {
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QTest::mouseMove(other, QPoint(5, 5));
         QTest::mouseMove(target, QPoint(100, 25));
-        QTRY_VERIFY(target->underMouse());
+        QTRY_VERIFY_WITH_TIMEOUT(target->underMouse(), testsupport::WAIT_MS);
     }
 
     const QPoint point = where == QLatin1String("border") ? QPoint(0, 25) : QPoint(12, 10);

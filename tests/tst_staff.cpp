@@ -1,3 +1,4 @@
+#include "test_support.h"
 #include "ui/custom_message_box.h"
 #include "ui/input_dialogs.h"
 #include "ui/staff_manager_window.h"
@@ -124,7 +125,7 @@ std::unique_ptr<testsupport::VendorProcess> TestStaff::start_vendor(const QStrin
 
 void TestStaff::wait_loaded(StaffManagerWindow& page) {
     QVERIFY(!page.staff_list()->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(page.staff_list()->isEnabled(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(page.staff_list()->isEnabled(), testsupport::WAIT_MS);
 }
 
 QListWidgetItem* TestStaff::item_containing(StaffManagerWindow& page, const QString& text) {
@@ -218,8 +219,8 @@ void TestStaff::only_the_newest_list_request_fills_the_list() {
     page.set_user_info(admin_info());
     QTest::mouseClick(page.btn_refresh(), Qt::LeftButton);
     QVERIFY(page.loader_worker() != older.data());
-    QTRY_VERIFY_WITH_TIMEOUT(!older, 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(page.staff_list()->isEnabled(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!older, testsupport::WAIT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(page.staff_list()->isEnabled(), testsupport::WAIT_MS);
     QCOMPARE(page.staff_list()->count(), 3);
     QVERIFY(boxes_.isEmpty());
     QCOMPARE(requests("list"), 2);
