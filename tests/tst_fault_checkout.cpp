@@ -78,7 +78,7 @@ bool fill_cart(POSWindow& page, FaultProxy& proxy) {
     const bool settled = QTest::qWaitFor([&] {
         const QVector<FaultProxy::Command> seen = proxy.commands();
         return !seen.isEmpty() && seen.last().type == 0x19;
-    });
+    }, testsupport::WAIT_MS);
     proxy.reset_log();
     return settled && page.cart_model()->rowCount() == 2;
 }
@@ -244,7 +244,7 @@ void TstFaultCheckout::stalled_server_is_reported_data() {
 
 void TstFaultCheckout::stalled_server_is_reported() {
     QFETCH(QString, where);
-    OPEN_FAULTS(fx);
+    OPEN_FAULTS(fx, SHORT_TIMEOUTS);
     Counter c(fx);
     QVERIFY(c.filled);
     if (where == QLatin1String("idle")) {
