@@ -734,7 +734,7 @@ void TstReceipt::reports_page_prints_a_chosen_sale_again() {
     // An older sale of that day, stored before checkouts kept their snapshot.
     fx.raw(
         "INSERT INTO sales (shop_id, transaction_type, date, total_amount_tl) VALUES (1, ?, ?, 10)",
-        {mode, QDateTime(day, QTime(0, 0, 0)).toString("yyyy-MM-dd HH:mm:ss")});
+        {mode, QDateTime(day, QTime(0, 0, 5)).toString("yyyy-MM-dd HH:mm:ss")});
     const qint64 old_sale = fx.raw_value("SELECT MAX(id) FROM sales").toLongLong();
     fx.raw("INSERT INTO sale_items (shop_id, sale_id, product_id, snapshot_price_per_unit, "
            "profit_per_unit, quantity) VALUES (1, ?, ?, 10, 0, 1)",
