@@ -227,10 +227,10 @@ void run_reports_bench(BenchContext& ctx, const QString& backend) {
         // The bare baselines read a year of a million items in one statement, longer than a
         // counter's read limit allows on a loaded machine.
         const bool mysql = backend != QLatin1String("sqlite");
-        db_manager.init_db(!mysql ? url
-                                  : url + (url.contains(QLatin1Char('?')) ? QLatin1Char('&')
-                                                                          : QLatin1Char('?')) +
-                                        QStringLiteral("read_timeout=600"));
+        db_manager.init_db(
+            !mysql ? url
+                   : url + (url.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) +
+                         QStringLiteral("read_timeout=600"));
         db_manager.set_shop_id(1);
         schema::init_db();
         Session& s = SessionLocal();

@@ -227,7 +227,8 @@ void TstCustomerDialogs::keyboard_alone() {
     QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget(), testsupport::WAIT_MS);
     if (transaction) {
         auto* tx = static_cast<TransactionDialog*>(dialog.get());
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), tx->amount_input(), testsupport::WAIT_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), tx->amount_input(),
+                                  testsupport::WAIT_MS);
         tx->amount_input()->selectAll();
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("250"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -244,7 +245,8 @@ void TstCustomerDialogs::keyboard_alone() {
                      : std::make_tuple(0.0, QStringLiteral("TL"), QString()));
     } else {
         auto* c = static_cast<CustomerDialog*>(dialog.get());
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), c->name_input(), testsupport::WAIT_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), c->name_input(),
+                                  testsupport::WAIT_MS);
         type_text(QApplication::focusWidget(), QStringLiteral("Ayşe Kaya"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), c->phone_input());

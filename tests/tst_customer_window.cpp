@@ -77,8 +77,9 @@ public:
         QListView* list = window.customer_list();
         list->scrollTo(index);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-        COMPARE_OR_FALSE(window.selected_customer_id(),
-                 std::optional<qint64>(index.data(CustomerListModel::ID_ROLE).toLongLong()));
+        COMPARE_OR_FALSE(
+            window.selected_customer_id(),
+            std::optional<qint64>(index.data(CustomerListModel::ID_ROLE).toLongLong()));
         return true;
     }
 
@@ -283,7 +284,7 @@ void TstCustomerWindow::balance_box() {
     const QDateTime start = QDateTime::currentDateTime().addDays(-1);
     for (int i = 0; i < entries.size(); ++i)
         QVERIFY(record(id, entries[i].type, entries[i].amount, QString::fromLatin1(entries[i].unit),
-               start.addSecs(60 * i)));
+                       start.addSecs(60 * i)));
     Page p;
     QVERIFY(p.load());
     QVERIFY(p.select(QStringLiteral("Deniz Ak")));
@@ -342,9 +343,9 @@ void TstCustomerWindow::history_table() {
     OPEN_BACKEND(fx);
     const qint64 id = add_customer(QStringLiteral("Emre Tan"));
     QVERIFY(record(id, CUSTOMER_DEBT, 1234.5, QStringLiteral("TL"),
-           QDateTime(QDate(2026, 3, 7), QTime(9, 5, 30))));
+                   QDateTime(QDate(2026, 3, 7), QTime(9, 5, 30))));
     QVERIFY(record(id, CUSTOMER_PAYMENT, 3, QStringLiteral("HAS"),
-           QDateTime(QDate(2026, 3, 8), QTime(18, 40))));
+                   QDateTime(QDate(2026, 3, 8), QTime(18, 40))));
     fx.raw_exec(QStringLiteral("UPDATE customer_transactions SET currency = NULL, description = "
                                "'Bilezik' WHERE amount > 1000"));
     Page p;
@@ -499,9 +500,11 @@ void TstCustomerWindow::late_result_of_older_search_is_ignored() {
     p.window.search_input()->setText(QStringLiteral("ayse"));
     QPointer<CustomerLoaderWorker> older = p.window.worker();
     QVERIFY(older);
-    QTRY_VERIFY_WITH_TIMEOUT(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
-                                         "WHERE STATE LIKE 'Waiting for table%'"))
-                    .toInt() > 0, testsupport::WAIT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        fx.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                 "WHERE STATE LIKE 'Waiting for table%'"))
+                .toInt() > 0,
+        testsupport::WAIT_MS);
     QSignalSpy older_done(static_cast<QThread*>(older.data()), &QThread::finished);
     QSignalSpy shown(&p.window, &CustomerWindow::customers_shown);
     p.window.search_input()->clear(); // the newer load lists everyone at once

@@ -157,12 +157,12 @@ void TstDatabaseBasics::time_limits_data() {
         << "mysql://u:p@h/d?charset=utf8mb4&lock_wait_timeout=3&ssl=0" << QList<int>{5, 8, 8, 3};
     QTest::newRow("host list") << "mysql://u:p@a:1,b:2/d?connect_timeout=2"
                                << QList<int>{2, 8, 8, 5};
-    QTest::newRow("no database name") << "mysql://u:p@h:1/?write_timeout=9"
-                                      << QList<int>{5, 8, 9, 5};
+    QTest::newRow("no database name")
+        << "mysql://u:p@h:1/?write_timeout=9" << QList<int>{5, 8, 9, 5};
     QTest::newRow("bounds") << "mysql://u:p@h/d?connect_timeout=1&read_timeout=3600"
                             << QList<int>{1, 3600, 8, 5};
-    QTest::newRow("last one counts") << "mysql://u:p@h/d?read_timeout=2&read_timeout=3"
-                                     << QList<int>{5, 3, 8, 5};
+    QTest::newRow("last one counts")
+        << "mysql://u:p@h/d?read_timeout=2&read_timeout=3" << QList<int>{5, 3, 8, 5};
 }
 
 void TstDatabaseBasics::time_limits() {

@@ -34,7 +34,8 @@ bool process_listed(const DbFixture& fx, qlonglong id) {
     fx.raw_exec(QStringLiteral("KILL %1").arg(id));
     VERIFY2_OR_FALSE(port != 0, qPrintable(host));
     VERIFY_OR_FALSE(QTest::qWaitFor([&] { return !process_listed(fx, id); }, testsupport::WAIT_MS));
-    VERIFY_OR_FALSE(QTest::qWaitFor([&] { return testsupport::tcp_peer_closed(port); }, testsupport::WAIT_MS));
+    VERIFY_OR_FALSE(
+        QTest::qWaitFor([&] { return testsupport::tcp_peer_closed(port); }, testsupport::WAIT_MS));
     return true;
 }
 

@@ -75,10 +75,12 @@ bool fill_cart(POSWindow& page, FaultProxy& proxy) {
     QTest::mouseClick(page.keypad_buttons().at(1), Qt::LeftButton); // "2"
     scan(page, QStringLiteral("KOL-1"));
     scan(page, QStringLiteral("BIL-1"));
-    const bool settled = QTest::qWaitFor([&] {
-        const QVector<FaultProxy::Command> seen = proxy.commands();
-        return !seen.isEmpty() && seen.last().type == 0x19;
-    }, testsupport::WAIT_MS);
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            const QVector<FaultProxy::Command> seen = proxy.commands();
+            return !seen.isEmpty() && seen.last().type == 0x19;
+        },
+        testsupport::WAIT_MS);
     proxy.reset_log();
     return settled && page.cart_model()->rowCount() == 2;
 }

@@ -55,11 +55,11 @@ bool press(Session& s, CartRun& run) {
 
 // Checks the stored rows against the carts with plain SQL and counts how they ended.
 [[nodiscard]] bool check_stored(const QSqlDatabase& raw, const QVector<QVector<CartRun>>& counters,
-                  const QVector<Piece>& pieces, FaultTally* tally) {
+                                const QVector<Piece>& pieces, FaultTally* tally) {
     std::map<qint64, QVector<QVariantList>> items;
     QSqlQuery q(raw);
     VERIFY_OR_FALSE(q.exec("SELECT sale_id, product_id, quantity, snapshot_price_per_unit FROM "
-                   "sale_items ORDER BY id"));
+                           "sale_items ORDER BY id"));
     while (q.next())
         items[q.value(0).toLongLong()] << QVariantList{q.value(1), q.value(2), q.value(3)};
     std::map<QString, qint64> keys;
@@ -218,7 +218,8 @@ void TstFaultConcurrency::random_cuts_under_four_counters() {
     int cuts = 0;
     while (running > 0) {
         fx.proxy->cut_after(1 + rng.bounded(40), FaultProxy::Cut(rng.bounded(3)));
-        QVERIFY(QTest::qWaitFor([&] { return fx.proxy->fired() || running == 0; }, testsupport::WAIT_MS));
+        QVERIFY(QTest::qWaitFor([&] { return fx.proxy->fired() || running == 0; },
+                                testsupport::WAIT_MS));
         if (fx.proxy->fired()) ++cuts;
     }
     fx.proxy->disarm();

@@ -22,8 +22,8 @@ inline QString through_proxy(const QString& url, const FaultProxy& proxy,
 }
 
 // Time limits that let a case about a stalled server end in seconds.
-inline const QString SHORT_TIMEOUTS = QStringLiteral(
-    "connect_timeout=1&read_timeout=1&write_timeout=1&lock_wait_timeout=1");
+inline const QString SHORT_TIMEOUTS =
+    QStringLiteral("connect_timeout=1&read_timeout=1&write_timeout=1&lock_wait_timeout=1");
 
 // Empty tables, and db_manager opened through a relay to them with the URL options given.
 class FaultFixture {

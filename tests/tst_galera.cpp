@@ -224,14 +224,16 @@ private:
         COMPARE_OR_FALSE(int(stored.size()), expected);
         const NodeRows rows = read_node(urls_[0], QStringLiteral("galera_node1"));
         for (int n = 1; n < urls_.size(); ++n)
-            VERIFY2_OR_FALSE(read_node(urls_[n], QStringLiteral("galera_node%1").arg(n + 1)) == rows,
-                     qPrintable(QStringLiteral("node %1 differs from node 1").arg(n + 1)));
+            VERIFY2_OR_FALSE(read_node(urls_[n], QStringLiteral("galera_node%1").arg(n + 1)) ==
+                                 rows,
+                             qPrintable(QStringLiteral("node %1 differs from node 1").arg(n + 1)));
 
         COMPARE_OR_FALSE(int(rows.sale_types.size()), expected);
         for (const auto& [sale, r] : stored) {
             VERIFY2_OR_FALSE(rows.sale_types.count(sale), qPrintable(QString::number(sale)));
             COMPARE_OR_FALSE(rows.sale_types.at(sale), r.type);
-            COMPARE_OR_FALSE(rows.items.count(sale) ? rows.items.at(sale) : QVector<Line>(), r.lines);
+            COMPARE_OR_FALSE(rows.items.count(sale) ? rows.items.at(sale) : QVector<Line>(),
+                             r.lines);
         }
 
         // The commit order from the binary logs of the first and the last node: the same.
@@ -250,7 +252,7 @@ private:
         }
         for (const qint64 sale : order) {
             VERIFY2_OR_FALSE(stored.count(sale),
-                     qPrintable(QStringLiteral("sale %1 not reported").arg(sale)));
+                             qPrintable(QStringLiteral("sale %1 not reported").arg(sale)));
             const Reported& r = stored.at(sale);
             QStringList short_names;
             for (const Line& l : r.lines) {

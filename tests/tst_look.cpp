@@ -56,16 +56,17 @@ int arrow_pixels(QWidget* w, const QRect& area) {
         if (!c->isVisible()) continue;
         // Inside the border, which turns gold when focused.
         const QRect strip(c->width() - 26, 3, 22, c->height() - 6);
-        VERIFY2_OR_FALSE(arrow_pixels(c, strip) > 10, qPrintable(c->objectName() + " combo has no arrow"));
+        VERIFY2_OR_FALSE(arrow_pixels(c, strip) > 10,
+                         qPrintable(c->objectName() + " combo has no arrow"));
     }
     const auto spins = top->findChildren<QAbstractSpinBox*>();
     for (QAbstractSpinBox* s : spins) {
         if (!s->isVisible() || s->buttonSymbols() == QAbstractSpinBox::NoButtons) continue;
         const int h = s->height();
         VERIFY2_OR_FALSE(arrow_pixels(s, QRect(s->width() - 22, 3, 19, h / 2 - 3)) > 6,
-                 qPrintable(s->objectName() + " spin box has no up arrow"));
+                         qPrintable(s->objectName() + " spin box has no up arrow"));
         VERIFY2_OR_FALSE(arrow_pixels(s, QRect(s->width() - 22, h / 2, 19, h - h / 2 - 3)) > 6,
-                 qPrintable(s->objectName() + " spin box has no down arrow"));
+                         qPrintable(s->objectName() + " spin box has no down arrow"));
     }
     return true;
 }

@@ -244,7 +244,8 @@ void TestMainWindow::nav_click_reloads_staff_page() {
         QCOMPARE(list->item(0)->text(), QStringLiteral("Yükleniyor..."));
         QTRY_VERIFY_WITH_TIMEOUT(list->isEnabled(), testsupport::WAIT_MS);
         QCOMPARE(list->count(), 2);
-        QTRY_COMPARE_WITH_TIMEOUT(vendor.output().count(QStringLiteral("action=list")), round, testsupport::WAIT_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(vendor.output().count(QStringLiteral("action=list")), round,
+                                  testsupport::WAIT_MS);
     }
     QVERIFY2(boxes_.isEmpty(), qPrintable(boxes_.join('\n')));
 }
@@ -407,7 +408,8 @@ void TestMainWindow::fits_small_screens() {
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QTRY_VERIFY2_WITH_TIMEOUT(
         w->minimumWidth() <= 1024 && w->minimumHeight() <= 600,
-        qPrintable(QStringLiteral("%1x%2").arg(w->minimumWidth()).arg(w->minimumHeight())), testsupport::WAIT_MS);
+        qPrintable(QStringLiteral("%1x%2").arg(w->minimumWidth()).arg(w->minimumHeight())),
+        testsupport::WAIT_MS);
     POSWindow* page = w->pos_window();
     page->set_mode(mode);
     if (price > 0) {
@@ -421,8 +423,10 @@ void TestMainWindow::fits_small_screens() {
     QTRY_COMPARE_WITH_TIMEOUT(w->size(), size, testsupport::WAIT_MS);
     QTRY_COMPARE_WITH_TIMEOUT(page->layout()->spacing(), spacing, testsupport::WAIT_MS);
     // Settled: the page holds at least what its layout needs.
-    QTRY_VERIFY_WITH_TIMEOUT(page->layout()->minimumSize().height() <= page->height(), testsupport::WAIT_MS);
-    QTRY_VERIFY_WITH_TIMEOUT(page->layout()->minimumSize().width() <= page->width(), testsupport::WAIT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(page->layout()->minimumSize().height() <= page->height(),
+                             testsupport::WAIT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(page->layout()->minimumSize().width() <= page->width(),
+                             testsupport::WAIT_MS);
 
     const QRect page_rect = page->rect();
     QList<QWidget*> parts;
@@ -441,16 +445,18 @@ void TestMainWindow::fits_small_screens() {
                                                        .arg(r.height())));
         // Never squeezed below what the widget needs to show itself.
         QTRY_VERIFY2_WITH_TIMEOUT(part->height() >= part->minimumSizeHint().height(),
-                     qPrintable(QStringLiteral("%1 %2 high, needs %3")
-                                    .arg(part->metaObject()->className())
-                                    .arg(part->height())
-                                    .arg(part->minimumSizeHint().height())), testsupport::WAIT_MS);
+                                  qPrintable(QStringLiteral("%1 %2 high, needs %3")
+                                                 .arg(part->metaObject()->className())
+                                                 .arg(part->height())
+                                                 .arg(part->minimumSizeHint().height())),
+                                  testsupport::WAIT_MS);
     }
     // The total shows whole and beside, not under, the buttons.
     QLabel* total = page->grand_total_label();
     QTRY_VERIFY2_WITH_TIMEOUT(
         total->width() >= total->sizeHint().width(),
-        qPrintable(QStringLiteral("%1 < %2").arg(total->width()).arg(total->sizeHint().width())), testsupport::WAIT_MS);
+        qPrintable(QStringLiteral("%1 < %2").arg(total->width()).arg(total->sizeHint().width())),
+        testsupport::WAIT_MS);
     QCOMPARE(total->text(), total_text);
     for (QPushButton* b : {page->checkout_button(), page->clear_button()}) {
         QTRY_VERIFY_WITH_TIMEOUT(b->width() >= b->sizeHint().width(), testsupport::WAIT_MS);

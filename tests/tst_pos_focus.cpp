@@ -37,7 +37,9 @@ bool show_modal_and_close(QDialog& dialog, Qt::Key key) {
     dialog.show();
     dialog.activateWindow();
     // A transient dialog counts as active with its parent; wait until it has the keyboard.
-    if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, testsupport::WAIT_MS)) return false;
+    if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; },
+                         testsupport::WAIT_MS))
+        return false;
     if (QApplication::activeModalWidget() != &dialog) return false;
     QWidget* target = focused();
     if (!target || target->window() != &dialog) return false;
@@ -181,7 +183,8 @@ void TstPosFocus::typed_quantity_in_cart() {
     QCOMPARE(page->cart_table()->currentIndex().column(), int(POSWindow::COL_QTY));
     QTest::keyClicks(focused(), "3");
     QTest::keyClick(focused(), Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(cell(*page, 0, POSWindow::COL_QTY), QString("3"), testsupport::WAIT_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(cell(*page, 0, POSWindow::COL_QTY), QString("3"),
+                              testsupport::WAIT_MS);
     QTRY_COMPARE_WITH_TIMEOUT(focused(), field, testsupport::WAIT_MS);
 
     QVERIFY(scan_keys("BIL-10001"));

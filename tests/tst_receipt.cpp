@@ -340,7 +340,8 @@ void TstReceipt::connection_cut_at_commit_leaves_neither() {
     QVERIFY(proxy.fired());
     QVERIFY(failed);
     // The server never saw the commit: the dropped connection's transaction is undone whole.
-    QTRY_COMPARE_WITH_TIMEOUT(fx.scalar("SELECT COUNT(*) FROM sales").toInt(), 0, testsupport::WAIT_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(fx.scalar("SELECT COUNT(*) FROM sales").toInt(), 0,
+                              testsupport::WAIT_MS);
     QCOMPARE(fx.scalar("SELECT COUNT(*) FROM sale_items").toInt(), 0);
     QCOMPARE(fx.scalar("SELECT COUNT(*) FROM sale_snapshots").toInt(), 0);
     QCOMPARE(fx.scalar("SELECT COUNT(*) FROM sale_snapshot_lines").toInt(), 0);

@@ -582,7 +582,8 @@ void TstReportWindow::later_request_wins() {
     QTest::mouseClick(page.btn_refresh(), Qt::LeftButton);
     QVERIFY(page.worker() != first);
     QVERIFY(applied.wait(2));
-    QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), testsupport::WAIT_MS); // finished on its own and went away
+    // Finished on its own and went away.
+    QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), testsupport::WAIT_MS);
     QCoreApplication::processEvents();
     QCOMPARE(applied.count(), 2);
     QCOMPARE(page.sales_model()->rowCount(), 2);

@@ -17,7 +17,8 @@ namespace stocktest {
 inline QStringList zbar_decode(const QString& image_path) {
     QProcess p;
     p.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), image_path});
-    if (!p.waitForFinished(testsupport::WAIT_MS)) return {QStringLiteral("<zbarimg: did not finish>")};
+    if (!p.waitForFinished(testsupport::WAIT_MS))
+        return {QStringLiteral("<zbarimg: did not finish>")};
     const QString out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     if (out.isEmpty()) return {};
     return out.split(QLatin1Char('\n'));

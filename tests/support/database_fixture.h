@@ -204,8 +204,7 @@ private:
             tables << q.value(0).toString();
         if (!q.exec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"))) return q.lastError().text();
         for (const QString& table : tables)
-            if (!q.exec(QStringLiteral("DELETE FROM `%1`").arg(table)))
-                return q.lastError().text();
+            if (!q.exec(QStringLiteral("DELETE FROM `%1`").arg(table))) return q.lastError().text();
         if (!q.exec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 1"))) return q.lastError().text();
         return {};
     }

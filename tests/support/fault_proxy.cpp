@@ -252,7 +252,8 @@ bool FaultProxy::forward_commands(Link& link, QByteArray& pending, After* after,
         if (packet[4] == 0x01 || packet[4] == 0x18 || packet[4] == 0x19) return false;
         *after = how == Cut::AfterSent ? After::SwallowAnswer : After::PassAnswerThenCut;
         // Every command here gets an answer; the limit only ends a link whose server died.
-        *deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::WAIT_MS);
+        *deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::WAIT_MS);
         return true;
     }
     return true;

@@ -98,7 +98,8 @@ QString PrivateMariaDb::launch() {
                               "--log-error=" + dir_.filePath("error.log"),
                               "--tmpdir=" + dir_.filePath("tmp"), "--innodb-buffer-pool-size=32M"} +
                       as_root_options() + extra_);
-    if (!server_.waitForStarted(testsupport::WAIT_MS)) return QStringLiteral("mariadbd did not start");
+    if (!server_.waitForStarted(testsupport::WAIT_MS))
+        return QStringLiteral("mariadbd did not start");
     const QDeadlineTimer deadline(testsupport::WAIT_MS);
     while (!answers()) {
         if (server_.state() == QProcess::NotRunning || deadline.hasExpired())

@@ -79,7 +79,7 @@ QString build_dir();
     } while (false)
 #define VERIFY2_OR_FALSE(statement, description)                                                   \
     do {                                                                                           \
-        if (!QTest::qVerify(static_cast<bool>(statement), #statement, description, __FILE__,      \
+        if (!QTest::qVerify(static_cast<bool>(statement), #statement, description, __FILE__,       \
                             __LINE__))                                                             \
             return false;                                                                          \
     } while (false)
