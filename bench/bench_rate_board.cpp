@@ -1,6 +1,7 @@
 #include "bench_registry.h"
 
 #include "database/db_connection.h"
+#include "database/init_db.h"
 #include "domain/amount_format.h"
 #include "domain/window_rules.h"
 #include "ui/main_window.h"
@@ -30,9 +31,12 @@ RatesRecord make_record(double shift) {
 // One on_rates_updated with the twelve tiles made and both pages told, averaged; the
 // baseline sets the same twenty-four price texts on bare labels.
 void run(BenchContext& ctx) {
-    if (!db_manager.is_open())
-        db_manager.init_db(QStringLiteral("sqlite:///") + ctx.work_dir +
-                           QStringLiteral("/rate_board.db"));
+    // The main window's pages load their data at start; on a file without the tables they
+    // would only report errors.
+    db_manager.init_db(QStringLiteral("sqlite:///") + ctx.work_dir +
+                       QStringLiteral("/rate_board.db"));
+    db_manager.set_shop_id(1);
+    schema::init_db();
     constexpr int ROUNDS = 2000;
     // Records built up front, so neither figure carries the cost of making them.
     std::vector<RatesRecord> records;

@@ -159,15 +159,22 @@ void sales_year_figures(BenchContext& ctx, const QString& label, Session& s) {
     const double peak = status_mb("VmHWM:");
 
     QSqlDatabase db = s.connection();
+    const bool mysql = s.is_mysql();
+    // Dates are read as text, as the data layer reads them: MariaDB's driver would otherwise
+    // make a QDateTime of every row's date, which the layer never asks for.
+    const auto text = [mysql](const char* column) {
+        return sql_values::as_text(QLatin1String(column), mysql);
+    };
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral(
-        "SELECT s.date, p.name, p.category, p.weight_gr, i.quantity, i.snapshot_price_per_unit, "
-        "i.profit_per_unit FROM sale_items i JOIN sales s ON s.id = i.sale_id "
-        "JOIN products p ON p.id = i.product_id WHERE s.shop_id = 1 AND i.shop_id = 1 "
-        "AND p.shop_id = 1 AND s.transaction_type = 'SALE' AND s.date >= ? AND s.date < ? "
-        "ORDER BY s.date DESC"));
-    const bool mysql = s.is_mysql();
+    q.prepare(
+        QStringLiteral("SELECT %1, p.name, p.category, p.weight_gr, i.quantity, "
+                       "i.snapshot_price_per_unit, i.profit_per_unit FROM sale_items i "
+                       "JOIN sales s ON s.id = i.sale_id JOIN products p ON p.id = i.product_id "
+                       "WHERE s.shop_id = 1 AND i.shop_id = 1 AND p.shop_id = 1 AND "
+                       "s.transaction_type = 'SALE' AND s.date >= ? AND s.date < ? "
+                       "ORDER BY s.date DESC")
+            .arg(text("s.date")));
     const QVariant from = sql_values::from_datetime(QDateTime(first, QTime(0, 0)), mysql);
     const QVariant to = sql_values::from_datetime(QDateTime(today.addDays(1), QTime(0, 0)), mysql);
     const double bare = bench_support::median_ms(
@@ -180,9 +187,6 @@ void sales_year_figures(BenchContext& ctx, const QString& label, Session& s) {
         7);
     QSqlQuery lean(db);
     lean.setForwardOnly(true);
-    const auto text = [mysql](const char* column) {
-        return sql_values::as_text(QLatin1String(column), mysql);
-    };
     lean.prepare(
         QStringLiteral("SELECT s.id, %1, i.product_id, i.quantity, %2, %3 FROM sales s "
                        "JOIN sale_items i ON i.sale_id = s.id AND i.shop_id = 1 "
@@ -220,7 +224,13 @@ void run_reports_bench(BenchContext& ctx, const QString& backend) {
                                                      QStringLiteral("bench_reports"));
     if (url.isEmpty() || (kept.isEmpty() && !generate(url))) return;
     try {
-        db_manager.init_db(url);
+        // The bare baselines read a year of a million items in one statement, longer than a
+        // counter's read limit allows on a loaded machine.
+        const bool mysql = backend != QLatin1String("sqlite");
+        db_manager.init_db(
+            !mysql ? url
+                   : url + (url.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) +
+                         QStringLiteral("read_timeout=600"));
         db_manager.set_shop_id(1);
         schema::init_db();
         Session& s = SessionLocal();

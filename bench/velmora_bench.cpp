@@ -1,4 +1,5 @@
 #include "bench_registry.h"
+#include "ui/custom_message_box.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -38,6 +39,13 @@ int main(int argc, char** argv) {
         std::printf("%s: %.3f %s\n", qPrintable(name), value, qPrintable(unit));
         std::fflush(stdout);
     };
+    // Nobody is there to press a button: a box a figure runs into goes to standard error
+    // with its first button pressed, and the run carries on.
+    CustomMessageBox::set_answerer([](CustomMessageBox& box) -> std::optional<QString> {
+        std::fprintf(stderr, "velmora_bench: message box \"%s\": %s\n", qPrintable(box.title()),
+                     qPrintable(box.message().simplified()));
+        return box.buttons().value(0);
+    });
     for (const BenchCase& c : bench_cases()) {
         if (!re.match(c.name).hasMatch()) continue;
         c.run(ctx);

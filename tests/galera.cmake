@@ -3,7 +3,7 @@
 velmora_add_test(NAME tst_galera SOURCES tst_galera.cpp LAYER database LABELS mariadb galera
   TIMEOUT 900)
 add_dependencies(tst_galera velmora_counter)
-set_tests_properties(tst_galera PROPERTIES RESOURCE_LOCK galera_cluster)
+set_tests_properties(tst_galera PROPERTIES RESOURCE_LOCK galera_cluster SKIP_RETURN_CODE 77)
 # The fault relay's matrix (every command of a checkout cut, a stalled server, coin and manual
 # piece) against node 1 of the cluster: the same test, pointed at that node.
 add_test(NAME tst_fault_checkout_galera

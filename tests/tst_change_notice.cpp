@@ -1,5 +1,6 @@
 // The change notice: what a commit announces and when, on SQLite and MariaDB, and how the
 // pages that show the changed tables follow it (hidden ones only when shown again).
+#include "test_support.h"
 #include "closed_port.h"
 #include "database/change_notice.h"
 #include "database/customer_queries.h"
@@ -328,7 +329,7 @@ void TstChangeNotice::worker_commit_arrives_on_ui_thread() {
         t.commit();
     });
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    QTRY_COMPARE(notices.got.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(notices.got.size(), 1, testsupport::WAIT_MS);
     QCOMPARE(notices.got[0].thread, qApp->thread());
     QCOMPARE(notices.got[0].tables, QStringList{"customer_transactions"});
     QCOMPARE(notices.got[0].shop_id, 5);
@@ -355,7 +356,7 @@ void TstChangeNotice::each_subscriber_reloads_once() {
         s.exec(QStringLiteral("UPDATE sales SET shop_id = shop_id WHERE id = -1"));
         t.commit();
     }
-    QTRY_VERIFY(stock_reloads > 0 && sales_reloads > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(stock_reloads > 0 && sales_reloads > 0, testsupport::WAIT_MS);
     QCoreApplication::sendPostedEvents();
     QVERIFY(!PageRefresh::of(shows_stock)->reload_pending());
     QVERIFY(!PageRefresh::of(shows_sales)->reload_pending());
@@ -440,7 +441,7 @@ void TstChangeNotice::hidden_stock_page_reads_nothing_until_shown() {
     QCOMPARE(page->pieces_model()->rowCount(), 0);
 
     stack.setCurrentIndex(1);
-    QTRY_COMPARE(stock_loads(resets), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(stock_loads(resets), 1, testsupport::WAIT_MS);
     QVERIFY(model_has_barcode(page->pieces_model(), QStringLiteral("HS-1")));
     QVERIFY(model_has_barcode(page->pieces_model(), QStringLiteral("HS-2")));
     QVERIFY(!refresh->is_stale());
@@ -470,7 +471,7 @@ void TstChangeNotice::shown_stock_page_reloads_once_per_burst() {
             add_product_committed(w, QStringLiteral("B%1-worker").arg(burst));
         });
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QTRY_COMPARE(stock_loads(resets), burst);
+        QTRY_COMPARE_WITH_TIMEOUT(stock_loads(resets), burst, testsupport::WAIT_MS);
         QCoreApplication::sendPostedEvents();
         QVERIFY(!PageRefresh::of(&page)->reload_pending());
         QCOMPARE(stock_loads(resets), burst);
@@ -520,7 +521,7 @@ void TstChangeNotice::sale_on_counter_thread_marks_hidden_pages_stale() {
     QSignalSpy resets(stock.pieces_model(), &QAbstractItemModel::modelReset);
     stock.resize(1366, 768);
     stock.show();
-    QTRY_COMPARE(stock_loads(resets), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(stock_loads(resets), 1, testsupport::WAIT_MS);
     QCOMPARE(stock.pieces_model()->rowCount(), 1);
     QCOMPARE(stock.pieces_model()->rows()[0].stock_quantity, 0);
 }

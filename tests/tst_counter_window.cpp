@@ -1,5 +1,6 @@
 // The counter inside the main window: the cart's height on small screens, the checkout key on
 // its button, and the exit button's question while the cart holds pieces.
+#include "test_support.h"
 #include "database/db_connection.h"
 #include "database/init_db.h"
 #include "models/product.h"
@@ -157,16 +158,16 @@ void TstCounterWindow::cart_shows_four_rows() {
         page->add_to_cart(piece, 1000.0 * i, 1);
     }
     w->resize(size);
-    QTRY_COMPARE(w->size(), size);
-    QTRY_VERIFY(page->layout()->minimumSize().height() <= page->height());
+    QTRY_COMPARE_WITH_TIMEOUT(w->size(), size, testsupport::WAIT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(page->layout()->minimumSize().height() <= page->height(), testsupport::WAIT_MS);
     // Settled: the layout has placed its parts for the page's final size.
     page->layout()->activate();
-    QTRY_COMPARE(page->layout()->geometry(), page->rect());
+    QTRY_COMPARE_WITH_TIMEOUT(page->layout()->geometry(), page->rect(), testsupport::WAIT_MS);
     QTableView* cart = page->cart_table();
     const auto fourth_whole = [&] {
         return cart->viewport()->rect().contains(cart->visualRect(cart->model()->index(3, 0)));
     };
-    QTRY_VERIFY_WITH_TIMEOUT(fourth_whole(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(fourth_whole(), testsupport::WAIT_MS);
     const QRect viewport = cart->viewport()->rect();
     for (int row = 0; row < 4; ++row) {
         const QRect r = cart->visualRect(cart->model()->index(row, 0));

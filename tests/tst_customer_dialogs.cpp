@@ -1,5 +1,6 @@
 // The customer and transaction dialogs driven with keys and clicks on the offscreen
 // platform: the phone field's rule as it is typed, the red borders, and what a save keeps.
+#include "test_support.h"
 #include "ui/customer_dialog.h"
 #include "ui/transaction_dialog.h"
 
@@ -233,10 +234,11 @@ void TstCustomerDialogs::keyboard_alone() {
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     QApplication::setActiveWindow(dialog.get());
-    QTRY_VERIFY(QApplication::focusWidget());
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget(), testsupport::WAIT_MS);
     if (transaction) {
         auto* tx = static_cast<TransactionDialog*>(dialog.get());
-        QTRY_COMPARE(QApplication::focusWidget(), tx->amount_input());
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), tx->amount_input(),
+                                  testsupport::WAIT_MS);
         tx->amount_input()->selectAll();
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("250"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -253,7 +255,8 @@ void TstCustomerDialogs::keyboard_alone() {
                      : std::make_tuple(0.0, QStringLiteral("TL"), QString()));
     } else {
         auto* c = static_cast<CustomerDialog*>(dialog.get());
-        QTRY_COMPARE(QApplication::focusWidget(), c->name_input());
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), c->name_input(),
+                                  testsupport::WAIT_MS);
         type_text(QApplication::focusWidget(), QStringLiteral("Ayşe Kaya"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), c->phone_input());
@@ -297,7 +300,7 @@ void TstCustomerDialogs::typed_amount() {
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QApplication::setActiveWindow(&dialog);
     dialog.amount_input()->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), dialog.amount_input());
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), dialog.amount_input(), testsupport::WAIT_MS);
     dialog.amount_input()->selectAll();
     QTest::keyClicks(dialog.amount_input(), typed);
     QCOMPARE(dialog.amount_input()->text(), typed);
@@ -332,7 +335,7 @@ void TstCustomerDialogs::amount_arrows_step() {
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QApplication::setActiveWindow(&dialog);
     dialog.amount_input()->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), dialog.amount_input());
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), dialog.amount_input(), testsupport::WAIT_MS);
     dialog.amount_input()->selectAll();
     QTest::keyClicks(dialog.amount_input(), QStringLiteral("2500,50"));
     QTest::keyClick(dialog.amount_input(), Qt::Key_Up);
@@ -366,7 +369,7 @@ void TstCustomerDialogs::letter_in_phone_is_ignored() {
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QApplication::setActiveWindow(&dialog);
     dialog.name_input()->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), dialog.name_input());
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), dialog.name_input(), testsupport::WAIT_MS);
     // Tab selects the whole number: a letter typed then must not replace it.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QLineEdit* phone = dialog.phone_input();

@@ -1,6 +1,7 @@
 // The customer accounts page on SQLite and MariaDB, driven with clicks and keys on the
 // offscreen platform; its dialogs are filled and confirmed through the page's dialog seam
 // and its boxes answered through the message box seam. Rows are checked with plain SQL.
+#include "test_support.h"
 #include "database/customer_queries.h"
 #include "support/database_fixture.h"
 #include "ui/custom_message_box.h"
@@ -56,10 +57,11 @@ public:
     ~Page() { CustomMessageBox::clear_answerer(); }
 
     // Loads the list and waits until the loader's result is in it.
-    void load() {
+    [[nodiscard]] bool load() {
         QSignalSpy shown(&window, &CustomerWindow::customers_shown);
         window.load_customers();
-        QVERIFY(shown.wait(10000));
+        VERIFY_OR_FALSE(shown.wait(testsupport::WAIT_MS));
+        return true;
     }
 
     QModelIndex entry(const QString& name) const {
@@ -70,14 +72,16 @@ public:
         return {};
     }
 
-    void select(const QString& name) {
+    [[nodiscard]] bool select(const QString& name) {
         const QModelIndex index = entry(name);
-        QVERIFY2(index.isValid(), qPrintable(name + " is not listed"));
+        VERIFY2_OR_FALSE(index.isValid(), qPrintable(name + " is not listed"));
         QListView* list = window.customer_list();
         list->scrollTo(index);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-        QCOMPARE(window.selected_customer_id(),
-                 std::optional<qint64>(index.data(CustomerListModel::ID_ROLE).toLongLong()));
+        COMPARE_OR_FALSE(
+            window.selected_customer_id(),
+            std::optional<qint64>(index.data(CustomerListModel::ID_ROLE).toLongLong()));
+        return true;
     }
 
     // Fills the next transaction dialog and presses "Kaydet".
@@ -129,8 +133,8 @@ qint64 add_customer(const QString& name, const QString& phone = {}) {
     return queries::insert_customer(db_manager.get_session(), c);
 }
 
-void record(qint64 id, const char* type, double amount, const QString& unit,
-            const QDateTime& when = {}) {
+[[nodiscard]] bool record(qint64 id, const char* type, double amount, const QString& unit,
+                          const QDateTime& when = {}) {
     CustomerTransaction t;
     t.shop_id = SHOP;
     t.customer_id = id;
@@ -138,7 +142,8 @@ void record(qint64 id, const char* type, double amount, const QString& unit,
     t.amount = amount;
     t.currency = unit;
     t.date = when;
-    QVERIFY(queries::record_customer_transaction(db_manager.get_session(), t));
+    VERIFY_OR_FALSE(queries::record_customer_transaction(db_manager.get_session(), t));
+    return true;
 }
 
 struct Entry {
@@ -197,7 +202,7 @@ void TstCustomerWindow::empty_page() {
     QCOMPARE(p.window.empty_label()->text(),
              QStringLiteral("İşlem yapmak için soldan bir müşteri seçin."));
     QVERIFY(!p.window.details_panel()->isVisible());
-    p.load();
+    QVERIFY(p.load());
     QCOMPARE(p.window.list_model()->rowCount(), 0);
     QVERIFY(p.window.customer_list()->isEnabled());
     // Nothing selected: the actions do nothing and open nothing.
@@ -212,18 +217,18 @@ void TstCustomerWindow::list_texts_and_colours() {
     OPEN_BACKEND(fx);
     const qint64 debtor =
         add_customer(QStringLiteral("Ayşe Kaya"), QStringLiteral("0532 111 22 33"));
-    record(debtor, CUSTOMER_DEBT, 2950, QStringLiteral("TL"));
+    QVERIFY(record(debtor, CUSTOMER_DEBT, 2950, QStringLiteral("TL")));
     const qint64 coins = add_customer(QStringLiteral("Burak Çelik"));
-    record(coins, CUSTOMER_DEBT, 2, QStringLiteral("CEYREK_YENI"));
+    QVERIFY(record(coins, CUSTOMER_DEBT, 2, QStringLiteral("CEYREK_YENI")));
     const qint64 creditor = add_customer(QStringLiteral("Cem Öz"));
-    record(creditor, CUSTOMER_PAYMENT, 1500.5, QStringLiteral("TL"));
+    QVERIFY(record(creditor, CUSTOMER_PAYMENT, 1500.5, QStringLiteral("TL")));
     Customer elsewhere;
     elsewhere.shop_id = SHOP + 1;
     elsewhere.full_name = QStringLiteral("Başka Dükkan");
     queries::insert_customer(db_manager.get_session(), elsewhere);
 
     Page p;
-    p.load();
+    QVERIFY(p.load());
     CustomerListModel* m = p.window.list_model();
     QCOMPARE(m->rowCount(), 3);
     const auto text = [&](int row) { return m->index(row).data().toString(); };
@@ -235,7 +240,7 @@ void TstCustomerWindow::list_texts_and_colours() {
     QCOMPARE(text(2), QStringLiteral("Cem Öz\nBakiye: ▲ (Alacak) 1,500.50 TL"));
     QCOMPARE(color(2).value<QBrush>().color(), QColor("#28a745"));
 
-    p.select(QStringLiteral("Ayşe Kaya"));
+    QVERIFY(p.select(QStringLiteral("Ayşe Kaya")));
     QVERIFY(p.window.details_panel()->isVisible());
     QVERIFY(!p.window.empty_label()->isVisible());
     QCOMPARE(p.window.name_label()->text(), QStringLiteral("Ayşe Kaya"));
@@ -244,7 +249,7 @@ void TstCustomerWindow::list_texts_and_colours() {
     QVERIFY(p.balance_style().contains(QLatin1String("font-size: 28px")));
     QVERIFY(p.balance_style().contains(QLatin1String("color: #dc3545")));
 
-    p.select(QStringLiteral("Burak Çelik"));
+    QVERIFY(p.select(QStringLiteral("Burak Çelik")));
     QCOMPARE(p.window.phone_label()->text(), QStringLiteral("-"));
     QCOMPARE(p.window.balance_label()->text(), QStringLiteral("2.00 CEYREK_YENI (Borç)"));
     QVERIFY(p.balance_style().contains(QLatin1String("color: #dc3545")));
@@ -294,11 +299,11 @@ void TstCustomerWindow::balance_box() {
     const qint64 id = add_customer(QStringLiteral("Deniz Ak"));
     const QDateTime start = QDateTime::currentDateTime().addDays(-1);
     for (int i = 0; i < entries.size(); ++i)
-        record(id, entries[i].type, entries[i].amount, QString::fromLatin1(entries[i].unit),
-               start.addSecs(60 * i));
+        QVERIFY(record(id, entries[i].type, entries[i].amount, QString::fromLatin1(entries[i].unit),
+                       start.addSecs(60 * i)));
     Page p;
-    p.load();
-    p.select(QStringLiteral("Deniz Ak"));
+    QVERIFY(p.load());
+    QVERIFY(p.select(QStringLiteral("Deniz Ak")));
     QCOMPARE(p.window.balance_label()->text(), text);
     QVERIFY(p.balance_style().contains(QStringLiteral("font-size: %1px").arg(px)));
     QVERIFY(p.balance_style().contains(QStringLiteral("color: %1").arg(color)));
@@ -308,21 +313,21 @@ void TstCustomerWindow::debt_then_payment_by_buttons() {
     OPEN_BACKEND(fx);
     const qint64 id = add_customer(QStringLiteral("Ayşe Kaya"));
     Page p;
-    p.load();
-    p.select(QStringLiteral("Ayşe Kaya"));
+    QVERIFY(p.load());
+    QVERIFY(p.select(QStringLiteral("Ayşe Kaya")));
     QCOMPARE(p.window.balance_label()->text(), QStringLiteral("0.00 TL"));
 
     p.next_transaction(QStringLiteral("100"), QStringLiteral("TL"), QStringLiteral("Yüzük"));
     QSignalSpy shown(&p.window, &CustomerWindow::customers_shown);
     QTest::mouseClick(p.window.btn_debt(), Qt::LeftButton);
-    QVERIFY(shown.wait(10000));
+    QVERIFY(shown.wait(testsupport::WAIT_MS));
     QCOMPARE(p.window.balance_label()->text(), QStringLiteral("100.00 TL (Borç)"));
     QCOMPARE(p.entry(QStringLiteral("Ayşe Kaya")).data().toString(),
              QStringLiteral("Ayşe Kaya\nBakiye: ▼ (Borç) 100.00 TL"));
 
     p.next_transaction(QStringLiteral("100"), QStringLiteral("TL"));
     QTest::mouseClick(p.window.btn_payment(), Qt::LeftButton);
-    QVERIFY(shown.wait(10000));
+    QVERIFY(shown.wait(testsupport::WAIT_MS));
     QCOMPARE(p.titles, QStringList({"Borç / Satış Ekle", "Tahsilat / Ödeme Ekle"}));
     QCOMPARE(p.window.balance_label()->text(), QStringLiteral("0.00 TL"));
     QVERIFY(p.balance_style().contains(QLatin1String("color: #333")));
@@ -375,12 +380,12 @@ void TstCustomerWindow::typed_debt_amount_is_stored() {
     QFETCH(QString, balance);
     add_customer(QStringLiteral("Ayşe Kaya"));
     Page p;
-    p.load();
-    p.select(QStringLiteral("Ayşe Kaya"));
+    QVERIFY(p.load());
+    QVERIFY(p.select(QStringLiteral("Ayşe Kaya")));
     p.next_transaction(typed, QStringLiteral("TL"));
     QSignalSpy shown(&p.window, &CustomerWindow::customers_shown);
     QTest::mouseClick(p.window.btn_debt(), Qt::LeftButton);
-    QVERIFY(shown.wait(10000));
+    QVERIFY(shown.wait(testsupport::WAIT_MS));
     QVERIFY(p.boxes.isEmpty());
     QCOMPARE(p.window.balance_label()->text(), balance);
     QCOMPARE(fx.scalar(QStringLiteral("SELECT amount FROM customer_transactions")).toDouble(),
@@ -391,15 +396,15 @@ void TstCustomerWindow::typed_debt_amount_is_stored() {
 void TstCustomerWindow::history_table() {
     OPEN_BACKEND(fx);
     const qint64 id = add_customer(QStringLiteral("Emre Tan"));
-    record(id, CUSTOMER_DEBT, 1234.5, QStringLiteral("TL"),
-           QDateTime(QDate(2026, 3, 7), QTime(9, 5, 30)));
-    record(id, CUSTOMER_PAYMENT, 3, QStringLiteral("HAS"),
-           QDateTime(QDate(2026, 3, 8), QTime(18, 40)));
+    QVERIFY(record(id, CUSTOMER_DEBT, 1234.5, QStringLiteral("TL"),
+                   QDateTime(QDate(2026, 3, 7), QTime(9, 5, 30))));
+    QVERIFY(record(id, CUSTOMER_PAYMENT, 3, QStringLiteral("HAS"),
+                   QDateTime(QDate(2026, 3, 8), QTime(18, 40))));
     fx.raw_exec(QStringLiteral("UPDATE customer_transactions SET currency = NULL, description = "
                                "'Bilezik' WHERE amount > 1000"));
     Page p;
-    p.load();
-    p.select(QStringLiteral("Emre Tan"));
+    QVERIFY(p.load());
+    QVERIFY(p.select(QStringLiteral("Emre Tan")));
     QTableView* table = p.window.history_table();
     CustomerHistoryModel* m = p.window.history_model();
     QStringList headers;
@@ -427,11 +432,11 @@ void TstCustomerWindow::history_table() {
 void TstCustomerWindow::new_customer() {
     OPEN_BACKEND(fx);
     Page p;
-    p.load();
+    QVERIFY(p.load());
     p.next_customer(QStringLiteral("Gülşen Ağaoğlu"), QStringLiteral("05321234567"));
     QSignalSpy shown(&p.window, &CustomerWindow::customers_shown);
     QTest::mouseClick(p.window.btn_new_customer(), Qt::LeftButton);
-    QVERIFY(shown.wait(10000));
+    QVERIFY(shown.wait(testsupport::WAIT_MS));
     QCOMPARE(p.titles, QStringList{"Yeni Müşteri Ekle"});
     QCOMPARE(p.opened_with, QStringList{"|05"});
     QCOMPARE(p.boxes.size(), 1);
@@ -457,12 +462,12 @@ void TstCustomerWindow::edit_customer() {
     OPEN_BACKEND(fx);
     add_customer(QStringLiteral("Ali Veli"), QStringLiteral("05321234567"));
     Page p;
-    p.load();
-    p.select(QStringLiteral("Ali Veli"));
+    QVERIFY(p.load());
+    QVERIFY(p.select(QStringLiteral("Ali Veli")));
     p.next_customer(QStringLiteral("Ali Velioğlu"), QStringLiteral("05441112233"));
     QSignalSpy shown(&p.window, &CustomerWindow::customers_shown);
     QTest::mouseClick(p.window.btn_edit(), Qt::LeftButton);
-    QVERIFY(shown.wait(10000));
+    QVERIFY(shown.wait(testsupport::WAIT_MS));
     QCOMPARE(p.titles, QStringList{"Müşteri Düzenle"});
     QCOMPARE(p.opened_with, QStringList{"Ali Veli|05321234567"});
     QCOMPARE(p.window.name_label()->text(), QStringLiteral("Ali Velioğlu"));
@@ -477,13 +482,13 @@ void TstCustomerWindow::edit_customer() {
 void TstCustomerWindow::delete_customer() {
     OPEN_BACKEND(fx);
     const qint64 id = add_customer(QStringLiteral("Silinecek Kişi"));
-    record(id, CUSTOMER_DEBT, 10, QStringLiteral("TL"));
-    record(id, CUSTOMER_DEBT, 1, QStringLiteral("HAS"));
+    QVERIFY(record(id, CUSTOMER_DEBT, 10, QStringLiteral("TL")));
+    QVERIFY(record(id, CUSTOMER_DEBT, 1, QStringLiteral("HAS")));
     const qint64 other = add_customer(QStringLiteral("Kalan Kişi"));
-    record(other, CUSTOMER_DEBT, 5, QStringLiteral("TL"));
+    QVERIFY(record(other, CUSTOMER_DEBT, 5, QStringLiteral("TL")));
     Page p;
-    p.load();
-    p.select(QStringLiteral("Silinecek Kişi"));
+    QVERIFY(p.load());
+    QVERIFY(p.select(QStringLiteral("Silinecek Kişi")));
 
     p.question_answer = QStringLiteral("iptal");
     QTest::mouseClick(p.window.btn_delete(), Qt::LeftButton);
@@ -496,7 +501,7 @@ void TstCustomerWindow::delete_customer() {
     p.question_answer = QStringLiteral("Evet");
     QSignalSpy shown(&p.window, &CustomerWindow::customers_shown);
     QTest::mouseClick(p.window.btn_delete(), Qt::LeftButton);
-    QVERIFY(shown.wait(10000));
+    QVERIFY(shown.wait(testsupport::WAIT_MS));
     QCOMPARE(p.boxes.size(), 2);
     QVERIFY(!p.window.selected_customer_id());
     QVERIFY(p.window.empty_label()->isVisible());
@@ -518,7 +523,7 @@ void TstCustomerWindow::search_field() {
     add_customer(QStringLiteral("ILGIN"));
     add_customer(QStringLiteral("ÇİÇEK"));
     Page p;
-    p.load();
+    QVERIFY(p.load());
     QCOMPARE(p.window.list_model()->rowCount(), 3);
     const auto listed = [&] {
         QStringList names;
@@ -529,17 +534,17 @@ void TstCustomerWindow::search_field() {
     QSignalSpy shown(&p.window, &CustomerWindow::customers_shown);
     p.window.search_input()->setFocus();
     QTest::keyClicks(p.window.search_input(), QStringLiteral("  AYSE"));
-    QTRY_COMPARE(listed(), QStringList{"Ayşe Kaya"});
+    QTRY_COMPARE_WITH_TIMEOUT(listed(), QStringList{"Ayşe Kaya"}, testsupport::WAIT_MS);
     p.window.search_input()->clear();
     type_text(p.window.search_input(), QStringLiteral("ılgın"));
-    QTRY_COMPARE(listed(), QStringList{"ILGIN"});
+    QTRY_COMPARE_WITH_TIMEOUT(listed(), QStringList{"ILGIN"}, testsupport::WAIT_MS);
     // "Ad veya Telefon": a phone is found by its digits, however it is written.
     p.window.search_input()->setText(QStringLiteral("0532"));
-    QTRY_COMPARE(listed(), QStringList{"Ayşe Kaya"});
+    QTRY_COMPARE_WITH_TIMEOUT(listed(), QStringList{"Ayşe Kaya"}, testsupport::WAIT_MS);
     p.window.search_input()->setText(QStringLiteral("5321234567"));
-    QTRY_COMPARE(listed(), QStringList{"Ayşe Kaya"});
+    QTRY_COMPARE_WITH_TIMEOUT(listed(), QStringList{"Ayşe Kaya"}, testsupport::WAIT_MS);
     p.window.search_input()->setText(QStringLiteral("0555"));
-    QTRY_VERIFY(!p.window.list_model()->loading());
+    QTRY_VERIFY_WITH_TIMEOUT(!p.window.list_model()->loading(), testsupport::WAIT_MS);
     QCOMPARE(listed(), QStringList{});
 }
 
@@ -554,13 +559,13 @@ void TstCustomerWindow::page_keeps_to_its_shop() {
                 {SHOP + 1});
     Page p(SHOP);
     QCOMPARE(p.window.current_shop_id(), SHOP);
-    p.load();
+    QVERIFY(p.load());
     QCOMPARE(p.window.list_model()->rowCount(), 1);
     QCOMPARE(p.window.list_model()->customers().value(0).full_name, QStringLiteral("Ayşe Kaya"));
     p.next_customer(QStringLiteral("Yeni Kişi"));
     QSignalSpy shown(&p.window, &CustomerWindow::customers_shown);
     QTest::mouseClick(p.window.btn_new_customer(), Qt::LeftButton);
-    QVERIFY(shown.wait(10000));
+    QVERIFY(shown.wait(testsupport::WAIT_MS));
     QCOMPARE(fx.scalar(QStringLiteral("SELECT shop_id FROM customers WHERE full_name = 'Yeni "
                                       "Kişi'"))
                  .toInt(),
@@ -573,26 +578,28 @@ void TstCustomerWindow::late_result_of_older_search_is_ignored() {
     add_customer(QStringLiteral("Ayşe Kaya"));
     add_customer(QStringLiteral("Burak Çelik"));
     Page p;
-    p.load();
+    QVERIFY(p.load());
     // A name search reads the key table; while it is locked, that loader waits.
     fx.raw_exec(QStringLiteral("LOCK TABLES customer_search_keys WRITE"));
     p.window.search_input()->setText(QStringLiteral("ayse"));
     QPointer<CustomerLoaderWorker> older = p.window.worker();
     QVERIFY(older);
-    QTRY_VERIFY(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
-                                         "WHERE STATE LIKE 'Waiting for table%'"))
-                    .toInt() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        fx.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                 "WHERE STATE LIKE 'Waiting for table%'"))
+                .toInt() > 0,
+        testsupport::WAIT_MS);
     QSignalSpy older_done(static_cast<QThread*>(older.data()), &QThread::finished);
     QSignalSpy shown(&p.window, &CustomerWindow::customers_shown);
     p.window.search_input()->clear(); // the newer load lists everyone at once
-    QVERIFY(shown.wait(10000));
+    QVERIFY(shown.wait(testsupport::WAIT_MS));
     QCOMPARE(p.window.list_model()->rowCount(), 2);
     fx.raw_exec(QStringLiteral("UNLOCK TABLES"));
     // The older loader may end before a wait() would start, and wait() counts only signals
     // that come while it runs.
-    QTRY_VERIFY_WITH_TIMEOUT(!older_done.isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!older_done.isEmpty(), testsupport::WAIT_MS);
     // The older result ("Ayşe Kaya" alone) arrives after the newer one and is dropped.
-    QTRY_VERIFY(!older);
+    QTRY_VERIFY_WITH_TIMEOUT(!older, testsupport::WAIT_MS);
     QCOMPARE(shown.size(), 1);
     QCOMPARE(p.window.list_model()->rowCount(), 2);
 }
@@ -610,15 +617,15 @@ void TstCustomerWindow::loader_does_not_outlive_the_page() {
     }
     // The page waited for its loader; the thread object goes with the next event round.
     QVERIFY(!loader || loader->isFinished());
-    QTRY_VERIFY(!loader);
+    QTRY_VERIFY_WITH_TIMEOUT(!loader, testsupport::WAIT_MS);
 }
 
 void TstCustomerWindow::killed_connection_during_debt_stores_nothing() {
     OPEN_MARIADB(fx);
     const qint64 id = add_customer(QStringLiteral("Ayşe Kaya"));
     Page p;
-    p.load();
-    p.select(QStringLiteral("Ayşe Kaya"));
+    QVERIFY(p.load());
+    QVERIFY(p.select(QStringLiteral("Ayşe Kaya")));
     qlonglong page_connection = 0;
     {
         QSqlQuery q = db_manager.get_session().exec(QStringLiteral("SELECT CONNECTION_ID()"));
@@ -642,7 +649,7 @@ void TstCustomerWindow::killed_connection_during_debt_stores_nothing() {
             QElapsedTimer waited;
             waited.start();
             bool waiting = false;
-            while (!waiting && waited.elapsed() < 20000) {
+            while (!waiting && waited.elapsed() < testsupport::WAIT_MS) {
                 q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE "
                                       "ID = %1 AND STATE = 'User lock'")
                            .arg(page_connection));
@@ -696,12 +703,12 @@ void TstCustomerWindow::selection_keeps_the_page_width() {
     DbFixture fx(QStringLiteral("sqlite"));
     QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
     const qint64 id = add_customer(name, QStringLiteral("05300000009"));
-    record(id, "DEBT", 2301.10, QStringLiteral("TL"));
-    record(id, "DEBT", 1210.40, QStringLiteral("USD"));
+    QVERIFY(record(id, "DEBT", 2301.10, QStringLiteral("TL")));
+    QVERIFY(record(id, "DEBT", 1210.40, QStringLiteral("USD")));
     Page p;
     p.window.resize(PAGE_WIDTH_AT_1366, 700);
-    p.load();
-    p.select(name);
+    QVERIFY(p.load());
+    QVERIFY(p.select(name));
     QVERIFY(p.window.details_panel()->isVisible());
     // A top-level window grows to its layout's minimum; in the main window's page scroller
     // a wider page would need a sideways scroll at 1366 pixels.
@@ -717,9 +724,9 @@ void TstCustomerWindow::long_list_has_no_horizontal_scroll_bar() {
         add_customer(QStringLiteral("Müşteri %1").arg(i));
     add_customer(QStringLiteral("Abdurrahman Kuyumcuoğlu Mücevherat ve Sarrafiye Ticaret"));
     Page p;
-    p.load();
+    QVERIFY(p.load());
     QListView* list = p.window.customer_list();
-    QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(list->verticalScrollBar()->isVisible(), testsupport::WAIT_MS);
     QVERIFY(!list->horizontalScrollBar()->isVisible());
     QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
     // Every entry still spans the viewport, so a click anywhere on its row selects it.
@@ -735,14 +742,14 @@ void TstCustomerWindow::keyboard_selects_and_small_screen_fits() {
     add_customer(QStringLiteral("Ali Veli"));
     const qint64 id =
         add_customer(QStringLiteral("Ayşe Kaya Yılmaz Öztürk Çelikkaya Karadeniz Ereğlisi"));
-    record(id, "DEBT", 2950, QStringLiteral("TL"));
-    record(id, "PAYMENT", 2, QStringLiteral("CEYREK_YENI"));
+    QVERIFY(record(id, "DEBT", 2950, QStringLiteral("TL")));
+    QVERIFY(record(id, "PAYMENT", 2, QStringLiteral("CEYREK_YENI")));
     Page p;
-    p.load();
+    QVERIFY(p.load());
     QListView* list = p.window.customer_list();
     QApplication::setActiveWindow(&p.window);
     list->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(list->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(list->hasFocus(), testsupport::WAIT_MS);
     list->setCurrentIndex(p.window.list_model()->index(0));
     QTest::keyClick(list, Qt::Key_Down);
     QVERIFY(!p.window.selected_customer_id());
@@ -752,8 +759,8 @@ void TstCustomerWindow::keyboard_selects_and_small_screen_fits() {
     QCOMPARE(p.window.balance_label()->text(),
              QStringLiteral("2,950.00 TL (Borç)\n2.00 CEYREK_YENI (Alacak)"));
     p.window.resize(648, 458);
-    QTRY_COMPARE(p.window.width(), 648);
-    QTRY_VERIFY(!p.window.details_panel()->geometry().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(p.window.width(), 648, testsupport::WAIT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.window.details_panel()->geometry().isEmpty(), testsupport::WAIT_MS);
     QApplication::processEvents();
     QVERIFY2(p.window.minimumSizeHint().width() <= 648,
              qPrintable(QString::number(p.window.minimumSizeHint().width())));
@@ -766,7 +773,7 @@ void TstCustomerWindow::failed_load_keeps_entries() {
     add_customer(QStringLiteral("Ayşe Kaya"));
     add_customer(QStringLiteral("Burak Çelik"));
     Page p;
-    p.load();
+    QVERIFY(p.load());
     const auto texts = [&] {
         QStringList out;
         for (int r = 0; r < p.window.list_model()->rowCount(); ++r)
@@ -779,7 +786,7 @@ void TstCustomerWindow::failed_load_keeps_entries() {
 
     db_manager.get_session().close();
     fx.raw_exec(QStringLiteral("ALTER TABLE customers RENAME TO customers_away"));
-    p.load();
+    QVERIFY(p.load());
     QCOMPARE(texts(), shown);
     QVERIFY(p.window.customer_list()->isEnabled());
     QVERIFY(p.window.list_error_label()->isVisible());
@@ -794,7 +801,7 @@ void TstCustomerWindow::failed_load_keeps_entries() {
 
     fx.raw_exec(QStringLiteral("ALTER TABLE customers_away RENAME TO customers"));
     add_customer(QStringLiteral("Cem Öz"));
-    p.load();
+    QVERIFY(p.load());
     QCOMPARE(texts().size(), 3);
     QVERIFY(!p.window.list_error_label()->isVisible());
 }

@@ -19,6 +19,8 @@ private slots:
     void parse_url();
     void parse_host_list_data();
     void parse_host_list();
+    void time_limits_data();
+    void time_limits();
     void bad_url_fails_init_db_data();
     void bad_url_fails_init_db();
     void printed_url_hides_password_data();
@@ -143,6 +145,38 @@ void TstDatabaseBasics::parse_host_list() {
     QCOMPARE(u.database, QStringLiteral("d"));
 }
 
+void TstDatabaseBasics::time_limits_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QList<int>>("limits"); // connect, read, write, lock wait
+    QTest::newRow("defaults") << "mysql://u:p@h/d" << QList<int>{5, 8, 8, 5};
+    QTest::newRow("all four") << "mysql://u:p@h:1/d?connect_timeout=1&read_timeout=2&"
+                                 "write_timeout=3&lock_wait_timeout=4"
+                              << QList<int>{1, 2, 3, 4};
+    QTest::newRow("one given") << "mysql://u:p@h/d?read_timeout=20" << QList<int>{5, 20, 8, 5};
+    QTest::newRow("other options ignored")
+        << "mysql://u:p@h/d?charset=utf8mb4&lock_wait_timeout=3&ssl=0" << QList<int>{5, 8, 8, 3};
+    QTest::newRow("host list") << "mysql://u:p@a:1,b:2/d?connect_timeout=2"
+                               << QList<int>{2, 8, 8, 5};
+    QTest::newRow("no database name")
+        << "mysql://u:p@h:1/?write_timeout=9" << QList<int>{5, 8, 9, 5};
+    QTest::newRow("bounds") << "mysql://u:p@h/d?connect_timeout=1&read_timeout=3600"
+                            << QList<int>{1, 3600, 8, 5};
+    QTest::newRow("last one counts")
+        << "mysql://u:p@h/d?read_timeout=2&read_timeout=3" << QList<int>{5, 3, 8, 5};
+}
+
+void TstDatabaseBasics::time_limits() {
+    QFETCH(QString, url);
+    QFETCH(QList<int>, limits);
+    const DbUrl u = DbUrl::parse(url);
+    QCOMPARE((QList<int>{u.connect_timeout_s, u.read_timeout_s, u.write_timeout_s,
+                         u.lock_wait_timeout_s}),
+             limits);
+    QCOMPARE(u.user, QStringLiteral("u"));
+    QCOMPARE(u.password, QStringLiteral("p"));
+    QVERIFY(!u.database.contains(QLatin1Char('?')));
+}
+
 void TstDatabaseBasics::bad_url_fails_init_db_data() {
     QTest::addColumn<QString>("url");
     QTest::newRow("no scheme") << "jewelry_system.db";
@@ -155,6 +189,14 @@ void TstDatabaseBasics::bad_url_fails_init_db_data() {
     QTest::newRow("sqlite without file") << "sqlite:///";
     QTest::newRow("sqlite with host") << "sqlite://host/file.db";
     QTest::newRow("empty") << "";
+    QTest::newRow("time limit zero") << "mysql://u:p@h/d?read_timeout=0";
+    QTest::newRow("time limit negative") << "mysql://u:p@h/d?connect_timeout=-1";
+    QTest::newRow("time limit too long") << "mysql://u:p@h/d?lock_wait_timeout=3601";
+    QTest::newRow("time limit not a number") << "mysql://u:p@h/d?write_timeout=abc";
+    QTest::newRow("time limit in fractions") << "mysql://u:p@h/d?read_timeout=1.5";
+    QTest::newRow("time limit with unit") << "mysql://u:p@h/d?read_timeout=5s";
+    QTest::newRow("time limit empty") << "mysql://u:p@h/d?connect_timeout=";
+    QTest::newRow("time limit without value") << "mysql://u:p@h/d?connect_timeout";
 }
 
 void TstDatabaseBasics::bad_url_fails_init_db() {
@@ -165,6 +207,11 @@ void TstDatabaseBasics::bad_url_fails_init_db() {
         QFAIL("init_db accepted a bad URL");
     } catch (const DatabaseError& e) {
         QVERIFY(!e.text().isEmpty());
+        if (url.contains(QLatin1String("timeout")))
+            QVERIFY2(e.text().contains(QStringLiteral("_timeout \"")) &&
+                         e.text().contains(QStringLiteral("\" geçersiz: 1 ile 3600 arasında tam "
+                                                          "saniye olmalı")),
+                     qPrintable(e.text()));
     }
     QCOMPARE(db_manager.is_open(), was_open);
 }
@@ -178,6 +225,9 @@ void TstDatabaseBasics::printed_url_hides_password_data() {
                            << "Database connected to: mysql://kasa:***@127.0.0.1:1/jewelry_db";
     QTest::newRow("password with blank") << "mysql://kasa:bir+iki@h:3306/d"
                                          << "Database connected to: mysql://kasa:***@h:3306/d";
+    QTest::newRow("with time limits")
+        << "mysql://kasa:S3cret@h:3306/d?connect_timeout=2&read_timeout=3"
+        << "Database connected to: mysql://kasa:***@h:3306/d?connect_timeout=2&read_timeout=3";
 }
 
 void TstDatabaseBasics::printed_url_hides_password() {

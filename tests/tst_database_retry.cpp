@@ -24,7 +24,7 @@ bool process_listed(const DbFixture& fx, qlonglong id) {
 
 // Kills the connection and waits until the server has let it go and our end has seen it
 // closed (the FIN has crossed loopback), so the next statement meets a dead connection.
-void kill_connection(const DbFixture& fx, qlonglong id) {
+[[nodiscard]] bool kill_connection(const DbFixture& fx, qlonglong id) {
     // The client's end of the connection, as "127.0.0.1:PORT".
     const QString host =
         fx.scalar(QStringLiteral("SELECT HOST FROM information_schema.PROCESSLIST WHERE ID = ?"),
@@ -32,9 +32,11 @@ void kill_connection(const DbFixture& fx, qlonglong id) {
             .toString();
     const quint16 port = host.mid(host.lastIndexOf(QLatin1Char(':')) + 1).toUShort();
     fx.raw_exec(QStringLiteral("KILL %1").arg(id));
-    QVERIFY2(port != 0, qPrintable(host));
-    QVERIFY(QTest::qWaitFor([&] { return !process_listed(fx, id); }, 5000));
-    QVERIFY(QTest::qWaitFor([&] { return testsupport::tcp_peer_closed(port); }, 5000));
+    VERIFY2_OR_FALSE(port != 0, qPrintable(host));
+    VERIFY_OR_FALSE(QTest::qWaitFor([&] { return !process_listed(fx, id); }, testsupport::WAIT_MS));
+    VERIFY_OR_FALSE(
+        QTest::qWaitFor([&] { return testsupport::tcp_peer_closed(port); }, testsupport::WAIT_MS));
+    return true;
 }
 
 // How one call of run_with_reconnect_retry (with the checkout line) ended: the text of the
@@ -79,6 +81,9 @@ private slots:
     void error_without_2006_is_not_retried();
     void dead_pooled_connection_is_replaced_unseen();
     void connect_failure_is_operational();
+    void lock_wait_limit_from_url_data();
+    void lock_wait_limit_from_url();
+    void held_lock_ends_at_the_url_limit();
 };
 
 void TstDatabaseRetry::connection_killed_under_transaction_is_retried() {
@@ -92,7 +97,7 @@ void TstDatabaseRetry::connection_killed_under_transaction_is_retried() {
         ids << connection_id(s);
         Product p = sample(QStringLiteral("TRY-%1").arg(attempt));
         queries::insert_product(s, p);
-        if (attempt == 0) kill_connection(fx, ids.last());
+        if (attempt == 0) QVERIFY(kill_connection(fx, ids.last()));
         Product q = sample(QStringLiteral("TRY-%1-b").arg(attempt));
         queries::insert_product(s, q);
         t.commit();
@@ -118,7 +123,7 @@ void TstDatabaseRetry::second_failure_is_reported() {
         Transaction t(s);
         Product p = sample(QStringLiteral("X"));
         queries::insert_product(s, p);
-        kill_connection(fx, connection_id(s));
+        QVERIFY(kill_connection(fx, connection_id(s)));
         t.commit();
     });
     QVERIFY(run.operational);
@@ -157,7 +162,7 @@ void TstDatabaseRetry::connection_lost_during_query_is_not_retried() {
                                        .arg(id));
                             return q.next() && q.value(0).toInt() > 0;
                         },
-                        5000))
+                        testsupport::WAIT_MS))
                     killer_failure =
                         QStringLiteral("SELECT SLEEP never showed in the process list");
                 QSqlQuery(db).exec(QStringLiteral("KILL %1").arg(id));
@@ -210,12 +215,12 @@ void TstDatabaseRetry::dead_pooled_connection_is_replaced_unseen() {
     Product p = sample(QStringLiteral("POOL-1"));
     queries::insert_product(s, p);
     const qlonglong before = connection_id(s);
-    kill_connection(fx, before);
+    QVERIFY(kill_connection(fx, before));
     // Outside a transaction the checkout pings and reconnects: no error reaches the caller.
     QCOMPARE(queries::products_of_shop(s).size(), 1);
     const qlonglong after = connection_id(s);
     QVERIFY(after != before);
-    kill_connection(fx, after);
+    QVERIFY(kill_connection(fx, after));
     {
         Transaction t(s);
         queries::take_stock(s, p.id, 1);
@@ -243,6 +248,54 @@ void TstDatabaseRetry::connect_failure_is_operational() {
                  qPrintable(e.text()));
     }
     QCOMPARE(runs, 1);
+}
+
+void TstDatabaseRetry::lock_wait_limit_from_url_data() {
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("default") << "" << 5;
+    QTest::newRow("given") << "?lock_wait_timeout=2" << 2;
+    QTest::newRow("among the others")
+        << "?connect_timeout=3&lock_wait_timeout=7&read_timeout=9&write_timeout=9" << 7;
+}
+
+void TstDatabaseRetry::lock_wait_limit_from_url() {
+    QFETCH(QString, options);
+    QFETCH(int, seconds);
+    OPEN_MARIADB(fx);
+    db_manager.init_db(fx.url + options);
+    Session& s = SessionLocal();
+    QSqlQuery q = s.exec(QStringLiteral("SELECT @@SESSION.innodb_lock_wait_timeout"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), seconds);
+    q = QSqlQuery();
+    s.close();
+}
+
+// A row another connection holds locked: the data layer's update gives up at the URL's lock
+// wait limit with the server's lock-wait error, which leaves the connection usable.
+void TstDatabaseRetry::held_lock_ends_at_the_url_limit() {
+    OPEN_MARIADB(fx);
+    Product p = sample(QStringLiteral("LOCKED"));
+    queries::insert_product(SessionLocal(), p);
+    SessionLocal().close();
+    db_manager.init_db(fx.url + QStringLiteral("?lock_wait_timeout=1"));
+    fx.raw_exec(QStringLiteral("START TRANSACTION"));
+    fx.raw_exec(QStringLiteral("SELECT id FROM products WHERE id = ? FOR UPDATE"), {p.id});
+    Session& s = SessionLocal();
+    try {
+        s.exec(QStringLiteral("UPDATE products SET stock_quantity = 2 WHERE id = ?"), {p.id});
+        QFAIL("the update went through a held lock");
+    } catch (const DatabaseError& e) {
+        QCOMPARE(e.native_code(), QStringLiteral("1205"));
+        QVERIFY2(!e.is_operational(), qPrintable(e.text()));
+    }
+    fx.raw_exec(QStringLiteral("ROLLBACK"));
+    s.exec(QStringLiteral("UPDATE products SET stock_quantity = 3 WHERE id = ?"), {p.id});
+    s.close();
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT stock_quantity FROM products WHERE id = ?"), {p.id})
+                 .toInt(),
+             3);
 }
 
 QTEST_GUILESS_MAIN(TstDatabaseRetry)

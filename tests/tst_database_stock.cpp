@@ -426,7 +426,8 @@ void TstDatabaseStock::sqlite_reader_and_writer_beside_open_write() {
     });
     writer->start();
     // Inside its write and asleep: blocked on the lock the open transaction holds.
-    QTRY_VERIFY(writer_thread != 0 && testsupport::thread_sleeping(writer_thread));
+    QTRY_VERIFY_WITH_TIMEOUT(writer_thread != 0 && testsupport::thread_sleeping(writer_thread),
+                             testsupport::WAIT_MS);
     QVERIFY(!writer_done);
     s.commit();
     writer->wait();

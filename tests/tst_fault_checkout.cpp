@@ -75,10 +75,12 @@ bool fill_cart(POSWindow& page, FaultProxy& proxy) {
     QTest::mouseClick(page.keypad_buttons().at(1), Qt::LeftButton); // "2"
     scan(page, QStringLiteral("KOL-1"));
     scan(page, QStringLiteral("BIL-1"));
-    const bool settled = QTest::qWaitFor([&] {
-        const QVector<FaultProxy::Command> seen = proxy.commands();
-        return !seen.isEmpty() && seen.last().type == 0x19;
-    });
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            const QVector<FaultProxy::Command> seen = proxy.commands();
+            return !seen.isEmpty() && seen.last().type == 0x19;
+        },
+        testsupport::WAIT_MS);
     proxy.reset_log();
     return settled && page.cart_model()->rowCount() == 2;
 }
@@ -244,7 +246,7 @@ void TstFaultCheckout::stalled_server_is_reported_data() {
 
 void TstFaultCheckout::stalled_server_is_reported() {
     QFETCH(QString, where);
-    OPEN_FAULTS(fx);
+    OPEN_FAULTS(fx, SHORT_TIMEOUTS);
     Counter c(fx);
     QVERIFY(c.filled);
     if (where == QLatin1String("idle")) {

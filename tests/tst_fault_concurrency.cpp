@@ -75,20 +75,20 @@ bool press(Session& s, CartRun& run, const QString& oracle_url) {
 }
 
 // Checks the stored rows against the carts with plain SQL and counts how they ended.
-void check_stored(const QSqlDatabase& raw, const QVector<QVector<CartRun>>& counters,
-                  const QVector<Piece>& pieces, FaultTally* tally) {
+[[nodiscard]] bool check_stored(const QSqlDatabase& raw, const QVector<QVector<CartRun>>& counters,
+                                const QVector<Piece>& pieces, FaultTally* tally) {
     std::map<qint64, QVector<QVariantList>> items;
     QSqlQuery q(raw);
-    QVERIFY(q.exec("SELECT sale_id, product_id, quantity, snapshot_price_per_unit FROM "
-                   "sale_items ORDER BY id"));
+    VERIFY_OR_FALSE(q.exec("SELECT sale_id, product_id, quantity, snapshot_price_per_unit FROM "
+                           "sale_items ORDER BY id"));
     while (q.next())
         items[q.value(0).toLongLong()] << QVariantList{q.value(1), q.value(2), q.value(3)};
     std::map<QString, qint64> keys;
-    QVERIFY(q.exec("SELECT op_key, row_id FROM operation_keys"));
+    VERIFY_OR_FALSE(q.exec("SELECT op_key, row_id FROM operation_keys"));
     while (q.next())
         keys[q.value(0).toString()] = q.value(1).toLongLong();
-    QVERIFY(q.exec("SELECT COUNT(*) FROM sales"));
-    QVERIFY(q.next());
+    VERIFY_OR_FALSE(q.exec("SELECT COUNT(*) FROM sales"));
+    VERIFY_OR_FALSE(q.next());
     const int sales = q.value(0).toInt();
 
     std::map<qint64, int> sold;
@@ -97,14 +97,14 @@ void check_stored(const QSqlDatabase& raw, const QVector<QVector<CartRun>>& coun
         for (const CartRun& run : runs) {
             ++carts;
             ++tally->attempts;
-            QVERIFY2(run.sale_id > 0, qPrintable(run.errors.join(QStringLiteral(" | "))));
+            VERIFY2_OR_FALSE(run.sale_id > 0, qPrintable(run.errors.join(QStringLiteral(" | "))));
             if (run.unknown_before) ++tally->unknown_shown;
             if (run.error_though_stored) ++tally->error_though_stored;
             if (!run.unknown_before && !run.definite_error_before) ++tally->stored_once;
             // An error that said "not stored", and the next press stored it afresh.
             if (run.definite_error_before && !run.unknown_before && !run.stored_earlier)
                 ++tally->not_stored;
-            QCOMPARE(keys[run.key], run.sale_id);
+            COMPARE_OR_FALSE(keys[run.key], run.sale_id);
             const QVector<QVariantList>& got = items[run.sale_id];
             bool complete = got.size() == run.lines.size();
             for (int i = 0; complete && i < got.size(); ++i)
@@ -118,15 +118,16 @@ void check_stored(const QSqlDatabase& raw, const QVector<QVector<CartRun>>& coun
         }
     }
     if (sales > carts) tally->stored_twice += sales - carts;
-    QCOMPARE(sales, carts);
-    QCOMPARE(int(keys.size()), carts);
+    COMPARE_OR_FALSE(sales, carts);
+    COMPARE_OR_FALSE(int(keys.size()), carts);
     for (const Piece& p : pieces) {
-        QVERIFY(
+        VERIFY_OR_FALSE(
             q.exec(QStringLiteral("SELECT stock_quantity FROM products WHERE id = %1").arg(p.id)));
-        QVERIFY(q.next());
+        VERIFY_OR_FALSE(q.next());
         if (q.value(0).toInt() != START_STOCK - sold[p.id]) ++tally->partial;
-        QCOMPARE(q.value(0).toInt(), START_STOCK - sold[p.id]);
+        COMPARE_OR_FALSE(q.value(0).toInt(), START_STOCK - sold[p.id]);
     }
+    return true;
 }
 
 } // namespace
@@ -238,7 +239,8 @@ void TstFaultConcurrency::random_cuts_under_four_counters() {
     int cuts = 0;
     while (running > 0) {
         fx.proxy->cut_after(1 + rng.bounded(40), FaultProxy::Cut(rng.bounded(3)));
-        QVERIFY(QTest::qWaitFor([&] { return fx.proxy->fired() || running == 0; }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return fx.proxy->fired() || running == 0; },
+                                testsupport::WAIT_MS));
         if (fx.proxy->fired()) ++cuts;
     }
     fx.proxy->disarm();
@@ -248,7 +250,7 @@ void TstFaultConcurrency::random_cuts_under_four_counters() {
     }
     qInfo("%d connections cut", cuts);
     QVERIFY(cuts > 20);
-    check_stored(fx.db.raw(), counters, pieces, &random_cuts_);
+    QVERIFY(check_stored(fx.db.raw(), counters, pieces, &random_cuts_));
 }
 
 void TstFaultConcurrency::strict_mode_on_a_loose_server() {
@@ -359,7 +361,7 @@ void TstFaultConcurrency::killed_server_during_checkouts() {
     });
     counter->start();
     for (const int after : {CHECKOUTS_PER_COUNTER / 2, 2 * CHECKOUTS_PER_COUNTER}) {
-        QVERIFY(QTest::qWaitFor([&] { return stored >= after || done; }, 120000));
+        QVERIFY(QTest::qWaitFor([&] { return stored >= after || done; }, testsupport::WAIT_MS));
         server.kill();
         const QString again = server.restart();
         QVERIFY2(again.isEmpty(), qPrintable(again));
@@ -375,7 +377,7 @@ void TstFaultConcurrency::killed_server_during_checkouts() {
     const QString raw_name = QStringLiteral("restart_raw");
     QCOMPARE(testsupport::open_raw_connection(server.url(), raw_name), QString());
     const auto remove_raw = qScopeGuard([&] { QSqlDatabase::removeDatabase(raw_name); });
-    check_stored(QSqlDatabase::database(raw_name), counters, pieces, &restarts_);
+    QVERIFY(check_stored(QSqlDatabase::database(raw_name), counters, pieces, &restarts_));
 }
 
 void TstFaultConcurrency::cleanupTestCase() {

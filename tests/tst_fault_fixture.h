@@ -1,8 +1,8 @@
 #pragma once
 
-// What the fault tests share: a fresh MariaDB database whose data layer talks through a
-// FaultProxy while the oracle connection of DbFixture reads the server directly, and the
-// tally of how each faulted write ended.
+// What the fault tests share: the executable's MariaDB database with empty tables, whose
+// data layer talks through a fresh FaultProxy while the oracle connection of DbFixture reads
+// the server directly, and the tally of how each faulted write ended.
 
 #include "fault_proxy.h"
 #include "tst_database_fixture.h"
@@ -10,22 +10,30 @@
 #include <QUrl>
 #include <memory>
 
-// The database URL with its host and port replaced by the relay's.
-inline QString through_proxy(const QString& url, const FaultProxy& proxy) {
+// The database URL with its host and port replaced by the relay's, and the URL options
+// given (the data layer's time limits, for example "read_timeout=1").
+inline QString through_proxy(const QString& url, const FaultProxy& proxy,
+                             const QString& options = {}) {
     QUrl u(url);
     u.setHost(QStringLiteral("127.0.0.1"));
     u.setPort(proxy.port());
+    if (!options.isEmpty()) u.setQuery(options);
     return u.toString(QUrl::FullyEncoded);
 }
 
-// A fresh MariaDB database with the tables, and db_manager opened through a relay to it.
+// Time limits that let a case about a stalled server end in seconds.
+inline const QString SHORT_TIMEOUTS =
+    QStringLiteral("connect_timeout=1&read_timeout=1&write_timeout=1&lock_wait_timeout=1");
+
+// Empty tables, and db_manager opened through a relay to them with the URL options given.
 class FaultFixture {
 public:
-    FaultFixture() : db(QStringLiteral("mariadb")) {
+    explicit FaultFixture(const QString& options = {})
+        : db(QStringLiteral("mariadb"), DbFixture::Setup::SharedTables) {
         if (!db.error.isEmpty()) return;
         proxy = std::make_unique<FaultProxy>(quint16(QUrl(db.url).port()));
         try {
-            db_manager.init_db(through_proxy(db.url, *proxy));
+            db_manager.init_db(through_proxy(db.url, *proxy, options));
         } catch (const DatabaseError& e) {
             db.error = e.text();
         }
@@ -43,9 +51,10 @@ public:
     std::unique_ptr<FaultProxy> proxy;
 };
 
-#define OPEN_FAULTS(fx)                                                                            \
+// Declares `fx`, with the URL options given if any; skips without a server (fails under CI).
+#define OPEN_FAULTS(fx, ...)                                                                       \
     VELMORA_REQUIRE_MYSQL();                                                                       \
-    FaultFixture fx;                                                                               \
+    FaultFixture fx{__VA_ARGS__};                                                                  \
     QVERIFY2(fx.db.error.isEmpty(), qPrintable(fx.db.error))
 
 // How faulted writes ended, over a whole test executable. The last three must stay 0.

@@ -79,8 +79,9 @@ void TstFaultProxy::cuts() {
     QVERIFY2(error.isEmpty(), qPrintable(error));
     {
         QSqlQuery q(QSqlDatabase::database(raw));
-        QTRY_VERIFY(q.exec("SELECT COUNT(*) FROM t WHERE id = 7") && q.next() &&
-                    q.value(0).toInt() == (server_ran_it ? 1 : 0));
+        QTRY_VERIFY_WITH_TIMEOUT(q.exec("SELECT COUNT(*) FROM t WHERE id = 7") && q.next() &&
+                                     q.value(0).toInt() == (server_ran_it ? 1 : 0),
+                                 testsupport::WAIT_MS);
     }
     QSqlDatabase::removeDatabase(raw);
     testsupport::drop_mysql_database(db_url);

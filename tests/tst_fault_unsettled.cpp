@@ -4,6 +4,7 @@
 // reconnect, or empties the cart. Every case ends with exactly the cart the cashier last saw
 // stored once, or with nothing stored and the cashier told so; what is stored is always read
 // from the database.
+#include "test_support.h"
 #include "database/queries.h"
 #include "tst_relayed_fixture.h"
 #include "ui/custom_message_box.h"
@@ -189,11 +190,11 @@ void TstFaultUnsettled::after_unknown_outcome() {
     QVERIFY2(first.message.contains(UNKNOWN) && first.message.endsWith(KEPT),
              qPrintable(first.message));
     QVERIFY(c.page.checkout_unsettled());
-    QTRY_COMPARE(c.stored().size(), stored ? 1 : 0);
+    QTRY_COMPARE_WITH_TIMEOUT(c.stored().size(), stored ? 1 : 0, testsupport::WAIT_MS);
 
     bool told_not_stored = false;
     const auto refused = [&](qsizetype boxes_before) {
-        QTRY_COMPARE(c.boxes.size(), boxes_before + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(c.boxes.size(), boxes_before + 1, testsupport::WAIT_MS);
         QCOMPARE(c.boxes.last().title, QStringLiteral("Uyarı"));
         QVERIFY2(c.boxes.last().message.contains(LOCKED), qPrintable(c.boxes.last().message));
         QCOMPARE(c.shown(), cart);

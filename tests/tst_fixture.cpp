@@ -48,7 +48,7 @@ void TestFixture::failed_setup_fails_only_its_own_case() {
     probe.setProcessEnvironment(env);
     probe.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("-o"), QStringLiteral("-,txt")});
-    QVERIFY(probe.waitForFinished(60000));
+    QVERIFY(probe.waitForFinished(4 * testsupport::WAIT_MS));
     const QString out = QString::fromUtf8(probe.readAllStandardOutput());
     QVERIFY2(probe.exitStatus() == QProcess::NormalExit, qPrintable(out));
     for (const char* backend : {"sqlite", "mariadb"}) {

@@ -220,27 +220,29 @@ private:
 
     // Every node holds the same rows, exactly the reported checkouts, and stocks that equal
     // the replay of those checkouts in commit order with the sale and buy-back rules.
-    void verify(const std::map<qint64, Reported>& stored, int expected) {
-        QCOMPARE(int(stored.size()), expected);
+    [[nodiscard]] bool verify(const std::map<qint64, Reported>& stored, int expected) {
+        COMPARE_OR_FALSE(int(stored.size()), expected);
         const NodeRows rows = read_node(urls_[0], QStringLiteral("galera_node1"));
         for (int n = 1; n < urls_.size(); ++n)
-            QVERIFY2(read_node(urls_[n], QStringLiteral("galera_node%1").arg(n + 1)) == rows,
-                     qPrintable(QStringLiteral("node %1 differs from node 1").arg(n + 1)));
+            VERIFY2_OR_FALSE(read_node(urls_[n], QStringLiteral("galera_node%1").arg(n + 1)) ==
+                                 rows,
+                             qPrintable(QStringLiteral("node %1 differs from node 1").arg(n + 1)));
 
-        QCOMPARE(int(rows.sale_types.size()), expected);
+        COMPARE_OR_FALSE(int(rows.sale_types.size()), expected);
         for (const auto& [sale, r] : stored) {
-            QVERIFY2(rows.sale_types.count(sale), qPrintable(QString::number(sale)));
-            QCOMPARE(rows.sale_types.at(sale), r.type);
-            QCOMPARE(rows.items.count(sale) ? rows.items.at(sale) : QVector<Line>(), r.lines);
+            VERIFY2_OR_FALSE(rows.sale_types.count(sale), qPrintable(QString::number(sale)));
+            COMPARE_OR_FALSE(rows.sale_types.at(sale), r.type);
+            COMPARE_OR_FALSE(rows.items.count(sale) ? rows.items.at(sale) : QVector<Line>(),
+                             r.lines);
         }
 
         // The commit order from the binary logs of the first and the last node: the same.
         const QString db_name = QUrl(urls_[0]).path().mid(1);
         QString error;
         const QVector<qint64> order = testsupport::sales_in_commit_order(1, db_name, &error);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(testsupport::sales_in_commit_order(3, db_name, &error), order);
-        QCOMPARE(int(order.size()), expected);
+        VERIFY2_OR_FALSE(error.isEmpty(), qPrintable(error));
+        COMPARE_OR_FALSE(testsupport::sales_in_commit_order(3, db_name, &error), order);
+        COMPARE_OR_FALSE(int(order.size()), expected);
 
         std::map<qint64, int> stock;
         std::map<qint64, const Piece*> piece;
@@ -249,8 +251,8 @@ private:
             piece[p.id] = &p;
         }
         for (const qint64 sale : order) {
-            QVERIFY2(stored.count(sale),
-                     qPrintable(QStringLiteral("sale %1 not reported").arg(sale)));
+            VERIFY2_OR_FALSE(stored.count(sale),
+                             qPrintable(QStringLiteral("sale %1 not reported").arg(sale)));
             const Reported& r = stored.at(sale);
             QStringList short_names;
             for (const Line& l : r.lines) {
@@ -265,9 +267,10 @@ private:
                 }
             }
             // What the counter told the cashier came from the stock its commit saw.
-            QCOMPARE(r.short_names, short_names);
+            COMPARE_OR_FALSE(r.short_names, short_names);
         }
-        QCOMPARE(rows.stocks, stock);
+        COMPARE_OR_FALSE(rows.stocks, stock);
+        return true;
     }
 
 private slots:
@@ -287,7 +290,7 @@ private slots:
         std::map<qint64, Reported> stored;
         QString why;
         QVERIFY2(collect(counters, stored, why), qPrintable(why));
-        verify(stored, COUNTERS * CHECKOUTS_PER_COUNTER);
+        QVERIFY(verify(stored, COUNTERS * CHECKOUTS_PER_COUNTER));
     }
 
     // A node cut off from the others refuses all work ("WSREP has not yet prepared node",
@@ -343,9 +346,19 @@ private slots:
         std::map<qint64, Reported> stored;
         QString why;
         QVERIFY2(collect(counters, stored, why), qPrintable(why));
-        verify(stored, COUNTERS * CHECKOUTS_PER_COUNTER);
+        QVERIFY(verify(stored, COUNTERS * CHECKOUTS_PER_COUNTER));
     }
 };
 
-QTEST_GUILESS_MAIN(TstGalera)
+// Without the cluster every case skips; the exit code 77 makes ctest say so too, instead of
+// reporting a run that tested nothing as passed.
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    TstGalera test;
+    const int failed = QTest::qExec(&test, argc, argv);
+    if (failed == 0 && testsupport::galera_server_urls().size() != 3 &&
+        !testsupport::mysql_required())
+        return 77;
+    return failed;
+}
 #include "tst_galera.moc"

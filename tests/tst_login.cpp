@@ -96,7 +96,7 @@ void TestLogin::run_login(LoginDialog& dialog, const QString& user, const QStrin
     dialog.txt_username()->setText(user);
     dialog.txt_password()->setText(pass);
     QTest::mouseClick(dialog.btn_login(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.request_in_flight(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.request_in_flight(), testsupport::WAIT_MS);
 }
 
 void TestLogin::empty_fields_warn_and_send_nothing_data() {
@@ -241,7 +241,7 @@ void TestLogin::online_login_opens_database_and_sets_shop() {
     QSignalSpy success(&dialog, &LoginDialog::login_success);
     dialog.show();
     run_login(dialog, QStringLiteral(" iki.admin "), QStringLiteral(" ") + password);
-    QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.result(), int(QDialog::Accepted), testsupport::WAIT_MS);
     QVERIFY(boxes_.isEmpty());
     QCOMPARE(success.count(), 1);
 
@@ -397,7 +397,7 @@ void TestLogin::enter_while_in_flight_sends_no_second_request() {
     QVERIFY(dialog.request_in_flight());
     QCOMPARE(dialog.btn_login()->text(), QStringLiteral("Giriş Yapılıyor..."));
     QVERIFY(!dialog.btn_login()->isEnabled());
-    QTRY_COMPARE(server.requests().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, testsupport::WAIT_MS);
 
     // The answer is held back, so the first request is certainly still out.
     QTest::keyClick(dialog.txt_password(), Qt::Key_Return);
@@ -407,7 +407,7 @@ void TestLogin::enter_while_in_flight_sends_no_second_request() {
     QVERIFY(dialog.txt_username()->isEnabled() && !dialog.txt_username()->isReadOnly());
     QVERIFY(boxes_.isEmpty());
     server.release();
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.request_in_flight(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.request_in_flight(), testsupport::WAIT_MS);
     QCoreApplication::sendPostedEvents(); // anything the presses queued has run now
     QVERIFY(!dialog.request_in_flight());
     QCOMPARE(server.requests().size(), 1);
@@ -444,7 +444,7 @@ void TestLogin::one_enter_runs_one_login() {
     dialog.txt_username()->setText(QStringLiteral("ali"));
     dialog.txt_password()->setText(QStringLiteral("pw"));
     QTest::keyClick(dialog.txt_username(), Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.request_in_flight(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.request_in_flight(), testsupport::WAIT_MS);
     QCoreApplication::sendPostedEvents(); // a second, queued login would have started now
     QVERIFY(!dialog.request_in_flight());
     QCOMPARE(server.requests().size(), 1);

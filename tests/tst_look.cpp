@@ -2,6 +2,7 @@
 // boxes and spin boxes.
 #include "database/db_connection.h"
 #include "database/init_db.h"
+#include "test_support.h"
 #include "ui/main_window.h"
 #include "ui/manual_product_dialog.h"
 #include "ui/startup_sequence.h"
@@ -46,26 +47,28 @@ int arrow_pixels(QWidget* w, const QRect& area) {
 
 // Every combo box shows an arrow at its right end; every spin box with buttons one in
 // the upper and one in the lower half of its right end.
-void verify_arrows_in(QWidget* top) {
+[[nodiscard]] bool verify_arrows_in(QWidget* top) {
     top->resize(top->sizeHint().expandedTo(QSize(400, 300)));
     top->show();
-    QVERIFY(QTest::qWaitForWindowExposed(top));
+    VERIFY_OR_FALSE(QTest::qWaitForWindowExposed(top));
     const auto combos = top->findChildren<QComboBox*>();
     for (QComboBox* c : combos) {
         if (!c->isVisible()) continue;
         // Inside the border, which turns gold when focused.
         const QRect strip(c->width() - 26, 3, 22, c->height() - 6);
-        QVERIFY2(arrow_pixels(c, strip) > 10, qPrintable(c->objectName() + " combo has no arrow"));
+        VERIFY2_OR_FALSE(arrow_pixels(c, strip) > 10,
+                         qPrintable(c->objectName() + " combo has no arrow"));
     }
     const auto spins = top->findChildren<QAbstractSpinBox*>();
     for (QAbstractSpinBox* s : spins) {
         if (!s->isVisible() || s->buttonSymbols() == QAbstractSpinBox::NoButtons) continue;
         const int h = s->height();
-        QVERIFY2(arrow_pixels(s, QRect(s->width() - 22, 3, 19, h / 2 - 3)) > 6,
-                 qPrintable(s->objectName() + " spin box has no up arrow"));
-        QVERIFY2(arrow_pixels(s, QRect(s->width() - 22, h / 2, 19, h - h / 2 - 3)) > 6,
-                 qPrintable(s->objectName() + " spin box has no down arrow"));
+        VERIFY2_OR_FALSE(arrow_pixels(s, QRect(s->width() - 22, 3, 19, h / 2 - 3)) > 6,
+                         qPrintable(s->objectName() + " spin box has no up arrow"));
+        VERIFY2_OR_FALSE(arrow_pixels(s, QRect(s->width() - 22, h / 2, 19, h - h / 2 - 3)) > 6,
+                         qPrintable(s->objectName() + " spin box has no down arrow"));
     }
+    return true;
 }
 
 } // namespace
@@ -121,12 +124,12 @@ void TstLook::arrows_on_plain_widgets() {
          {static_cast<QWidget*>(combo), static_cast<QWidget*>(spin), static_cast<QWidget*>(dspin),
           static_cast<QWidget*>(date), static_cast<QWidget*>(at_max)})
         layout->addWidget(w);
-    verify_arrows_in(&page);
+    QVERIFY(verify_arrows_in(&page));
 }
 
 void TstLook::arrows_in_manual_product_dialog() {
     ManualProductDialog dialog(nullptr);
-    verify_arrows_in(&dialog);
+    QVERIFY(verify_arrows_in(&dialog));
 }
 
 // Every page of the main window, each shown in turn as its navigation button shows it.
@@ -141,7 +144,7 @@ void TstLook::arrows_on_every_page_of_main_window() {
     w.timer()->stop();
     for (int page = 0; page < w.stack()->count(); ++page) {
         w.stack()->setCurrentIndex(page);
-        verify_arrows_in(&w);
+        QVERIFY(verify_arrows_in(&w));
         if (QTest::currentTestFailed()) QFAIL(qPrintable(QStringLiteral("page %1").arg(page)));
     }
 }

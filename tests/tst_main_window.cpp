@@ -2,6 +2,7 @@
 #include "database/init_db.h"
 #include "models/product.h"
 #include "scripted_http_server.h"
+#include "test_support.h"
 #include "ui/custom_message_box.h"
 #include "ui/customer_window.h"
 #include "ui/main_window.h"
@@ -204,7 +205,7 @@ void TestMainWindow::roles() {
     QCOMPARE(w->stack()->currentIndex(), admin ? 1 : 0);
     w->open_staff_manager();
     QCOMPARE(w->stack()->currentIndex(), admin ? 3 : 0);
-    QTRY_VERIFY_WITH_TIMEOUT(w->staff_window()->staff_list()->isEnabled(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->staff_window()->staff_list()->isEnabled(), testsupport::WAIT_MS);
 }
 
 void TestMainWindow::admin_navigation_reaches_every_page() {
@@ -228,7 +229,7 @@ void TestMainWindow::admin_navigation_reaches_every_page() {
     QCOMPARE(w->stack()->currentIndex(), 3);
     QVERIFY(w->btn_group()->button(3)->isChecked());
     // Let the staff page's list request (against nothing) come back.
-    QTRY_VERIFY_WITH_TIMEOUT(w->staff_window()->staff_list()->isEnabled(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->staff_window()->staff_list()->isEnabled(), testsupport::WAIT_MS);
 }
 
 void TestMainWindow::nav_click_reloads_staff_page() {
@@ -251,9 +252,10 @@ void TestMainWindow::nav_click_reloads_staff_page() {
         QCOMPARE(w->stack()->currentIndex(), 3);
         QCOMPARE(list->count(), 1);
         QCOMPARE(list->item(0)->text(), QStringLiteral("Yükleniyor..."));
-        QTRY_VERIFY_WITH_TIMEOUT(list->isEnabled(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(list->isEnabled(), testsupport::WAIT_MS);
         QCOMPARE(list->count(), 2);
-        QTRY_COMPARE(vendor.output().count(QStringLiteral("action=list")), round);
+        QTRY_COMPARE_WITH_TIMEOUT(vendor.output().count(QStringLiteral("action=list")), round,
+                                  testsupport::WAIT_MS);
     }
     QVERIFY2(boxes_.isEmpty(), qPrintable(boxes_.join('\n')));
 }
@@ -284,7 +286,7 @@ void TestMainWindow::press_starts() {
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     if (maximized) {
         w->showMaximized();
-        QTRY_VERIFY(w->isMaximized());
+        QTRY_VERIFY_WITH_TIMEOUT(w->isMaximized(), testsupport::WAIT_MS);
         // The band test must not depend on what size the platform gives a maximised window.
         QCOMPARE(w->get_resize_edge(QPoint(w->width() - 2, w->height() / 2)), Qt::Edges());
     }
@@ -416,9 +418,10 @@ void TestMainWindow::fits_small_screens() {
     auto w = make_window(UserInfo{.role = "admin"});
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    QTRY_VERIFY2(
+    QTRY_VERIFY2_WITH_TIMEOUT(
         w->minimumWidth() <= 1024 && w->minimumHeight() <= 600,
-        qPrintable(QStringLiteral("%1x%2").arg(w->minimumWidth()).arg(w->minimumHeight())));
+        qPrintable(QStringLiteral("%1x%2").arg(w->minimumWidth()).arg(w->minimumHeight())),
+        testsupport::WAIT_MS);
     POSWindow* page = w->pos_window();
     page->set_mode(*transaction_mode_from_text(mode));
     if (price > 0) {
@@ -429,11 +432,13 @@ void TestMainWindow::fits_small_screens() {
         page->add_to_cart(piece, price, 1);
     }
     w->resize(size);
-    QTRY_COMPARE(w->size(), size);
-    QTRY_COMPARE(page->layout()->spacing(), spacing);
+    QTRY_COMPARE_WITH_TIMEOUT(w->size(), size, testsupport::WAIT_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(page->layout()->spacing(), spacing, testsupport::WAIT_MS);
     // Settled: the page holds at least what its layout needs.
-    QTRY_VERIFY(page->layout()->minimumSize().height() <= page->height());
-    QTRY_VERIFY(page->layout()->minimumSize().width() <= page->width());
+    QTRY_VERIFY_WITH_TIMEOUT(page->layout()->minimumSize().height() <= page->height(),
+                             testsupport::WAIT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(page->layout()->minimumSize().width() <= page->width(),
+                             testsupport::WAIT_MS);
 
     const QRect page_rect = page->rect();
     QList<QWidget*> parts;
@@ -451,20 +456,22 @@ void TestMainWindow::fits_small_screens() {
                                                        .arg(r.width())
                                                        .arg(r.height())));
         // Never squeezed below what the widget needs to show itself.
-        QTRY_VERIFY2(part->height() >= part->minimumSizeHint().height(),
-                     qPrintable(QStringLiteral("%1 %2 high, needs %3")
-                                    .arg(part->metaObject()->className())
-                                    .arg(part->height())
-                                    .arg(part->minimumSizeHint().height())));
+        QTRY_VERIFY2_WITH_TIMEOUT(part->height() >= part->minimumSizeHint().height(),
+                                  qPrintable(QStringLiteral("%1 %2 high, needs %3")
+                                                 .arg(part->metaObject()->className())
+                                                 .arg(part->height())
+                                                 .arg(part->minimumSizeHint().height())),
+                                  testsupport::WAIT_MS);
     }
     // The total shows whole and beside, not under, the buttons.
     QLabel* total = page->grand_total_label();
-    QTRY_VERIFY2(
+    QTRY_VERIFY2_WITH_TIMEOUT(
         total->width() >= total->sizeHint().width(),
-        qPrintable(QStringLiteral("%1 < %2").arg(total->width()).arg(total->sizeHint().width())));
+        qPrintable(QStringLiteral("%1 < %2").arg(total->width()).arg(total->sizeHint().width())),
+        testsupport::WAIT_MS);
     QCOMPARE(total->text(), total_text);
     for (QPushButton* b : {page->checkout_button(), page->clear_button()}) {
-        QTRY_VERIFY(b->width() >= b->sizeHint().width());
+        QTRY_VERIFY_WITH_TIMEOUT(b->width() >= b->sizeHint().width(), testsupport::WAIT_MS);
         const QRect br(b->mapTo(page, QPoint(0, 0)), b->size());
         const QRect tr(total->mapTo(page, QPoint(0, 0)), total->size());
         QVERIFY(!br.intersects(tr));
@@ -501,7 +508,7 @@ void TestMainWindow::sidebar_width_follows_window() {
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QCOMPARE(w->sidebar()->width(), 340);
     w->resize(width, 768);
-    QTRY_COMPARE(w->width(), width);
+    QTRY_COMPARE_WITH_TIMEOUT(w->width(), width, testsupport::WAIT_MS);
     QCOMPARE(w->sidebar()->minimumWidth(), sidebar);
     QCOMPARE(w->sidebar()->maximumWidth(), sidebar);
 }
@@ -718,7 +725,7 @@ void TestMainWindow::first_fetch_at_construction_only_without_initial_rates() {
     QVERIFY(w->timer()->isActive());
     w->timer()->stop();
     QVERIFY(w->worker());
-    QTRY_COMPARE_WITH_TIMEOUT(w->rate_widget_count(), 12, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(w->rate_widget_count(), 12, testsupport::WAIT_MS);
     QCOMPARE(rates_requests(vendor), 1);
     QVERIFY(w->pos_window()->current_rates().contains("HAS"));
     QVERIFY(w->lbl_loading()->isHidden());
@@ -739,13 +746,13 @@ void TestMainWindow::slow_fetch_drops_next_tick() {
     QPointer<RateWorker> first = w->worker();
     QVERIFY(first);
     // The request is out and its answer held back: the fetch is slow for as long as needed.
-    QTRY_COMPARE(server.requests().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, testsupport::WAIT_MS);
     QVERIFY(first->isRunning());
     w->fetch_rates(); // the tick 5 s after: dropped
     QCOMPARE(w->worker(), first.data());
 
     server.release();
-    QTRY_VERIFY_WITH_TIMEOUT(!first, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!first, testsupport::WAIT_MS);
     QCOMPARE(server.requests().size(), 1);
 
     // The tick after that starts the next fetch.
@@ -753,7 +760,7 @@ void TestMainWindow::slow_fetch_drops_next_tick() {
     QVERIFY(w->worker());
     QVERIFY(w->worker() != first.data());
     QPointer<RateWorker> second = w->worker();
-    QTRY_VERIFY_WITH_TIMEOUT(!second, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!second, testsupport::WAIT_MS);
     QCOMPARE(server.requests().size(), 2);
     QVERIFY(w->lbl_loading()->isHidden());
 }
@@ -766,7 +773,7 @@ void TestMainWindow::closing_during_fetch_is_safe() {
     w->fetch_rates();
     QPointer<RateWorker> worker = w->worker();
     QVERIFY(worker && worker->isRunning());
-    QTRY_COMPARE(server.requests().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, testsupport::WAIT_MS);
     w->close();
     QVERIFY(!w->isVisible());
     QVERIFY(!w->timer()->isActive());
@@ -775,7 +782,7 @@ void TestMainWindow::closing_during_fetch_is_safe() {
     server.release();
     w.reset();
     QVERIFY(!worker || !worker->isRunning());
-    QTRY_VERIFY(!worker);
+    QTRY_VERIFY_WITH_TIMEOUT(!worker, testsupport::WAIT_MS);
 }
 
 void TestMainWindow::close_buttons_close_window_data() {

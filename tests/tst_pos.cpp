@@ -131,7 +131,7 @@ void TstPos::resize_spacing() {
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     page.resize(1000, height);
-    QTRY_COMPARE(page.height(), height);
+    QTRY_COMPARE_WITH_TIMEOUT(page.height(), height, testsupport::WAIT_MS);
     QCOMPARE(page.layout()->spacing(), spacing);
     QCOMPARE(page.layout()->contentsMargins(), QMargins(margin, margin, margin, margin));
 }
@@ -256,26 +256,26 @@ void TstPos::cell_edits_reprice() {
     scan(page, "P-1");
     QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("518.00"));
 
-    type_into(page, 0, POSWindow::COL_WEIGHT, "15,0"); // a decimal comma: 15 grams
+    QVERIFY(type_into(page, 0, POSWindow::COL_WEIGHT, "15,0")); // a decimal comma: 15 grams
     QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("1554.00"));
     QCOMPARE(page.grand_total_label()->text(), QString("1,554.00 TL"));
 
     // New rates leave the row alone; the piece keeps the rate of its own "Kur" cell.
     page.update_rates(shop_rates(95, 200));
     QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("1554.00"));
-    type_into(page, 0, POSWindow::COL_QTY, "2");
+    QVERIFY(type_into(page, 0, POSWindow::COL_QTY, "2"));
     QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("3108.00"));
 
     // An edited "Kur" counts at the next recalculation only.
-    edit(page, 0, POSWindow::COL_RATE, "50");
+    QVERIFY(edit(page, 0, POSWindow::COL_RATE, "50"));
     QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("3108.00"));
-    edit(page, 0, POSWindow::COL_LABOR, "0.084");
+    QVERIFY(edit(page, 0, POSWindow::COL_LABOR, "0.084"));
     QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("1500.00"));
 
     // A typed total stands until the row is recalculated.
-    edit(page, 0, POSWindow::COL_TOTAL, "1,400.00");
+    QVERIFY(edit(page, 0, POSWindow::COL_TOTAL, "1,400.00"));
     QCOMPARE(page.grand_total_label()->text(), QString("1,400.00 TL"));
-    edit(page, 0, POSWindow::COL_PURITY, "abc"); // unparsable counts as 0
+    QVERIFY(edit(page, 0, POSWindow::COL_PURITY, "abc")); // unparsable counts as 0
     QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("126.00"));
 }
 
@@ -349,15 +349,15 @@ void TstPos::coin_without_rate_keeps_typed_total() {
     QTest::mouseClick(coin_button(page, "Ata Lira"), Qt::LeftButton);
     QCOMPARE(cell(page, 0, POSWindow::COL_BARCODE), QString("ATA-1"));
     QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("0.00"));
-    edit(page, 0, POSWindow::COL_TOTAL, "2,950.50");
+    QVERIFY(edit(page, 0, POSWindow::COL_TOTAL, "2,950.50"));
     QCOMPARE(page.grand_total_label()->text(), QString("2,950.50 TL"));
-    edit(page, 0, POSWindow::COL_QTY, "3");
+    QVERIFY(edit(page, 0, POSWindow::COL_QTY, "3"));
     QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("2,950.50"));
 
     // A coin with a live rate loses its typed total when its quantity changes.
     QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
-    edit(page, 1, POSWindow::COL_TOTAL, "1.00");
-    edit(page, 1, POSWindow::COL_QTY, "2");
+    QVERIFY(edit(page, 1, POSWindow::COL_TOTAL, "1.00"));
+    QVERIFY(edit(page, 1, POSWindow::COL_QTY, "2"));
     QCOMPARE(cell(page, 1, POSWindow::COL_TOTAL), QString("600.00"));
     QCOMPARE(page.grand_total_label()->text(), QString("3,550.50 TL"));
 
@@ -461,7 +461,7 @@ void TstPos::manual_piece_enters_cart() {
     QCOMPARE(page.grand_total_label()->text(), QString("2,469.12 TL"));
 
     // Editing the quantity drops the dialog price for the gram formula of the row.
-    edit(page, 0, POSWindow::COL_QTY, "2");
+    QVERIFY(edit(page, 0, POSWindow::COL_QTY, "2"));
     QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("2066.82"));
 }
 
@@ -572,7 +572,7 @@ void TstPos::calc_error_goes_to_stdout() {
     page.cart_model()->setData(page.cart_model()->index(0, POSWindow::COL_NAME), QVariant(),
                                CartModel::ProductRole);
     testsupport::StdoutCapture out;
-    edit(page, 0, POSWindow::COL_QTY, "4");
+    QVERIFY(edit(page, 0, POSWindow::COL_QTY, "4"));
     QVERIFY2(out.text().contains("Calc Error: "), qPrintable(out.text()));
     QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("100.00"));
     QCOMPARE(page.grand_total_label()->text(), QString("100.00 TL"));

@@ -173,12 +173,12 @@ void TstPosCheckout::quantity_refused_at_entry() {
     editor->selectAll();
     editor->insert(text);
     QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_COMPARE(fx.boxes.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(fx.boxes.size(), 1, testsupport::WAIT_MS);
     QCOMPARE(fx.boxes[0].title, QString("Uyarı"));
     QVERIFY2(fx.boxes[0].message.contains("Ajda Bilezik") &&
                  fx.boxes[0].message.contains('"' + text + '"'),
              qPrintable(fx.boxes[0].message));
-    QTRY_VERIFY(!view->indexWidget(qty));
+    QTRY_VERIFY_WITH_TIMEOUT(!view->indexWidget(qty), testsupport::WAIT_MS);
     QCOMPARE(cell(page, 0, POSWindow::COL_QTY), QString("1"));
     QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), priced);
     QCOMPARE(fx.stock_of(id), 5);
@@ -224,7 +224,7 @@ void TstPosCheckout::line_without_price_refused() {
     press_keys(page, {"2"});
     QTest::mouseClick(coin_button(page, "Ata Lira"), Qt::LeftButton);
     QCOMPARE(cell(page, 1, POSWindow::COL_TOTAL), QString("0.00"));
-    if (!typed.isEmpty()) edit(page, 1, POSWindow::COL_TOTAL, typed);
+    if (!typed.isEmpty()) QVERIFY(edit(page, 1, POSWindow::COL_TOTAL, typed));
     const qint64 coin =
         fx.raw_value("SELECT id FROM products WHERE name = ?", {QString("Ata Lira")}).toLongLong();
     const int coin_stock = fx.stock_of(coin);
@@ -244,7 +244,7 @@ void TstPosCheckout::line_without_price_refused() {
     QCOMPARE(done.count(), 0);
 
     // A total typed for the line is its price.
-    edit(page, 1, POSWindow::COL_TOTAL, "3,500.00");
+    QVERIFY(edit(page, 1, POSWindow::COL_TOTAL, "3,500.00"));
     QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
     QCOMPARE(fx.boxes.last().title, QString("Bilgi"));
     QCOMPARE(done.count(), 1);
@@ -329,7 +329,7 @@ void TstPosCheckout::checkout_rejects_bad_cells() {
     POSWindow page(fx.session(), 1);
     page.update_rates(shop_rates());
     scan(page, "P-1");
-    edit(page, 0, column, text);
+    QVERIFY(edit(page, 0, column, text));
     QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
     QCOMPARE(fx.boxes.size(), 1);
     QCOMPARE(fx.boxes[0].title, QString("Hata"));
@@ -386,10 +386,10 @@ void TstPosCheckout::retried_after_dropped_connection() {
         conn_id = idq.value(0).toLongLong();
     }
     fx.raw(QStringLiteral("KILL %1").arg(conn_id));
-    QTRY_COMPARE(
+    QTRY_COMPARE_WITH_TIMEOUT(
         fx.raw_value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ?", {conn_id})
             .toInt(),
-        0);
+        0, testsupport::WAIT_MS);
 
     testsupport::StdoutCapture out;
     if (operation == "checkout")

@@ -32,24 +32,28 @@ inline int cart_rows(const POSWindow& page) {
     return page.cart_model()->rowCount();
 }
 
-inline void edit(POSWindow& page, int row, int col, const QString& text) {
-    QVERIFY(page.cart_model()->setData(page.cart_model()->index(row, col), text));
+[[nodiscard]] inline bool edit(POSWindow& page, int row, int col, const QString& text) {
+    VERIFY_OR_FALSE(page.cart_model()->setData(page.cart_model()->index(row, col), text));
+    return true;
 }
 
 // A cell typed into as the cashier does on a shown page: the view's editor, the text, Enter.
-inline void type_into(POSWindow& page, int row, int col, const QString& text) {
+[[nodiscard]] inline bool type_into(POSWindow& page, int row, int col, const QString& text) {
     QTableView* view = page.cart_table();
     const QModelIndex index = page.cart_model()->index(row, col);
-    QVERIFY(index.isValid());
+    VERIFY_OR_FALSE(index.isValid());
     view->setCurrentIndex(index);
     view->edit(index);
     auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(index));
-    QVERIFY(editor);
+    VERIFY_OR_FALSE(editor);
     editor->selectAll();
     editor->insert(text);
     QTest::keyClick(editor, Qt::Key_Return);
     // The delegate commits on Enter through a queued call.
-    QTRY_COMPARE(index.data(Qt::EditRole).toString(), text);
+    if (!QTest::qWaitFor([&] { return index.data(Qt::EditRole).toString() == text; },
+                         testsupport::WAIT_MS))
+        COMPARE_OR_FALSE(index.data(Qt::EditRole).toString(), text);
+    return true;
 }
 
 // Clicks the "X" of a cart line where the view paints it.

@@ -1,5 +1,6 @@
 // The counter as a cashier with a barcode scanner uses it: a scanner types its code and Enter
 // into whatever has the keyboard focus, so every key here goes to QApplication::focusWidget().
+#include "test_support.h"
 #include "tst_pos_fixture.h"
 #include "ui/main_window.h"
 #include "ui/manual_product_dialog.h"
@@ -37,12 +38,14 @@ bool show_modal_and_close(QDialog& dialog, Qt::Key key) {
     dialog.show();
     dialog.activateWindow();
     // A transient dialog counts as active with its parent; wait until it has the keyboard.
-    if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; })) return false;
+    if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; },
+                         testsupport::WAIT_MS))
+        return false;
     if (QApplication::activeModalWidget() != &dialog) return false;
     QWidget* target = focused();
     if (!target || target->window() != &dialog) return false;
     QTest::keyClick(target, key);
-    return QTest::qWaitFor([&] { return !dialog.isVisible(); });
+    return QTest::qWaitFor([&] { return !dialog.isVisible(); }, testsupport::WAIT_MS);
 }
 
 // Shows a box as the modal window it is in the program and lets the scanner type a code and
@@ -51,12 +54,14 @@ bool show_modal_and_scan(QDialog& dialog, const QString& code) {
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.show();
     dialog.activateWindow();
-    if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; })) return false;
+    if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; },
+                         testsupport::WAIT_MS))
+        return false;
     QWidget* target = focused();
     if (!target || target->window() != &dialog) return false;
     QTest::keyClicks(target, code);
     QTest::keyClick(focused(), Qt::Key_Return);
-    return QTest::qWaitFor([&] { return !dialog.isVisible(); });
+    return QTest::qWaitFor([&] { return !dialog.isVisible(); }, testsupport::WAIT_MS);
 }
 
 UserInfo admin() {
@@ -135,7 +140,7 @@ Counter TstPosFocus::open_counter(PosFixture& fx, const QString& mode) {
         return box.buttons().value(0);
     });
     QLineEdit* field = page->barcode_input();
-    if (!QTest::qWaitFor([&] { return focused() == field; })) return {};
+    if (!QTest::qWaitFor([&] { return focused() == field; }, testsupport::WAIT_MS)) return {};
     return Counter{std::move(w), page, field};
 }
 
@@ -169,13 +174,13 @@ void TstPosFocus::cashier_sequence() {
     QCOMPARE(focused(), field);
 
     QTest::keyClick(focused(), Qt::Key_F12);
-    QTRY_COMPARE(fx.count("sales"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(fx.count("sales"), 1, testsupport::WAIT_MS);
     QCOMPARE(fx.raw_value("SELECT transaction_type FROM sales").toString(), mode);
     QCOMPARE(fx.count("sale_items"), 2);
     QCOMPARE(fx.boxes.size(), 1);
     QCOMPARE(fx.boxes.first().title, QString("Bilgi"));
     QCOMPARE(cart_rows(*page), 0);
-    QTRY_COMPARE(focused(), field);
+    QTRY_COMPARE_WITH_TIMEOUT(focused(), field, testsupport::WAIT_MS);
 
     QVERIFY(scan_keys("KOL-1"));
     QCOMPARE(cart_rows(*page), 1);
@@ -199,8 +204,9 @@ void TstPosFocus::typed_quantity_in_cart() {
     QCOMPARE(page->cart_table()->currentIndex().column(), int(POSWindow::COL_QTY));
     QTest::keyClicks(focused(), "3");
     QTest::keyClick(focused(), Qt::Key_Return);
-    QTRY_COMPARE(cell(*page, 0, POSWindow::COL_QTY), QString("3"));
-    QTRY_COMPARE(focused(), field);
+    QTRY_COMPARE_WITH_TIMEOUT(cell(*page, 0, POSWindow::COL_QTY), QString("3"),
+                              testsupport::WAIT_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(focused(), field, testsupport::WAIT_MS);
 
     QVERIFY(scan_keys("BIL-10001"));
     QCOMPARE(cart_rows(*page), 1);
@@ -232,7 +238,7 @@ void TstPosFocus::dialogs_give_focus_back() {
     QVERIFY(scan_keys("YOK-1"));
     QCOMPARE(fx.boxes.size(), 1);
     QCOMPARE(fx.boxes.first().title, QString("Bulunamadı"));
-    QTRY_COMPARE(focused(), field);
+    QTRY_COMPARE_WITH_TIMEOUT(focused(), field, testsupport::WAIT_MS);
     // Emptied: the next scan is a code of its own.
     QCOMPARE(field->text(), QString());
     QVERIFY(scan_keys("BIL-10001"));
@@ -250,7 +256,7 @@ void TstPosFocus::dialogs_give_focus_back() {
     QTest::mouseClick(page->manual_button(), Qt::LeftButton);
     QVERIFY(dialog_ran);
     QCOMPARE(cart_rows(*page), 2);
-    QTRY_COMPARE(focused(), field);
+    QTRY_COMPARE_WITH_TIMEOUT(focused(), field, testsupport::WAIT_MS);
 
     const bool purchase = mode == QLatin1String("PURCHASE");
     QTest::mouseClick(purchase ? page->sale_mode_button() : page->purchase_mode_button(),
@@ -262,7 +268,7 @@ void TstPosFocus::dialogs_give_focus_back() {
     QCOMPARE(counter.window->stack()->currentIndex(), 1);
     QTest::mouseClick(nav_button(*counter.window, 0), Qt::LeftButton);
     QCOMPARE(counter.window->stack()->currentIndex(), 0);
-    QTRY_COMPARE(focused(), field);
+    QTRY_COMPARE_WITH_TIMEOUT(focused(), field, testsupport::WAIT_MS);
     // The button of the page already shown, too.
     QTest::mouseClick(nav_button(*counter.window, 0), Qt::LeftButton);
     QCOMPARE(focused(), field);
@@ -289,7 +295,7 @@ void TstPosFocus::scan_into_an_open_box() {
     QCOMPARE(fx.boxes.first().title, QString("Bulunamadı"));
     QCOMPARE(answers, (QList<std::optional<QString>>{QStringLiteral("Tamam")}));
     QCOMPARE(cart_rows(*page), 0); // the code typed into the box went nowhere else
-    QTRY_COMPARE(focused(), field);
+    QTRY_COMPARE_WITH_TIMEOUT(focused(), field, testsupport::WAIT_MS);
     QVERIFY(scan_keys("BIL-10001"));
     QCOMPARE(cart_rows(*page), 1);
     QCOMPARE(focused(), field);
@@ -338,9 +344,9 @@ void TstPosFocus::scans_never_join() {
     QFETCH(QStringList, missing);
     OPEN_COUNTER(fx, counter, mode);
     for (const QString& code : codes) {
-        QTRY_COMPARE(focused(), counter.field);
+        QTRY_COMPARE_WITH_TIMEOUT(focused(), counter.field, testsupport::WAIT_MS);
         QVERIFY(scan_keys(code));
-        QTRY_COMPARE(focused(), counter.field);
+        QTRY_COMPARE_WITH_TIMEOUT(focused(), counter.field, testsupport::WAIT_MS);
         QCOMPARE(counter.field->text(), QString());
     }
     QStringList in_cart;

@@ -1,6 +1,7 @@
 // The counter page while a checkout's outcome is unknown: its cart is locked (every edit, scan,
 // coin, unlabelled piece and mode change is refused with a warning) until a press or "Sepeti
 // Temizle" learns whether the earlier press stored it; a definite failure locks nothing.
+#include "test_support.h"
 #include "tst_pos_fixture.h"
 #include "tst_relayed_fixture.h"
 
@@ -144,8 +145,8 @@ void TstPosUnsettled::locked_until_settled() {
     QVERIFY(page.checkout_unsettled());
     QCOMPARE(completed.count(), 0);
     const bool stored = fx.stores_when_unknown();
-    QTRY_COMPARE(fx.db().scalar(QStringLiteral("SELECT COUNT(*) FROM sales")).toInt(),
-                 stored ? 1 : 0);
+    QTRY_COMPARE_WITH_TIMEOUT(fx.db().scalar(QStringLiteral("SELECT COUNT(*) FROM sales")).toInt(),
+                 stored ? 1 : 0, testsupport::WAIT_MS);
 
     // Every way of changing the cart is refused, each with the warning; nothing is written.
     const int products = fx.db().scalar(QStringLiteral("SELECT COUNT(*) FROM products")).toInt();
@@ -166,7 +167,7 @@ void TstPosUnsettled::locked_until_settled() {
         const qsizetype before = fx.boxes.size();
         edit();
         if (QTest::currentTestFailed()) return;
-        QTRY_COMPARE(fx.boxes.size(), before + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(fx.boxes.size(), before + 1, testsupport::WAIT_MS);
         QCOMPARE(fx.boxes.last().title, QStringLiteral("Uyarı"));
         QCOMPARE(fx.boxes.last().message,
                  QStringLiteral("Önceki işlemin kaydedilip kaydedilmediği doğrulanamadı: sepet "

@@ -340,7 +340,8 @@ void TstReceipt::connection_cut_at_commit_leaves_neither() {
     QVERIFY(proxy.fired());
     QVERIFY(failed);
     // The server never saw the commit: the dropped connection's transaction is undone whole.
-    QTRY_COMPARE(fx.scalar("SELECT COUNT(*) FROM sales").toInt(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(fx.scalar("SELECT COUNT(*) FROM sales").toInt(), 0,
+                              testsupport::WAIT_MS);
     QCOMPARE(fx.scalar("SELECT COUNT(*) FROM sale_items").toInt(), 0);
     QCOMPARE(fx.scalar("SELECT COUNT(*) FROM sale_snapshots").toInt(), 0);
     QCOMPARE(fx.scalar("SELECT COUNT(*) FROM sale_snapshot_lines").toInt(), 0);
@@ -724,10 +725,17 @@ void TstReceipt::reports_page_prints_a_chosen_sale_again() {
     Counter c(fx, mode);
     const qint64 sale_id = c.check_out_full_cart();
     QVERIFY(sale_id > 0);
-    // An older sale of today, stored before checkouts kept their snapshot.
+    // The reports page's day is the day the checkout was stored on, whenever the case runs.
+    const QDate day = QDate::fromString(
+        fx.raw_value("SELECT date FROM sales WHERE id = ?", {sale_id}).toString().left(10),
+        Qt::ISODate);
+    QVERIFY(day.isValid());
+    ReportsWindow::set_clock([day] { return QDateTime(day, QTime(23, 59, 59)); });
+    const auto real_clock = qScopeGuard([] { ReportsWindow::set_clock({}); });
+    // An older sale of that day, stored before checkouts kept their snapshot.
     fx.raw(
         "INSERT INTO sales (shop_id, transaction_type, date, total_amount_tl) VALUES (1, ?, ?, 10)",
-        {mode, QDateTime(QDate::currentDate(), QTime(0, 0, 5)).toString("yyyy-MM-dd HH:mm:ss")});
+        {mode, QDateTime(day, QTime(0, 0, 5)).toString("yyyy-MM-dd HH:mm:ss")});
     const qint64 old_sale = fx.raw_value("SELECT MAX(id) FROM sales").toLongLong();
     fx.raw("INSERT INTO sale_items (shop_id, sale_id, product_id, snapshot_price_per_unit, "
            "profit_per_unit, quantity) VALUES (1, ?, ?, 10, 0, 1)",
@@ -752,7 +760,7 @@ void TstReceipt::reports_page_prints_a_chosen_sale_again() {
     page.tabs()->setCurrentIndex(sales ? 0 : 1);
     QTableView* table = sales ? page.table_sales() : page.table_purchases();
     QPushButton* button = page.reprint_button(sales);
-    QTRY_COMPARE_WITH_TIMEOUT(table->model()->rowCount(), 3, 20000); // newest first
+    QTRY_COMPARE_WITH_TIMEOUT(table->model()->rowCount(), 3, testsupport::WAIT_MS); // newest first
     QVERIFY(!button->isEnabled());
 
     const auto choose = [&](int row) {
@@ -777,7 +785,7 @@ void TstReceipt::reports_page_prints_a_chosen_sale_again() {
 
     // A new report drops the choice.
     page.load_data();
-    QTRY_VERIFY_WITH_TIMEOUT(applied.size() >= 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(applied.size() >= 2, testsupport::WAIT_MS);
     QVERIFY(!button->isEnabled());
 }
 

@@ -3,6 +3,8 @@
 // Reading printed receipts back: the PDF's text and word boxes through poppler's tools, which
 // know nothing of how the receipt was laid out.
 
+#include "test_support.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSizeF>
@@ -15,7 +17,7 @@ namespace receipttest {
 inline QString run_tool(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(testsupport::WAIT_MS) || p.exitCode() != 0) {
         QTest::qFail(qPrintable(QStringLiteral("%1 failed: %2")
                                     .arg(program, QString::fromUtf8(p.readAllStandardError()))),
                      __FILE__, __LINE__);

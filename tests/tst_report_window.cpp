@@ -1,5 +1,6 @@
 // The reports page on the offscreen platform: presets, cards, tables, the stock tab and its
 // comparison, the card layout by width, stale and failed requests.
+#include "test_support.h"
 #include "domain/amount_format.h"
 #include "tst_report_fixture.h"
 #include "ui/coin_tally_model.h"
@@ -64,7 +65,7 @@ QString cell(QTableView* view, int row, int column) {
 struct Applied {
     explicit Applied(ReportsWindow& page) : spy(&page, &ReportsWindow::report_applied) {}
     bool wait(int expected) {
-        return QTest::qWaitFor([&] { return spy.size() >= expected; }, 10000);
+        return QTest::qWaitFor([&] { return spy.size() >= expected; }, testsupport::WAIT_MS);
     }
     int count() const { return int(spy.size()); }
     QSignalSpy spy;
@@ -124,6 +125,12 @@ QStringList describe(const QLayout* layout) {
 class TstReportWindow : public QObject {
     Q_OBJECT
 private slots:
+    // Every page of a case goes by one instant, which is the case's "today" too.
+    void init() {
+        const QDateTime at = QDateTime::currentDateTime();
+        ReportsWindow::set_clock([at] { return at; });
+    }
+    void cleanup() { ReportsWindow::set_clock({}); }
     void texts_at_start_data();
     void texts_at_start();
     void keyboard_order_data();
@@ -235,8 +242,8 @@ void TstReportWindow::texts_at_start() {
             items << page.cmb_period()->itemText(i);
         QCOMPARE(items, (QStringList{"Bugün", "Bu Hafta", "Bu Ay", "Bu Yıl", "Tümü"}));
         QCOMPARE(page.btn_refresh()->cursor().shape(), Qt::PointingHandCursor);
-        QCOMPARE(page.stock_date_start()->date(), QDate::currentDate().addDays(-1));
-        QCOMPARE(page.stock_date_end()->date(), QDate::currentDate());
+        QCOMPARE(page.stock_date_start()->date(), ReportsWindow::now().date().addDays(-1));
+        QCOMPARE(page.stock_date_end()->date(), ReportsWindow::now().date());
         for (QDateEdit* d :
              {page.date_start(), page.date_end(), page.stock_date_start(), page.stock_date_end()})
             QVERIFY(d->calendarPopup());
@@ -294,7 +301,7 @@ void TstReportWindow::keyboard_order() {
                                            {page.btn_reset(), "Sıfırla"}};
     page.activateWindow();
     page.cmb_period()->setFocus(Qt::TabFocusReason);
-    QTRY_COMPARE(QApplication::focusWidget(), page.cmb_period());
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), page.cmb_period(), testsupport::WAIT_MS);
     QStringList seen = {"period"};
     for (int i = 0; i < 40; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -319,7 +326,7 @@ void TstReportWindow::keys_press_buttons_and_switch_tabs() {
     int expected = 1;
     for (QPushButton* b : {page.btn_refresh(), page.btn_fetch()}) {
         b->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(b->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(b->hasFocus(), testsupport::WAIT_MS);
         ReportsWorker* before = page.worker();
         QTest::keyClick(b, Qt::Key_Space);
         QVERIFY(page.worker() != before);
@@ -328,7 +335,7 @@ void TstReportWindow::keys_press_buttons_and_switch_tabs() {
     }
     QTabBar* bar = page.tabs()->tabBar();
     bar->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(bar->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(bar->hasFocus(), testsupport::WAIT_MS);
     for (const ReportType type : {ReportType::Purchase, ReportType::Stock}) {
         QTest::keyClick(bar, Qt::Key_Right);
         QCOMPARE(page.worker()->report_type(), type);
@@ -336,7 +343,7 @@ void TstReportWindow::keys_press_buttons_and_switch_tabs() {
         QCOMPARE(applied.spy.last().first().value<ReportType>(), type);
     }
     page.btn_compare()->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(page.btn_compare()->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(page.btn_compare()->hasFocus(), testsupport::WAIT_MS);
     QTest::keyClick(page.btn_compare(), Qt::Key_Space);
     QVERIFY(applied.wait(++expected));
     QVERIFY(page.stock_cards()[1]->isHidden());
@@ -348,7 +355,7 @@ void TstReportWindow::keys_press_buttons_and_switch_tabs() {
 
 void TstReportWindow::new_page_loads_today() {
     OPEN_BACKEND(fx);
-    const QDate today = QDate::currentDate();
+    const QDate today = ReportsWindow::now().date();
     const qint64 piece = add_product(fx, "Ajda Bilezik", "Bilezik", 12.5, 1);
     const qint64 zero = add_product(fx, "Tel Küpe", "Küpe", 0.0, 1);
     const qint64 yeni = add_product(fx, "Yeni Çeyrek", "Sarrafiye", 1.0, 5);
@@ -417,7 +424,7 @@ void TstReportWindow::presets_set_dates_and_reload() {
     ReportsWindow page(SessionLocal(), 1);
     Applied applied(page);
     QVERIFY(applied.wait(1));
-    const QDate today = QDate::currentDate();
+    const QDate today = ReportsWindow::now().date();
     page.cmb_period()->setCurrentText(QStringLiteral("Bu Ay"));
     QCOMPARE(page.date_start()->date(), QDate(today.year(), today.month(), 1));
     QCOMPARE(page.date_end()->date(), today);
@@ -549,7 +556,7 @@ void TstReportWindow::card_layout_by_width() {
     page.resize(1366, 768);
     page.show();
     page.resize(width, 768);
-    QTRY_COMPARE(page.width(), width);
+    QTRY_COMPARE_WITH_TIMEOUT(page.width(), width, testsupport::WAIT_MS);
     auto check = [&](const QVector<QFrame*>& cards, int columns) {
         for (int i = 0; i < cards.size(); ++i)
             if (page.card_cell(cards[i]) != QPoint(i / columns, i % columns)) return false;
@@ -564,7 +571,7 @@ void TstReportWindow::card_layout_by_width() {
 
 void TstReportWindow::later_request_wins() {
     OPEN_BACKEND(fx);
-    const QDate today = QDate::currentDate();
+    const QDate today = ReportsWindow::now().date();
     const qint64 p = add_product(fx, "Kolye", "Kolye", 3.0, 1);
     add_sale(fx, "SALE", QDateTime(today, QTime(0, 0, 5)), {{p, 1, 100.0}});
     add_sale(fx, "SALE", QDateTime(today.addDays(-100), QTime(12, 0)), {{p, 1, 200.0}});
@@ -579,7 +586,8 @@ void TstReportWindow::later_request_wins() {
     QTest::mouseClick(page.btn_refresh(), Qt::LeftButton);
     QVERIFY(page.worker() != first);
     QVERIFY(applied.wait(2));
-    QTRY_VERIFY(first.isNull()); // finished on its own and went away
+    // Finished on its own and went away.
+    QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), testsupport::WAIT_MS);
     QCoreApplication::processEvents();
     QCOMPARE(applied.count(), 2);
     QCOMPARE(page.sales_model()->rowCount(), 2);
@@ -607,16 +615,16 @@ void TstReportWindow::page_reports_its_sessions_shop() {
     }
     ReportsWindow page(SessionLocal(), 1);
     QCOMPARE(page.current_shop_id(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, testsupport::WAIT_MS);
     QCOMPARE(boxes.boxes[0].title, QStringLiteral("Rapor Hatası"));
     QCOMPARE(label_text(page.sales_cards()[0], "kpi_value"), QStringLiteral("0.00 TL"));
-    QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), testsupport::WAIT_MS);
 }
 
 void TstReportWindow::worker_error_leaves_page() {
     OPEN_BACKEND(fx);
     BoxRecorder boxes;
-    const QDate today = QDate::currentDate();
+    const QDate today = ReportsWindow::now().date();
     const qint64 p = add_product(fx, "Kolye", "Kolye", 3.0, 1);
     add_sale(fx, "SALE", QDateTime(today, QTime(0, 0, 5)), {{p, 2, 100.0}});
     ReportsWindow page(SessionLocal(), 1);
@@ -640,7 +648,7 @@ void TstReportWindow::worker_error_leaves_page() {
 
 void TstReportWindow::stock_tab_and_comparison() {
     OPEN_BACKEND(fx);
-    const QDate today = QDate::currentDate();
+    const QDate today = ReportsWindow::now().date();
     add_product(fx, "Kolye", "Kolye", 2.5, 3);
     add_product(fx, "Küpe", "Küpe", 5.0, 1);
     const qint64 sold = add_product(fx, "Yüzük", "Yüzük", 5.0, 0);
@@ -697,7 +705,7 @@ void TstReportWindow::stock_tab_and_comparison() {
 
 void TstReportWindow::purchase_tab() {
     OPEN_BACKEND(fx);
-    const QDate today = QDate::currentDate();
+    const QDate today = ReportsWindow::now().date();
     const qint64 scrap = add_product(fx, "Hurda", "Hurda Altın", 7.25, 0);
     const qint64 coin = add_product(fx, "Eski Yarım", "Sarrafiye", 1.0, 0);
     add_sale(fx, "PURCHASE", QDateTime(today, QTime(0, 1)),
@@ -741,7 +749,7 @@ void TstReportWindow::screens_render() {
     QFETCH(bool, comparison);
     DbFixture fx(QStringLiteral("sqlite"));
     QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
-    const QDate today = QDate::currentDate();
+    const QDate today = ReportsWindow::now().date();
     const qint64 piece = add_product(fx, "Ajda Bilezik", "Bilezik", 12.5, 4);
     const qint64 ring = add_product(fx, "Tektaş Yüzük", "Yüzük", 3.2, 2);
     const qint64 yeni = add_product(fx, "Yeni Çeyrek", "Sarrafiye", 1.0, 7);
@@ -836,7 +844,7 @@ void TstReportWindow::page_fits_main_window() {
     QFETCH(QSize, size);
     DbFixture fx(QStringLiteral("sqlite"));
     QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
-    const QDate today = QDate::currentDate();
+    const QDate today = ReportsWindow::now().date();
     const qint64 piece = add_product(fx, "Ajda Bilezik", "Bilezik", 12.5, 4);
     const qint64 yeni = add_product(fx, "Yeni Çeyrek", "Sarrafiye", 1.0, 7);
     add_sale(fx, "SALE", QDateTime(today, QTime(0, 10)), {{piece, 1, 31250.0}, {yeni, 2, 5120.0}});
@@ -855,7 +863,7 @@ void TstReportWindow::page_fits_main_window() {
     QVERIFY(applied.wait(1));
     for (int tab = 0; tab < 3; ++tab) {
         page->tabs()->setCurrentIndex(tab);
-        QTRY_VERIFY(!page->busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->busy(), testsupport::WAIT_MS);
         QCoreApplication::processEvents();
         QCOMPARE(w.size(), size);
         // As wide as the scroll area shows: nothing on the page needs a sideways scroll.

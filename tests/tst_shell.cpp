@@ -1,3 +1,4 @@
+#include "test_support.h"
 #include "ui/custom_message_box.h"
 #include "ui/splash_screen.h"
 #include "ui/theme.h"
@@ -165,13 +166,13 @@ void TestShell::theme_colours() {
     if (state == QLatin1String("focus")) {
         QVERIFY(QTest::qWaitForWindowActive(&window));
         target->setFocus();
-        QTRY_VERIFY(target->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(target->hasFocus(), testsupport::WAIT_MS);
     }
     if (state == QLatin1String("hover")) {
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QTest::mouseMove(other, QPoint(5, 5));
         QTest::mouseMove(target, QPoint(100, 25));
-        QTRY_VERIFY(target->underMouse());
+        QTRY_VERIFY_WITH_TIMEOUT(target->underMouse(), testsupport::WAIT_MS);
     }
 
     const QPoint point = where == QLatin1String("border") ? QPoint(0, 25) : QPoint(12, 10);
@@ -338,7 +339,7 @@ void TestShell::enter_presses_the_default_button() {
     box.show();
     box.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&box));
-    QTRY_VERIFY(qobject_cast<QPushButton*>(QApplication::focusWidget()));
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QPushButton*>(QApplication::focusWidget()), testsupport::WAIT_MS);
     auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
     QCOMPARE(focused->window(), &box);
     QCOMPARE(focused->text(), box.default_button());
@@ -349,7 +350,7 @@ void TestShell::enter_presses_the_default_button() {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QVERIFY(box.isVisible()); // letters alone answer nothing
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTRY_VERIFY(!box.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!box.isVisible(), testsupport::WAIT_MS);
     QCOMPARE(box.result(), int(QDialog::Accepted));
     QCOMPARE(box.result_btn(), std::optional<QString>(expected));
 }
@@ -366,10 +367,10 @@ void TestShell::focused_button_shows_a_ring() {
     const QList<QPushButton*> buttons = row_buttons(box);
     QCOMPARE(buttons.size(), 2);
     QPushButton* no = buttons.last();
-    QTRY_VERIFY(no->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(no->hasFocus(), testsupport::WAIT_MS);
     const QImage with_focus = no->grab().toImage();
     QTest::keyClick(no, Qt::Key_Tab);
-    QTRY_VERIFY(buttons.first()->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(buttons.first()->hasFocus(), testsupport::WAIT_MS);
     const QImage without_focus = no->grab().toImage();
     QCOMPARE(with_focus.size(), without_focus.size());
     QVERIFY(with_focus != without_focus);

@@ -1,3 +1,4 @@
+#include "test_support.h"
 #include "ui/custom_message_box.h"
 #include "ui/input_dialogs.h"
 #include "ui/staff_manager_window.h"
@@ -132,7 +133,7 @@ std::unique_ptr<testsupport::VendorProcess> TestStaff::start_vendor(const QStrin
 
 void TestStaff::wait_loaded(StaffManagerWindow& page) {
     QVERIFY(!page.staff_list()->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(page.staff_list()->isEnabled(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(page.staff_list()->isEnabled(), testsupport::WAIT_MS);
 }
 
 QListWidgetItem* TestStaff::item_containing(StaffManagerWindow& page, const QString& text) {
@@ -233,8 +234,8 @@ void TestStaff::only_the_newest_list_request_fills_the_list() {
     page.set_credentials(admin_login());
     QTest::mouseClick(page.btn_refresh(), Qt::LeftButton);
     QVERIFY(page.loader_worker() != older.data());
-    QTRY_VERIFY_WITH_TIMEOUT(!older, 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(page.staff_list()->isEnabled(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!older, testsupport::WAIT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(page.staff_list()->isEnabled(), testsupport::WAIT_MS);
     QCOMPARE(page.staff_list()->count(), 3);
     QVERIFY(boxes_.isEmpty());
     QCOMPARE(requests("list"), 2);
@@ -440,7 +441,7 @@ void TestStaff::delete_declined_sends_nothing() {
         box.activateWindow();
         if (!QTest::qWaitForWindowActive(&box) || !QApplication::focusWidget()) return {};
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        entered = QTest::qWaitFor([&] { return !box.isVisible(); });
+        entered = QTest::qWaitFor([&] { return !box.isVisible(); }, testsupport::WAIT_MS);
         return box.result_btn();
     };
     page.delete_staff();

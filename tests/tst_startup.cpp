@@ -62,7 +62,7 @@ StartupSequence::LoginRunner runner(const QString& user, const QString& pass, bo
             dialog.txt_password()->setText(pass);
             dialog.btn_login()->click();
         }
-        if (!QTest::qWaitFor([&] { return !dialog.isVisible(); }, 20000)) return -1;
+        if (!QTest::qWaitFor([&] { return !dialog.isVisible(); }, testsupport::WAIT_MS)) return -1;
         return dialog.result();
     };
 }
@@ -88,7 +88,7 @@ QByteArray live_rates_body() {
     QNetworkAccessManager nam;
     QNetworkReply* reply =
         nam.get(QNetworkRequest(QUrl(market.base_url() + QStringLiteral("/api_rates.php"))));
-    if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 10000)) return {};
+    if (!QTest::qWaitFor([&] { return reply->isFinished(); }, testsupport::WAIT_MS)) return {};
     const QByteArray body = reply->readAll();
     reply->deleteLater();
     return body;
@@ -175,7 +175,7 @@ void TestStartup::online_run_reaches_the_main_window_in_order() {
     QVERIFY(!QApplication::quitOnLastWindowClosed());
     QCOMPARE(tables_of(db_url), QStringList()); // nothing created before the rates
 
-    QTRY_COMPARE_WITH_TIMEOUT(sequence.state(), State::Running, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(sequence.state(), State::Running, testsupport::WAIT_MS);
     QCOMPARE(states_,
              (QList<State>{State::Login, State::WaitingForRates, State::Opening, State::Running}));
     QVERIFY(!exit_code_);
@@ -235,23 +235,23 @@ void TestStartup::offline_sqlite_file_appears_only_after_first_rates() {
     sequence.start();
     QVERIFY(sequence.startup_splash()->isVisible());
     QCOMPARE(states_, QList<State>{State::FirstSplash});
-    QTRY_COMPARE_WITH_TIMEOUT(sequence.state(), State::WaitingForRates, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(sequence.state(), State::WaitingForRates, testsupport::WAIT_MS);
     QCOMPARE(boxes_.size(), 1);
     QVERIFY(boxes_[0].startsWith(QStringLiteral("Bağlantı Hatası: Sunucuya erişilemedi.")));
     QVERIFY(!sequence.startup_splash()->isVisible());
     QCOMPARE(sequence.user_info().username, QStringLiteral("offline_user"));
 
     QTRY_COMPARE_WITH_TIMEOUT(sequence.loading_splash()->status_label()->text(),
-                              QStringLiteral("Veriler bekleniyor..."), 10000);
+                              QStringLiteral("Veriler bekleniyor..."), testsupport::WAIT_MS);
     // Two polls answered: the first answer, an empty record, has been handled and waited on.
     const int polls = vendor.output().count(QStringLiteral("api_rates"));
     QTRY_VERIFY_WITH_TIMEOUT(vendor.output().count(QStringLiteral("api_rates")) >= polls + 2,
-                             15000);
+                             testsupport::WAIT_MS);
     QCOMPARE(sequence.state(), State::WaitingForRates);
     QVERIFY(!QFile::exists(QStringLiteral("jewelry_system.db")));
 
     write_rates(good_rates);
-    QTRY_COMPARE_WITH_TIMEOUT(sequence.state(), State::Running, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(sequence.state(), State::Running, testsupport::WAIT_MS);
     QCOMPARE(states_, (QList<State>{State::FirstSplash, State::Login, State::WaitingForRates,
                                     State::Opening, State::Running}));
     QVERIFY(QFile::exists(QStringLiteral("jewelry_system.db")));
@@ -306,7 +306,7 @@ void TestStartup::unreachable_database_server_shows_error_and_ends() {
     sequence.set_login_runner(runner(QStringLiteral("uzak.admin"), QStringLiteral("pw-uzak")));
     sequence.show_login_flow();
 
-    QTRY_VERIFY_WITH_TIMEOUT(exit_code_.has_value(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(exit_code_.has_value(), testsupport::WAIT_MS);
     QCOMPARE(*exit_code_, 1);
     QCOMPARE(states_,
              (QList<State>{State::Login, State::WaitingForRates, State::Opening, State::Failed}));

@@ -538,9 +538,9 @@ void TstStock::keyboard_alone() {
     QApplication::setActiveWindow(page.get());
     show_list(*page, 0);
     page->txt_search_std()->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(page->txt_search_std()->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(page->txt_search_std()->hasFocus(), testsupport::WAIT_MS);
     QTest::keyClick(page->txt_search_std(), Qt::Key_Tab);
-    QTRY_VERIFY(page->table_stock()->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(page->table_stock()->hasFocus(), testsupport::WAIT_MS);
     // Tab makes the first row current.
     QCOMPARE(page->table_stock()->currentIndex().row(), 0);
     QTest::keyClick(page->table_stock(), Qt::Key_Down);
@@ -552,7 +552,7 @@ void TstStock::keyboard_alone() {
 
     show_list(*page, 1);
     page->table_sarrafiye()->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(page->table_sarrafiye()->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(page->table_sarrafiye()->hasFocus(), testsupport::WAIT_MS);
     QTest::keyClick(page->table_sarrafiye(), Qt::Key_Down);
     QTest::keyClick(page->table_sarrafiye(), Qt::Key_Space);
     QCOMPARE(answers.inputs.size(), 1);

@@ -29,10 +29,11 @@ RatesRecord has_rate(double sell) {
     return r;
 }
 
-void choose(QComboBox* box, const QString& text) {
+[[nodiscard]] bool choose(QComboBox* box, const QString& text) {
     const int at = box->findText(text);
-    QVERIFY2(at >= 0, qPrintable(text));
+    VERIFY2_OR_FALSE(at >= 0, qPrintable(text));
     box->setCurrentIndex(at);
+    return true;
 }
 
 } // namespace
@@ -113,7 +114,7 @@ void TstStockEntry::estimate_follows_rates() {
     QCOMPARE(page->spin_final_price()->text(), QStringLiteral("15,281.00 TL"));
     // Far beyond any real piece: the figure itself, never cut to a maximum.
     page->set_current_rates(has_rate(3000.0));
-    choose(page->cmb_purity(), QStringLiteral("Has (0.995)"));
+    QVERIFY(choose(page->cmb_purity(), QStringLiteral("Has (0.995)")));
     page->spin_labor()->setValue(1.0);
     page->spin_weight()->setValue(10000.0);
     QCOMPARE(page->lbl_calc_detail()->text(), QStringLiteral("10000.0gr x (0.995+1.0) x 3000.0"));
@@ -126,23 +127,23 @@ void TstStockEntry::labour_rules_in_order() {
     InTempDir here;
     Answers answers;
     auto page = open_page();
-    choose(page->cmb_category(), QStringLiteral("Hurda Altın"));
+    QVERIFY(choose(page->cmb_category(), QStringLiteral("Hurda Altın")));
     QCOMPARE(page->spin_labor()->value(), 0.0);
-    choose(page->cmb_category(), QStringLiteral("Has Altın"));
+    QVERIFY(choose(page->cmb_category(), QStringLiteral("Has Altın")));
     QCOMPARE(page->spin_labor()->value(), 0.0);
-    choose(page->cmb_category(), QStringLiteral("Yüzük"));
+    QVERIFY(choose(page->cmb_category(), QStringLiteral("Yüzük")));
     QCOMPARE(page->spin_labor()->value(), 0.12);
     // A typed labour lasts until the category or purity changes.
     page->spin_labor()->setValue(0.3);
     page->spin_weight()->setValue(2.0);
     QCOMPARE(page->spin_labor()->value(), 0.3);
-    choose(page->cmb_purity(), QStringLiteral("Has (0.995)"));
+    QVERIFY(choose(page->cmb_purity(), QStringLiteral("Has (0.995)")));
     QCOMPARE(page->spin_labor()->value(), 0.0);
-    choose(page->cmb_purity(), QStringLiteral("14 Ayar (0.585)"));
+    QVERIFY(choose(page->cmb_purity(), QStringLiteral("14 Ayar (0.585)")));
     QCOMPARE(page->spin_labor()->value(), 0.12);
     // "Has Altın" with 22 carat keeps what was there.
     page->spin_labor()->setValue(0.045);
-    choose(page->cmb_category(), QStringLiteral("Has Altın"));
+    QVERIFY(choose(page->cmb_category(), QStringLiteral("Has Altın")));
     QCOMPARE(page->spin_labor()->value(), 0.045);
     QCOMPARE(page->lbl_calc_detail()->text(), QStringLiteral("2.0gr x (0.585+0.045) x 2950.0"));
 }
@@ -152,14 +153,14 @@ void TstStockEntry::category_draws_new_code() {
     InTempDir here;
     Answers answers;
     auto page = open_page();
-    choose(page->cmb_category(), QStringLiteral("Has Altın"));
+    QVERIFY(choose(page->cmb_category(), QStringLiteral("Has Altın")));
     const QString first = page->txt_barcode()->text();
     QVERIFY2(first.startsWith(QStringLiteral("OTH-")), qPrintable(first));
-    choose(page->cmb_category(), QStringLiteral("Diğer"));
+    QVERIFY(choose(page->cmb_category(), QStringLiteral("Diğer")));
     QVERIFY2(page->txt_barcode()->text().startsWith(QStringLiteral("OTH-")),
              qPrintable(page->txt_barcode()->text()));
     QVERIFY(page->txt_barcode()->text() != first);
-    choose(page->cmb_category(), QStringLiteral("Bileklik"));
+    QVERIFY(choose(page->cmb_category(), QStringLiteral("Bileklik")));
     QVERIFY(page->txt_barcode()->text().startsWith(QStringLiteral("BLK-")));
 }
 
@@ -170,8 +171,8 @@ void TstStockEntry::save_stores_form() {
     Answers answers;
     auto page = open_page(4);
     page->set_current_rates(has_rate(3000.0));
-    choose(page->cmb_category(), QStringLiteral("Kolye"));
-    choose(page->cmb_purity(), QStringLiteral("18 Ayar (0.750)"));
+    QVERIFY(choose(page->cmb_category(), QStringLiteral("Kolye")));
+    QVERIFY(choose(page->cmb_purity(), QStringLiteral("18 Ayar (0.750)")));
     page->spin_weight()->setValue(7.25);
     page->spin_labor()->setValue(0.085);
     page->spin_stock()->setValue(3);
@@ -271,7 +272,7 @@ void TstStockEntry::preview_reads_back() {
     QVERIFY(shown.width() <= 210 && shown.height() <= 90);
     QVERIFY(shown.width() == 210 || shown.height() == 90);
     // A new category: a new code on the preview file.
-    choose(page->cmb_category(), QStringLiteral("Zincir"));
+    QVERIFY(choose(page->cmb_category(), QStringLiteral("Zincir")));
     QCOMPARE(stocktest::zbar_decode(preview), QStringList{page->txt_barcode()->text()});
 }
 
@@ -373,7 +374,7 @@ void TstStockEntry::save_offers_saved_label() {
     answers.answer_boxes(answer);
     PdfPrints prints(here.dir.path());
     auto page = open_page();
-    choose(page->cmb_category(), QStringLiteral("Küpe"));
+    QVERIFY(choose(page->cmb_category(), QStringLiteral("Küpe")));
     page->txt_name()->setText(QStringLiteral("Çok Uzun İsimli Sallantılı Küpe Takımı"));
     page->spin_weight()->setValue(3.4);
     const QString code = page->txt_barcode()->text();

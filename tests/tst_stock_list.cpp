@@ -1,6 +1,7 @@
 // The stock list's loads on SQLite and MariaDB: the search filters what was loaded, a failed
 // load keeps the rows it had and says so, and a stored piece's label is printed again from
 // the list (read back with pdftoppm and zbarimg).
+#include "test_support.h"
 #include "services/barcode_manager.h"
 #include "tst_stock_fixture.h"
 
@@ -117,7 +118,7 @@ void TstStockList::menu_prints_stored_label() {
     QContextMenuEvent click(QContextMenuEvent::Mouse, cell.center(),
                             view->viewport()->mapToGlobal(cell.center()));
     QApplication::sendEvent(view->viewport(), &click);
-    QTRY_VERIFY(page->piece_menu()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(page->piece_menu()->isVisible(), testsupport::WAIT_MS);
     QStringList texts;
     for (QAction* a : page->piece_menu()->actions())
         texts << a->text();

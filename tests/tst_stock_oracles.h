@@ -3,6 +3,8 @@
 // Independent readers for printed labels: zbarimg decodes the barcode of an image, pdftoppm
 // turns a PDF page into an image.
 
+#include "test_support.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -15,7 +17,8 @@ namespace stocktest {
 inline QStringList zbar_decode(const QString& image_path) {
     QProcess p;
     p.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), image_path});
-    if (!p.waitForFinished(30000)) return {QStringLiteral("<zbarimg: did not finish>")};
+    if (!p.waitForFinished(testsupport::WAIT_MS))
+        return {QStringLiteral("<zbarimg: did not finish>")};
     const QString out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     if (out.isEmpty()) return {};
     return out.split(QLatin1Char('\n'));
@@ -28,7 +31,7 @@ inline QString pdf_page_png(const QString& pdf, const QString& out_prefix, int d
             {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
              QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
              out_prefix});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+    if (!p.waitForFinished(testsupport::WAIT_MS) || p.exitCode() != 0) return {};
     return out_prefix + QStringLiteral(".png");
 }
 

@@ -430,7 +430,7 @@ void TstVendor::command_line_errors() {
     p.start(VendorProcess::executable(), args);
     QVERIFY(p.waitForStarted());
     p.closeWriteChannel();
-    QVERIFY(p.waitForFinished(10000));
+    QVERIFY(p.waitForFinished(testsupport::WAIT_MS));
     QCOMPARE(p.exitCode(), exit_code);
     QVERIFY(!p.readAllStandardError().isEmpty());
     QVERIFY(!p.readAllStandardOutput().contains("listening on"));

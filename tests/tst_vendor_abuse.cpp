@@ -27,7 +27,7 @@ const QString STAFF = QStringLiteral("magaza.kasa");
 const QString STAFF_PASSWORD = QStringLiteral("kasa-ÇOK-gizli-2");
 const QString TOO_MANY =
     QStringLiteral("Çok fazla hatalı deneme. Lütfen birkaç dakika sonra tekrar deneyin.");
-constexpr int WAIT_MS = 20000;
+constexpr int WAIT_MS = testsupport::WAIT_MS;
 
 QByteArray json(const QJsonObject& o) {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);

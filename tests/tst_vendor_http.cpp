@@ -1,6 +1,7 @@
 #include "closed_port.h"
 #include "scripted_http_server.h"
 #include "services/vendor_http.h"
+#include "test_support.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -153,7 +154,7 @@ void TestVendorHttp::untrusted_certificate_is_refused() {
                    key_path, QStringLiteral("-out"), cert_path, QStringLiteral("-days"),
                    QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
                    QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
-    const bool made = openssl.waitForFinished(30000) && openssl.exitCode() == 0;
+    const bool made = openssl.waitForFinished(testsupport::WAIT_MS) && openssl.exitCode() == 0;
     if (!made) QSKIP("openssl could not make a test certificate");
     QFile key_file(key_path), cert_file(cert_path);
     QVERIFY(key_file.open(QIODevice::ReadOnly) && cert_file.open(QIODevice::ReadOnly));
@@ -257,8 +258,8 @@ void TestVendorHttp::caller_event_loop_is_not_reentered() {
     QCOMPARE(r.outcome, VendorOutcome::ReadTimeout);
     QCOMPARE(fired, 0);
     QVERIFY(!queued_ran);
-    QTRY_VERIFY(queued_ran);
-    QTRY_VERIFY(fired > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(queued_ran, testsupport::WAIT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(fired > 0, testsupport::WAIT_MS);
 }
 
 void TestVendorHttp::works_from_a_worker_thread() {
@@ -269,7 +270,7 @@ void TestVendorHttp::works_from_a_worker_thread() {
         r = VendorHttp(url).get(QStringLiteral("api_rates.php"));
     }));
     worker->start();
-    QVERIFY(worker->wait(10000));
+    QVERIFY(worker->wait(testsupport::WAIT_MS));
     QVERIFY(r.ok());
     QCOMPARE(r.json.toObject().value(QStringLiteral("status")).toString(),
              QStringLiteral("success"));

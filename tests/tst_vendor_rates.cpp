@@ -212,12 +212,12 @@ void TstVendorRates::delay_survives_a_client_that_gave_up() {
     request.setTransferTimeout(100);
     QNetworkReply* impatient = nam_.get(request);
     QSignalSpy gone(impatient, &QNetworkReply::finished);
-    QVERIFY(gone.wait(5000));
+    QVERIFY(gone.wait(testsupport::WAIT_MS));
     QVERIFY(impatient->error() != QNetworkReply::NoError);
     impatient->deleteLater();
     // Past the delay the server finds nobody to answer, and carries on.
     QTRY_VERIFY2_WITH_TIMEOUT(v->output().contains(QStringLiteral("client gone")),
-                              qPrintable(v->output()), 10000);
+                              qPrintable(v->output()), testsupport::WAIT_MS);
     QVERIFY(v->is_running());
     QCOMPARE(rates(*v).status, 200);
 }

@@ -20,14 +20,12 @@ namespace {
 // A pooled connection older than this is closed and replaced at its next checkout.
 constexpr qint64 RECYCLE_MS = 30 * 1000;
 constexpr int SQLITE_BUSY_TIMEOUT_MS = 5000;
-// A stalled server costs one of these before the page reports it, never both: a ping or
-// statement that times out is reported at once instead of reconnecting to the same server.
-// Like the vendor calls, the user hears about a server that does not answer within 10 s.
-constexpr int MYSQL_CONNECT_TIMEOUT_S = 5;
-constexpr int MYSQL_READ_WRITE_TIMEOUT_S = 8;
-// Below the read time-out, so a long lock wait ends as a lock-wait error (rerun by the
-// retry rule) and not as a lost connection.
-constexpr int MYSQL_LOCK_WAIT_TIMEOUT_S = 5;
+// The MySQL time limits come from the database URL (DbUrl). A stalled server costs one of
+// the connect or read limits before the page reports it, never both: a ping or statement that
+// times out is reported at once instead of reconnecting to the same server. The defaults keep
+// the user's wait, like the vendor calls', within 10 s, and the lock wait below the read
+// limit, so a long lock wait ends as a lock-wait error (rerun by the retry rule) and not as a
+// lost connection.
 // MariaDB Galera's "WSREP has not yet prepared node for application use".
 constexpr const char* WSREP_NOT_READY = "1047";
 // "Got error ... during COMMIT".
@@ -158,6 +156,7 @@ struct Session::Impl {
     int host = 0;         // index in the URL's list of servers of the held connection
     bool move_on = false; // that server left its cluster: the next checkout goes elsewhere
     bool galera = false;  // the held connection is to a node of a Galera cluster
+    int read_timeout_s = DbUrl().read_timeout_s; // of the URL the held connection came from
 
     QSqlDatabase held() const { return QSqlDatabase::database(name, false); }
 
@@ -246,9 +245,10 @@ struct Session::Impl {
                 db.setDatabaseName(config.database);
                 db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;"
                                                     "MYSQL_OPT_READ_TIMEOUT=%2;"
-                                                    "MYSQL_OPT_WRITE_TIMEOUT=%2")
-                                         .arg(MYSQL_CONNECT_TIMEOUT_S)
-                                         .arg(MYSQL_READ_WRITE_TIMEOUT_S));
+                                                    "MYSQL_OPT_WRITE_TIMEOUT=%3")
+                                         .arg(config.connect_timeout_s)
+                                         .arg(config.read_timeout_s)
+                                         .arg(config.write_timeout_s));
             } else {
                 db.setDatabaseName(config.sqlite_path);
                 db.setConnectOptions(
@@ -257,7 +257,7 @@ struct Session::Impl {
             if (db.open()) {
                 QSqlQuery q(db);
                 if (mysql) {
-                    if (!q.exec(MYSQL_SESSION_SETUP.arg(MYSQL_LOCK_WAIT_TIMEOUT_S)))
+                    if (!q.exec(MYSQL_SESSION_SETUP.arg(config.lock_wait_timeout_s)))
                         error = q.lastError();
                     else
                         error = join_cluster(q);
@@ -283,9 +283,10 @@ struct Session::Impl {
             QSqlDatabase::removeDatabase(conn_name);
             const DatabaseError e = DatabaseError::from_sql_error(error, mysql);
             if (!mysql) throw e;
-            throw timed_out_if_slow(e, connecting.elapsed(), MYSQL_CONNECT_TIMEOUT_S);
+            throw timed_out_if_slow(e, connecting.elapsed(), config.connect_timeout_s);
         }
         name = conn_name;
+        read_timeout_s = config.read_timeout_s;
         generation = gen;
         host = h;
         move_on = false;
@@ -378,7 +379,7 @@ struct Session::Impl {
                 move_on = true;
                 leave_host();
             }
-            throw timed_out_if_slow(e, running.elapsed(), MYSQL_READ_WRITE_TIMEOUT_S);
+            throw timed_out_if_slow(e, running.elapsed(), read_timeout_s);
         }
         return q;
     }

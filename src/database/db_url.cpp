@@ -36,6 +36,33 @@ DbHost parse_host(const QString& entry, bool in_list) {
     return out;
 }
 
+// "name=value&name=value": the time limits of DbUrl, whole seconds within its bounds.
+void parse_options(const QString& query, DbUrl& out) {
+    const struct {
+        const char* name;
+        int DbUrl::*field;
+    } limits[] = {{"connect_timeout", &DbUrl::connect_timeout_s},
+                  {"read_timeout", &DbUrl::read_timeout_s},
+                  {"write_timeout", &DbUrl::write_timeout_s},
+                  {"lock_wait_timeout", &DbUrl::lock_wait_timeout_s}};
+    for (const QString& option : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = option.indexOf(QLatin1Char('='));
+        const QString name = form_decode(eq >= 0 ? option.left(eq) : option);
+        const QString value = eq >= 0 ? form_decode(option.mid(eq + 1)) : QString();
+        for (const auto& limit : limits) {
+            if (name != QLatin1String(limit.name)) continue;
+            bool ok = false;
+            const int seconds = value.toInt(&ok);
+            if (!ok || seconds < DbUrl::MIN_TIMEOUT_S || seconds > DbUrl::MAX_TIMEOUT_S)
+                fail(QStringLiteral("%1 \"%2\" geçersiz: %3 ile %4 arasında tam saniye olmalı")
+                         .arg(name, value)
+                         .arg(DbUrl::MIN_TIMEOUT_S)
+                         .arg(DbUrl::MAX_TIMEOUT_S));
+            out.*limit.field = seconds;
+        }
+    }
+}
+
 } // namespace
 
 QString form_decode(const QString& text) {
@@ -99,7 +126,10 @@ DbUrl DbUrl::parse(const QString& url) {
     out.kind = Kind::Mysql;
     QString body = rest;
     const qsizetype query = body.indexOf(QLatin1Char('?'));
-    if (query >= 0) body.truncate(query); // options such as ?charset= are ours to set
+    if (query >= 0) {
+        parse_options(body.mid(query + 1), out);
+        body.truncate(query);
+    }
 
     // User and password are encoded, so the last "@" ends them.
     const qsizetype at = body.lastIndexOf(QLatin1Char('@'));

@@ -15,6 +15,11 @@ struct DbHost {
 // and password form-encoded (blank as "+", other bytes as %XX). The MySQL form may name
 // several servers of one cluster, "mysql://user:pass@h1:p1,h2:p2/name"; a server without a
 // port takes 3306.
+//
+// The MySQL form takes time limits in whole seconds as query options, for example
+// "mysql://u:p@h/db?connect_timeout=2&read_timeout=4&write_timeout=4&lock_wait_timeout=3";
+// a limit left out keeps its default. Other options are ignored, as the connection settings
+// (character set, strict mode) are the program's own.
 struct DbUrl {
     enum class Kind { Sqlite, Mysql };
     Kind kind = Kind::Sqlite;
@@ -25,6 +30,14 @@ struct DbUrl {
     int port = 3306;                            // the first of hosts
     QVector<DbHost> hosts;                      // in the order given; at least one for MySQL
     QString database;
+    int connect_timeout_s = 5;   // MYSQL_OPT_CONNECT_TIMEOUT
+    int read_timeout_s = 8;      // MYSQL_OPT_READ_TIMEOUT
+    int write_timeout_s = 8;     // MYSQL_OPT_WRITE_TIMEOUT
+    int lock_wait_timeout_s = 5; // innodb_lock_wait_timeout of every session
+
+    // Bounds of a time limit option.
+    static constexpr int MIN_TIMEOUT_S = 1;
+    static constexpr int MAX_TIMEOUT_S = 3600;
 
     // Throws DatabaseError with a clear text when the URL cannot be parsed or names a kind of
     // database that cannot be driven.

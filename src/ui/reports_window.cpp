@@ -18,6 +18,22 @@
 #include <QResizeEvent>
 #include <QTabWidget>
 
+namespace {
+// Set only by tests, on the user-interface thread, which is the only reader.
+std::function<QDateTime()>& clock_source() {
+    static std::function<QDateTime()> source;
+    return source;
+}
+} // namespace
+
+void ReportsWindow::set_clock(std::function<QDateTime()> clock) {
+    clock_source() = std::move(clock);
+}
+
+QDateTime ReportsWindow::now() {
+    return clock_source() ? clock_source()() : QDateTime::currentDateTime();
+}
+
 ReportsWindow::ReportsWindow(Session& db_session, int current_shop_id, QWidget* parent)
     : ReportsWindow(db_session.set_shop_id(current_shop_id), parent) {}
 
@@ -59,7 +75,7 @@ void ReportsWindow::load_data() {
 }
 
 void ReportsWindow::apply_filter(const QString& period_text) {
-    const auto [start, end] = report_view::period_dates(period_text, QDate::currentDate(),
+    const auto [start, end] = report_view::period_dates(period_text, now().date(),
                                                         date_start_->date(), date_end_->date());
     date_start_->setDate(start);
     date_end_->setDate(end);
@@ -79,9 +95,10 @@ void ReportsWindow::load_purchase_data() {
 }
 
 void ReportsWindow::load_stock_data(const std::optional<ReportsWorker::Range>& custom_range) {
-    const QDateTime now = QDateTime::currentDateTime();
-    start_worker(
-        new ReportsWorker(ReportType::Stock, now, now, custom_range, db_session_.shop_id()));
+    const QDateTime at = now();
+    auto* w = new ReportsWorker(ReportType::Stock, at, at, custom_range, db_session_.shop_id());
+    w->set_now(at);
+    start_worker(w);
 }
 
 void ReportsWindow::run_stock_comparison() {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QVector>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class CoinTallyModel;
@@ -53,6 +54,11 @@ public:
                                                    const CoinCounts& prev_map);
 
     int current_shop_id() const;
+
+    // The clock of every reports page: "today" of the periods and the stock report's "now".
+    // The system clock unless a test sets another, for the whole process until set_clock({}).
+    static void set_clock(std::function<QDateTime()> clock);
+    static QDateTime now();
 
     // The parts a test or a benchmark drives and reads.
     QComboBox* cmb_period() const { return cmb_period_; }

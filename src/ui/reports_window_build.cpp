@@ -122,7 +122,7 @@ void ReportsWindow::build_filter_bar() {
     cmb_period_->addItems({QStringLiteral("Bugün"), QStringLiteral("Bu Hafta"),
                            QStringLiteral("Bu Ay"), QStringLiteral("Bu Yıl"),
                            QStringLiteral("Tümü")});
-    const QDate today = QDate::currentDate();
+    const QDate today = now().date();
     date_start_ = date_field(today);
     date_end_ = date_field(today);
     btn_fetch_ = button(QStringLiteral("Raporu Getir"), GOLD_BUTTON);
@@ -245,7 +245,7 @@ QWidget* ReportsWindow::build_stock_tab() {
     auto* compare = new QWidget;
     auto* row = new FlowRow(compare, 8);
     row->setContentsMargins(0, 0, 0, 10);
-    const QDate today = QDate::currentDate();
+    const QDate today = now().date();
     stock_date_start_ = date_field(today.addDays(-1));
     stock_date_end_ = date_field(today);
     btn_compare_ = button(QStringLiteral("Kıyasla"), GOLD_BUTTON);

@@ -2,7 +2,9 @@
 
 // One fresh database per test case (a temporary SQLite file or a new MariaDB database whose
 // default character set is latin1, as on a shop's server), opened through db_manager, plus a
-// raw connection that reads rows back with plain SQL as an independent oracle.
+// raw connection that reads rows back with plain SQL as an independent oracle. With
+// Setup::SharedTables a MariaDB case instead gets the one database of its executable, tables
+// made once and emptied before each case, for suites of many cases that need only empty tables.
 //
 // A setup step that fails (no database, a raw statement the driver refuses) fails the case
 // it belongs to with the driver's text; the other cases of the executable still run.
@@ -24,12 +26,17 @@
 
 class DbFixture {
 public:
-    enum class Setup { Tables, Empty };
+    enum class Setup { Tables, Empty, SharedTables };
 
     explicit DbFixture(const QString& backend, Setup setup = Setup::Tables)
         : backend(backend), mysql(backend == QLatin1String("mariadb")) {
         static int serial = 0;
         raw_name_ = QStringLiteral("oracle_%1").arg(++serial);
+        if (mysql && setup == Setup::SharedTables) {
+            open_shared();
+            return;
+        }
+        if (setup == Setup::SharedTables) setup = Setup::Tables;
         if (mysql) {
             url = testsupport::create_mysql_database(QStringLiteral("vdb"), &error);
             if (!error.isEmpty()) return;
@@ -70,7 +77,7 @@ public:
             db.close();
         }
         QSqlDatabase::removeDatabase(raw_name_);
-        if (mysql && !url.isEmpty()) testsupport::drop_mysql_database(url);
+        if (mysql && !shared_ && !url.isEmpty()) testsupport::drop_mysql_database(url);
     }
 
     QSqlDatabase raw() const { return QSqlDatabase::database(raw_name_, false); }
@@ -143,8 +150,74 @@ public:
     QString error;
 
 private:
+    // Makes the executable's database on first use (dropped when the application object
+    // goes), then empties its tables; db_manager is opened on it as for a fresh one.
+    void open_shared() {
+        shared_ = true;
+        static QString shared_url;
+        static QString shared_error;
+        if (shared_url.isEmpty() && shared_error.isEmpty()) {
+            shared_url = testsupport::create_mysql_database(QStringLiteral("vsh"), &shared_error);
+            if (shared_error.isEmpty()) {
+                qAddPostRoutine([] { testsupport::drop_mysql_database(shared_url); });
+                shared_error = latin1_default(shared_url);
+            }
+            if (shared_error.isEmpty()) {
+                try {
+                    db_manager.init_db(shared_url);
+                    schema::init_db();
+                } catch (const DatabaseError& e) {
+                    shared_error = e.text();
+                }
+            }
+        }
+        url = shared_url;
+        error = shared_error;
+        if (!error.isEmpty()) return;
+        error = testsupport::open_raw_connection(url, raw_name_);
+        if (!error.isEmpty()) return;
+        error = empty_tables();
+        if (!error.isEmpty()) return;
+        try {
+            db_manager.init_db(url);
+            db_manager.set_shop_id(1);
+        } catch (const DatabaseError& e) {
+            error = e.text();
+        }
+    }
+
+    // A shop server's databases default to latin1; the tables must not depend on it.
+    static QString latin1_default(const QString& url) {
+        const QString conn = QStringLiteral("latin1_default");
+        QString failure = testsupport::open_raw_connection(url, conn);
+        if (failure.isEmpty()) {
+            QSqlQuery q(QSqlDatabase::database(conn, false));
+            if (!q.exec(QStringLiteral("ALTER DATABASE `%1` CHARACTER SET latin1 COLLATE "
+                                       "latin1_swedish_ci")
+                            .arg(url.mid(url.lastIndexOf(QLatin1Char('/')) + 1))))
+                failure = q.lastError().text();
+        }
+        QSqlDatabase::removeDatabase(conn);
+        return failure;
+    }
+
+    // Every row of every table goes, whatever the case before left behind.
+    QString empty_tables() const {
+        QSqlQuery q(raw());
+        QStringList tables;
+        if (!q.exec(QStringLiteral("SHOW TABLES"))) return q.lastError().text();
+        while (q.next())
+            tables << q.value(0).toString();
+        if (!q.exec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"))) return q.lastError().text();
+        for (const QString& table : tables)
+            if (!q.exec(QStringLiteral("DELETE FROM `%1`").arg(table))) return q.lastError().text();
+        if (!q.exec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 1"))) return q.lastError().text();
+        return {};
+    }
+
     QTemporaryDir dir_;
     QString raw_name_;
+    bool shared_ = false;
 };
 
 // Declares `fx` for the row's backend; skips a MariaDB row without a server (fails under CI).

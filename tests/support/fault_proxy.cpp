@@ -1,5 +1,7 @@
 #include "fault_proxy.h"
 
+#include "test_support.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -314,7 +316,9 @@ bool FaultProxy::forward_commands(Link& link, QByteArray& pending, After* after,
         // COM_QUIT, COM_STMT_SEND_LONG_DATA and COM_STMT_CLOSE get no answer.
         if (packet[4] == 0x01 || packet[4] == 0x18 || packet[4] == 0x19) return false;
         *after = how == Cut::AfterSent ? After::SwallowAnswer : After::PassAnswerThenCut;
-        *deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        // Every command here gets an answer; the limit only ends a link whose server died.
+        *deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::WAIT_MS);
         return true;
     }
     return true;

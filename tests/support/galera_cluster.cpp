@@ -102,7 +102,7 @@ bool kill_galera_node(int node) {
     const qint64 pid = node_pid(node);
     if (pid <= 0 || ::kill(pid_t(pid), SIGKILL) != 0) return false;
     // The node was started by a shell that has exited, so init reaps it.
-    return QTest::qWaitFor([pid] { return ::kill(pid_t(pid), 0) != 0; }, 30000);
+    return QTest::qWaitFor([pid] { return ::kill(pid_t(pid), 0) != 0; }, testsupport::WAIT_MS);
 }
 
 namespace {

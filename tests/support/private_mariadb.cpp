@@ -1,5 +1,7 @@
 #include "private_mariadb.h"
 
+#include "test_support.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -77,7 +79,7 @@ QString PrivateMariaDb::start() {
                      .arg(password_)
                      .toUtf8());
     client.closeWriteChannel();
-    if (!client.waitForFinished(30000) || client.exitCode() != 0)
+    if (!client.waitForFinished(testsupport::WAIT_MS) || client.exitCode() != 0)
         return QStringLiteral("creating the user failed: ") +
                QString::fromLocal8Bit(client.readAll());
     return {};
@@ -96,8 +98,9 @@ QString PrivateMariaDb::launch() {
                               "--log-error=" + dir_.filePath("error.log"),
                               "--tmpdir=" + dir_.filePath("tmp"), "--innodb-buffer-pool-size=32M"} +
                       as_root_options() + extra_);
-    if (!server_.waitForStarted(10000)) return QStringLiteral("mariadbd did not start");
-    const QDeadlineTimer deadline(60000);
+    if (!server_.waitForStarted(testsupport::WAIT_MS))
+        return QStringLiteral("mariadbd did not start");
+    const QDeadlineTimer deadline(testsupport::WAIT_MS);
     while (!answers()) {
         if (server_.state() == QProcess::NotRunning || deadline.hasExpired())
             return QStringLiteral("mariadbd did not answer; see ") + dir_.filePath("error.log");
@@ -110,12 +113,12 @@ bool PrivateMariaDb::answers() {
     QProcess ping;
     ping.start(find_program({"mariadb-admin", "mysqladmin"}),
                {"--no-defaults", "--socket=" + dir_.filePath("sock"), "-uroot", "ping"});
-    return ping.waitForFinished(10000) && ping.exitCode() == 0;
+    return ping.waitForFinished(testsupport::WAIT_MS) && ping.exitCode() == 0;
 }
 
 void PrivateMariaDb::kill() {
     server_.kill();
-    server_.waitForFinished(30000);
+    server_.waitForFinished(testsupport::WAIT_MS);
 }
 
 QString PrivateMariaDb::restart() {

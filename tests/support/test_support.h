@@ -6,6 +6,10 @@
 
 namespace testsupport {
 
+// The outer limit of every wait on a condition. It is reached only when the condition never
+// comes, so it is generous enough for a machine loaded far beyond its cores.
+constexpr int WAIT_MS = 120000;
+
 // URL of the private test MariaDB server handed over by scripts/test
 // (VELMORA_TEST_MYSQL_URL, "mysql://user:pass@127.0.0.1:port/"), or empty.
 QString mysql_server_url();
@@ -64,6 +68,26 @@ QString build_dir();
         QTest::newRow("sqlite") << QStringLiteral("sqlite");                                       \
         QTest::newRow("mariadb") << QStringLiteral("mariadb");                                     \
     } while (0)
+
+// QVERIFY, QVERIFY2 and QCOMPARE for helpers that return bool: the failure is recorded as
+// the test macros record it, and the helper returns false, so that its caller stops too
+// (`QVERIFY(helper(...))`).
+#define VERIFY_OR_FALSE(statement)                                                                 \
+    do {                                                                                           \
+        if (!QTest::qVerify(static_cast<bool>(statement), #statement, "", __FILE__, __LINE__))     \
+            return false;                                                                          \
+    } while (false)
+#define VERIFY2_OR_FALSE(statement, description)                                                   \
+    do {                                                                                           \
+        if (!QTest::qVerify(static_cast<bool>(statement), #statement, description, __FILE__,       \
+                            __LINE__))                                                             \
+            return false;                                                                          \
+    } while (false)
+#define COMPARE_OR_FALSE(actual, expected)                                                         \
+    do {                                                                                           \
+        if (!QTest::qCompare(actual, expected, #actual, #expected, __FILE__, __LINE__))            \
+            return false;                                                                          \
+    } while (false)
 
 // In a test of the "mariadb" row: skip without a server, but fail under CI.
 #define VELMORA_REQUIRE_MYSQL()                                                                    \

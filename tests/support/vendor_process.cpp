@@ -13,8 +13,8 @@
 namespace testsupport {
 
 namespace {
-constexpr int CLI_TIMEOUT_MS = 20000;
-constexpr int START_TIMEOUT_MS = 10000;
+constexpr int CLI_TIMEOUT_MS = WAIT_MS;
+constexpr int START_TIMEOUT_MS = WAIT_MS;
 // The fence's own requests, left out of output().
 constexpr const char* FENCE_PATH = "/api/fence-";
 
