@@ -37,18 +37,6 @@ NumberSpinBox* make_number_field(QWidget* parent, NumberSpinBox::Kind kind, cons
     return box;
 }
 
-// The field with the line below it that shows what it will be stored as.
-QWidget* with_hint(NumberSpinBox* box, QWidget* parent) {
-    auto* cell = new QWidget(parent);
-    auto* layout = new QVBoxLayout(cell);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    box->setParent(cell);
-    layout->addWidget(box);
-    layout->addWidget(box->make_hint_label(cell));
-    return cell;
-}
-
 } // namespace
 
 const QStringList& ManualProductDialog::CATEGORIES() {
@@ -91,19 +79,19 @@ ManualProductDialog::ManualProductDialog(QWidget* parent, const RatesRecord& cur
     using Kind = NumberSpinBox::Kind;
     weight_input_ = make_number_field(this, Kind::Measure, QStringLiteral("Ağırlık"), 0.01,
                                       10000.00, 2, QStringLiteral(" gr"));
-    form->addRow(QStringLiteral("Ağırlık:"), with_hint(weight_input_, this));
+    form->addRow(QStringLiteral("Ağırlık:"), weight_input_->make_cell_with_hint(this));
 
     labor_input_ = make_number_field(this, Kind::Measure, QStringLiteral("İşçilik"), 0.0, 1.0, 3,
                                      QStringLiteral(" Milyem"));
     labor_input_->setSingleStep(0.005);
-    form->addRow(QStringLiteral("İşçilik (Milyem):"), with_hint(labor_input_, this));
+    form->addRow(QStringLiteral("İşçilik (Milyem):"), labor_input_->make_cell_with_hint(this));
 
     profit_input_ = make_number_field(this, Kind::Money, QStringLiteral("Kar"), 0.0, 100000.00, 2,
                                       QStringLiteral(" TL"));
     discount_input_ = make_number_field(this, Kind::Money, QStringLiteral("Pazarlık"), 0.0,
                                         100000.00, 2, QStringLiteral(" TL"));
-    QWidget* profit_row = with_hint(profit_input_, this);
-    QWidget* discount_row = with_hint(discount_input_, this);
+    QWidget* profit_row = profit_input_->make_cell_with_hint(this);
+    QWidget* discount_row = discount_input_->make_cell_with_hint(this);
     form->addRow(QStringLiteral("Kar (TL):"), profit_row);
     form->addRow(QStringLiteral("Pazarlık (TL):"), discount_row);
     // Both fields exist; only the one of the mode is shown and counted.

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <cmath>
 
 NumberSpinBox::NumberSpinBox(Kind kind, const QString& field, QWidget* parent)
@@ -101,6 +102,17 @@ QLabel* NumberSpinBox::make_hint_label(QWidget* parent) {
     hint_->setWordWrap(true);
     update_hint();
     return hint_;
+}
+
+QWidget* NumberSpinBox::make_cell_with_hint(QWidget* parent) {
+    auto* cell = new QWidget(parent);
+    auto* layout = new QVBoxLayout(cell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    setParent(cell);
+    layout->addWidget(this);
+    layout->addWidget(make_hint_label(cell));
+    return cell;
 }
 
 void NumberSpinBox::update_hint() {

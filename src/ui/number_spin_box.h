@@ -26,6 +26,9 @@ public:
     // A grey line for below the field: the value the text will be stored as while it is
     // being edited, or the refusal in red.
     QLabel* make_hint_label(QWidget* parent);
+    // Moves the field into a new widget under `parent`, with its hint line below it, for a
+    // form row or grid cell; returns that widget.
+    QWidget* make_cell_with_hint(QWidget* parent);
 
     // The text read as this field reads it, range included.
     NumberReading read(const QString& text) const;

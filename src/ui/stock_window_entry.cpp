@@ -53,19 +53,6 @@ QPushButton* action_button(const QString& text, const char* colour, const char* 
     return b;
 }
 
-// A typed number field with the line below it that shows what a save will store.
-QWidget* with_hint(NumberSpinBox* box, QWidget* parent) {
-    auto* cell = new QWidget(parent);
-    auto* layout = new QVBoxLayout(cell);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    box->setParent(cell);
-    layout->addWidget(box);
-    QLabel* hint = box->make_hint_label(cell);
-    layout->addWidget(hint);
-    return cell;
-}
-
 } // namespace
 
 void StockWindow::init_new_stock_tab() {
@@ -146,7 +133,7 @@ QWidget* StockWindow::build_form_frame() {
     spin_weight_->setDecimals(2);
     spin_weight_->setSuffix(QStringLiteral(" gr"));
     spin_weight_->setValue(0.0);
-    grid->addWidget(with_hint(spin_weight_, frame), 6, 0, Qt::AlignTop);
+    grid->addWidget(spin_weight_->make_cell_with_hint(frame), 6, 0, Qt::AlignTop);
     cmb_purity_ = new QComboBox(frame);
     for (const stock_rules::PurityChoice& choice : stock_rules::PURITY_CHOICES())
         cmb_purity_->addItem(choice.text, choice.value);
@@ -159,13 +146,13 @@ QWidget* StockWindow::build_form_frame() {
     spin_labor_->setSingleStep(0.005);
     spin_labor_->setDecimals(3);
     spin_labor_->setSuffix(QStringLiteral(" Mil"));
-    grid->addWidget(with_hint(spin_labor_, frame), 8, 0, Qt::AlignTop);
+    grid->addWidget(spin_labor_->make_cell_with_hint(frame), 8, 0, Qt::AlignTop);
     spin_stock_ =
         new NumberSpinBox(NumberSpinBox::Kind::Measure, QStringLiteral("Stok Adedi"), frame);
     spin_stock_->setDecimals(0); // whole pieces: "1,5" is refused
     spin_stock_->setRange(0, 10000);
     spin_stock_->setValue(1);
-    grid->addWidget(with_hint(spin_stock_, frame), 8, 1, Qt::AlignTop);
+    grid->addWidget(spin_stock_->make_cell_with_hint(frame), 8, 1, Qt::AlignTop);
     // Spare height goes below the fields, which keep their rows together.
     grid->setRowStretch(9, 1);
     return frame;
