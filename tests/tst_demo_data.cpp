@@ -2,6 +2,7 @@
 // run as the demo runs it and read back with plain SQL: the stock entry's own barcode
 // prefixes, purities that belong to their categories, prices that follow a gold rate and
 // account balances a customer could have.
+#include "domain/stock_rules.h"
 #include "run_command.h"
 #include "tst_database_fixture.h"
 
@@ -28,22 +29,6 @@ const QHash<QString, QList<double>>& purities_of() {
         {QStringLiteral("Diğer"), {0.333, 0.585}},
     };
     return table;
-}
-
-// The stock entry's prefixes; coins keep their fixed codes.
-QString prefix_of(const QString& category) {
-    static const QHash<QString, QString> table = {
-        {QStringLiteral("Bilezik"), QStringLiteral("BLZ")},
-        {QStringLiteral("Yüzük"), QStringLiteral("YZK")},
-        {QStringLiteral("Kolye"), QStringLiteral("KLY")},
-        {QStringLiteral("Alyans"), QStringLiteral("ALY")},
-        {QStringLiteral("Küpe"), QStringLiteral("KPE")},
-        {QStringLiteral("Bileklik"), QStringLiteral("BLK")},
-        {QStringLiteral("Zincir"), QStringLiteral("ZNC")},
-        {QStringLiteral("Set"), QStringLiteral("SET")},
-        {QStringLiteral("Saat"), QStringLiteral("SAT")},
-    };
-    return table.value(category, QStringLiteral("OTH"));
 }
 
 QString carat_of(double purity) {
@@ -122,7 +107,7 @@ void TstDemoData::demo_shop() {
         QVERIFY2(weight > 0.0 && weight <= 100.0, qPrintable(where));
         QVERIFY2(p[7].toInt() >= 0, qPrintable(where));
         if (category == QLatin1String("Sarrafiye")) continue;
-        QVERIFY2(code.startsWith(prefix_of(category) + QLatin1Char('-')), qPrintable(where));
+        QVERIFY2(code.startsWith(stock_rules::barcode_prefix(category) + QLatin1Char('-')), qPrintable(where));
         QVERIFY2(name.startsWith(carat_of(purity)), qPrintable(where));
         const bool plain_gold =
             category.contains(QLatin1String("Has")) || category.contains(QLatin1String("Hurda"));
