@@ -2,6 +2,7 @@
 // the stored product row (plain SQL, SQLite and MariaDB): Turkish and English decimals both
 // store the intended figure, and a refused text is never accepted.
 #include "tst_pos_fixture.h"
+#include "typed_number.h"
 #include "ui/custom_message_box.h"
 #include "ui/manual_product_dialog.h"
 
@@ -12,16 +13,9 @@
 #include <QSqlQuery>
 
 using namespace postest;
+using testsupport::type_into;
 
 namespace {
-
-void type_into(QDoubleSpinBox* box, const QString& text) {
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClick(box, Qt::Key_Delete);
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Tab);
-}
 
 struct Typed {
     QString weight;

@@ -534,8 +534,7 @@ void TstStock::keyboard_alone() {
     Answers answers;
     answers.answer_boxes(QStringLiteral("Hayır"));
     auto page = open_page();
-    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
-    QApplication::setActiveWindow(page.get());
+    QVERIFY(shown_and_active(page.get()));
     show_list(*page, 0);
     page->txt_search_std()->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY_WITH_TIMEOUT(page->txt_search_std()->hasFocus(), testsupport::WAIT_MS);

@@ -3,6 +3,7 @@
 // save, and the texts and pieces a save refuses.
 #include "domain/stock_entry_check.h"
 #include "tst_stock_fixture.h"
+#include "typed_number.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,17 +13,9 @@
 #include <QPushButton>
 
 using namespace stocktest;
+using testsupport::type_into;
 
 namespace {
-
-// Replaces the field's text by `text`, typed key by key, and leaves the field with Tab.
-void type_into(QDoubleSpinBox* box, const QString& text) {
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClick(box, Qt::Key_Delete);
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Tab);
-}
 
 int stored_products(const DbFixture& fx) {
     return fx.scalar(QStringLiteral("SELECT COUNT(*) FROM products")).toInt();
@@ -81,8 +74,7 @@ void TstStockEntryNumbers::typed_numbers_are_stored() {
     InTempDir here;
     Answers answers;
     auto page = open_page();
-    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
-    QApplication::setActiveWindow(page.get());
+    QVERIFY(shown_and_active(page.get()));
     type_into(page->spin_weight(), weight);
     QCOMPARE(page->spin_weight()->text(), weight_shown);
     type_into(page->spin_labor(), labor);
@@ -135,8 +127,7 @@ void TstStockEntryNumbers::refused_save() {
     InTempDir here;
     Answers answers;
     auto page = open_page();
-    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
-    QApplication::setActiveWindow(page.get());
+    QVERIFY(shown_and_active(page.get()));
     type_into(page->spin_weight(), QStringLiteral("5"));
     QDoubleSpinBox* box = field == QLatin1String("weight")  ? page->spin_weight()
                           : field == QLatin1String("labor") ? page->spin_labor()
@@ -177,8 +168,7 @@ void TstStockEntryNumbers::estimate_follows_typing() {
     InTempDir here;
     Answers answers;
     auto page = open_page();
-    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
-    QApplication::setActiveWindow(page.get());
+    QVERIFY(shown_and_active(page.get()));
     RatesRecord rates;
     rates.insert(QStringLiteral("HAS"), {QStringLiteral("Has Altın"), {}, 99, 100});
     page->set_current_rates(rates);

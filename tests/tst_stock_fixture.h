@@ -12,6 +12,7 @@
 #include "ui/stock_models.h"
 #include "ui/stock_window.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QPrinter>
 #include <QTabWidget>
@@ -143,6 +144,14 @@ inline std::unique_ptr<StockWindow> open_page(int shop_id = 1) {
     page->resize(1366, 768);
     page->show();
     return page;
+}
+
+// Waits until the opened page is on screen and makes it the window with the keyboard, as
+// for typing into its fields; false when it never shows.
+inline bool shown_and_active(QWidget* page) {
+    if (!QTest::qWaitForWindowExposed(page)) return false;
+    QApplication::setActiveWindow(page);
+    return true;
 }
 
 inline QStringList column_texts(const QAbstractItemModel* model, int column) {
