@@ -1,6 +1,7 @@
 // The change notice: what a commit announces and when, on SQLite and MariaDB, and how the
 // pages that show the changed tables follow it (hidden ones only when shown again).
 #include "test_support.h"
+#include "admin_user.h"
 #include "closed_port.h"
 #include "database/change_notice.h"
 #include "database/customer_queries.h"
@@ -73,6 +74,13 @@ void add_product_committed(Session& s, const QString& barcode) {
 // The page's own list reloads: the pieces model is reset once by each.
 int stock_loads(const QSignalSpy& resets) {
     return int(resets.count());
+}
+
+// Shows the page as a 1366 x 768 counter screen shows it; true once it is on screen.
+bool show_on_counter_screen(QWidget& page) {
+    page.resize(1366, 768);
+    page.show();
+    return QTest::qWaitForWindowExposed(&page);
 }
 
 bool model_has_barcode(const StockPiecesModel* model, const QString& barcode) {
@@ -457,9 +465,7 @@ void TstChangeNotice::shown_stock_page_reloads_once_per_burst() {
     OPEN_BACKEND(fx);
     Session& s = db_manager.get_session();
     StockWindow page(s, 1);
-    page.resize(1366, 768);
-    page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(show_on_counter_screen(page));
     QSignalSpy resets(page.pieces_model(), &QAbstractItemModel::modelReset);
     QCoreApplication::sendPostedEvents();
 
@@ -483,9 +489,7 @@ void TstChangeNotice::shown_customer_page_lists_new_customer() {
     OPEN_BACKEND(fx);
     Session& s = db_manager.get_session();
     CustomerWindow page(s, 1);
-    page.resize(1366, 768);
-    page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(show_on_counter_screen(page));
     QCoreApplication::sendPostedEvents();
     QVERIFY(page.list_model()->customers().isEmpty());
     Customer c;
@@ -531,14 +535,10 @@ void TstChangeNotice::navigation_to_stale_page_loads_it_once() {
     RatesRecord rates;
     rates.insert(QStringLiteral("HAS"), RateEntry{QString(), QString(), 2900.0, 2950.0});
     // With a first record the board fetches nothing until its timer, which stays stopped.
-    UserInfo admin;
-    admin.username = QStringLiteral("demo.admin");
-    admin.role = QStringLiteral("admin");
-    MainWindow w(admin, rates, nullptr, testsupport::dead_base_url());
+    MainWindow w(testsupport::admin_user(QStringLiteral("demo.admin")), rates, nullptr,
+                 testsupport::dead_base_url());
     w.timer()->stop();
-    w.resize(1366, 768);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(show_on_counter_screen(w));
     StockWindow* page = w.stock_window();
     QSignalSpy resets(page->pieces_model(), &QAbstractItemModel::modelReset);
     QCoreApplication::sendPostedEvents();

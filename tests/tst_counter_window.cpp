@@ -1,5 +1,6 @@
 // The counter inside the main window: the cart's height on small screens, the checkout key on
 // its button, and the exit button's question while the cart holds pieces.
+#include "admin_user.h"
 #include "test_support.h"
 #include "database/db_connection.h"
 #include "database/init_db.h"
@@ -32,15 +33,12 @@ RatesRecord has_rates() {
     return r;
 }
 
-// The window as it opens on a 1366 x 768 screen, whatever the test platform's screen is, with
-// the ticks left to the test.
 UserInfo admin() {
-    UserInfo info;
-    info.username = QStringLiteral("demo.admin");
-    info.role = QStringLiteral("admin");
-    return info;
+    return testsupport::admin_user(QStringLiteral("demo.admin"));
 }
 
+// The window as it opens on a 1366 x 768 screen, whatever the test platform's screen is, with
+// the ticks left to the test.
 std::unique_ptr<MainWindow> make_window(const UserInfo& info = admin()) {
     auto w = std::make_unique<MainWindow>(info, has_rates(), nullptr, DEAD_URL);
     w->timer()->stop();

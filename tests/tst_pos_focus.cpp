@@ -1,5 +1,6 @@
 // The counter as a cashier with a barcode scanner uses it: a scanner types its code and Enter
 // into whatever has the keyboard focus, so every key here goes to QApplication::focusWidget().
+#include "admin_user.h"
 #include "test_support.h"
 #include "tst_pos_fixture.h"
 #include "ui/main_window.h"
@@ -31,41 +32,44 @@ bool scan_keys(const QString& code) {
     return true;
 }
 
-// Shows a dialog as the modal window it is in the program, waits until it has the keyboard,
-// and closes it with `key` pressed where the focus is.
-bool show_modal_and_close(QDialog& dialog, Qt::Key key) {
+// Shows a dialog as the modal window it is in the program and waits until it has the
+// keyboard; returns the widget in it that has the focus, or nullptr when that never happens.
+QWidget* show_modal_with_keyboard(QDialog& dialog) {
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.show();
     dialog.activateWindow();
     // A transient dialog counts as active with its parent; wait until it has the keyboard.
     if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; },
                          testsupport::WAIT_MS))
-        return false;
-    if (QApplication::activeModalWidget() != &dialog) return false;
+        return nullptr;
     QWidget* target = focused();
-    if (!target || target->window() != &dialog) return false;
-    QTest::keyClick(target, key);
+    return target && target->window() == &dialog ? target : nullptr;
+}
+
+bool closes(QDialog& dialog) {
     return QTest::qWaitFor([&] { return !dialog.isVisible(); }, testsupport::WAIT_MS);
 }
 
-// Shows a box as the modal window it is in the program and lets the scanner type a code and
-// Enter into whatever has the keyboard there; true once the box has closed.
+// Closes the modal dialog with `key` pressed where the focus is.
+bool show_modal_and_close(QDialog& dialog, Qt::Key key) {
+    QWidget* target = show_modal_with_keyboard(dialog);
+    if (!target || QApplication::activeModalWidget() != &dialog) return false;
+    QTest::keyClick(target, key);
+    return closes(dialog);
+}
+
+// Lets the scanner type a code and Enter into whatever has the keyboard in the modal box;
+// true once the box has closed.
 bool show_modal_and_scan(QDialog& dialog, const QString& code) {
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.show();
-    dialog.activateWindow();
-    if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; },
-                         testsupport::WAIT_MS))
-        return false;
-    QWidget* target = focused();
-    if (!target || target->window() != &dialog) return false;
+    QWidget* target = show_modal_with_keyboard(dialog);
+    if (!target) return false;
     QTest::keyClicks(target, code);
     QTest::keyClick(focused(), Qt::Key_Return);
-    return QTest::qWaitFor([&] { return !dialog.isVisible(); }, testsupport::WAIT_MS);
+    return closes(dialog);
 }
 
 UserInfo admin() {
-    return UserInfo{.username = "kasa", .role = "admin", .shop_id = 1};
+    return testsupport::admin_user(QStringLiteral("kasa"));
 }
 
 QAbstractButton* nav_button(MainWindow& w, int id) {

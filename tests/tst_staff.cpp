@@ -1,3 +1,4 @@
+#include "admin_user.h"
 #include "test_support.h"
 #include "ui/custom_message_box.h"
 #include "ui/input_dialogs.h"
@@ -25,10 +26,7 @@ struct Box {
 };
 
 UserInfo admin_info() {
-    UserInfo info;
-    info.username = QStringLiteral("magaza.admin");
-    info.role = QStringLiteral("admin");
-    return info;
+    return testsupport::admin_user(QStringLiteral("magaza.admin"));
 }
 
 StaffCredentials admin_login(const QString& password = QStringLiteral("secret")) {
