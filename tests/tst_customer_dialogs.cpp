@@ -21,6 +21,24 @@ void type_text(QWidget* widget, const QString& text) {
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
+// Shows the dialog as the active window and waits until `field` has the keyboard.
+bool show_with_focus_on(QDialog& dialog, QWidget* field) {
+    dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog)) return false;
+    QApplication::setActiveWindow(&dialog);
+    field->setFocus();
+    return QTest::qWaitFor([&] { return QApplication::focusWidget() == field; },
+                           testsupport::WAIT_MS);
+}
+
+// The phone field with the keyboard and the cursor after its text, where typing goes on.
+QLineEdit* phone_at_end(CustomerDialog& dialog) {
+    QLineEdit* phone = dialog.phone_input();
+    phone->setFocus();
+    phone->end(false);
+    return phone;
+}
+
 } // namespace
 
 class TstCustomerDialogs : public QObject {
@@ -81,9 +99,7 @@ void TstCustomerDialogs::frame_and_fields() {
 
 void TstCustomerDialogs::phone_typed_key_by_key() {
     CustomerDialog dialog;
-    QLineEdit* phone = dialog.phone_input();
-    phone->setFocus();
-    phone->end(false);
+    QLineEdit* phone = phone_at_end(dialog);
     QTest::keyClicks(phone, QStringLiteral("321234567"));
     QCOMPARE(phone->text(), QStringLiteral("0532 123 45 67"));
     QCOMPARE(phone->cursorPosition(), 14);
@@ -120,9 +136,7 @@ void TstCustomerDialogs::phone_paste() {
 void TstCustomerDialogs::phone_cleared_leaves_prefix() {
     CustomerDialog dialog(QStringLiteral("Müşteri Düzenle"), QStringLiteral("Ali"),
                           QStringLiteral("0532 123 45 67"));
-    QLineEdit* phone = dialog.phone_input();
-    phone->setFocus();
-    phone->end(false);
+    QLineEdit* phone = phone_at_end(dialog);
     for (int i = 0; i < 20; ++i)
         QTest::keyClick(phone, Qt::Key_Backspace);
     QCOMPARE(phone->text(), QStringLiteral("05"));
@@ -133,9 +147,7 @@ void TstCustomerDialogs::stored_phone_shown_as_stored_until_changed() {
                           QStringLiteral("05321234567"));
     QCOMPARE(dialog.name_input()->text(), QStringLiteral("Ali Veli"));
     QCOMPARE(dialog.phone_input()->text(), QStringLiteral("05321234567"));
-    dialog.phone_input()->setFocus();
-    dialog.phone_input()->end(false);
-    QTest::keyClick(dialog.phone_input(), Qt::Key_Backspace);
+    QTest::keyClick(phone_at_end(dialog), Qt::Key_Backspace);
     QCOMPARE(dialog.phone_input()->text(), QStringLiteral("0532 123 45 6"));
 }
 
@@ -296,11 +308,7 @@ void TstCustomerDialogs::typed_amount() {
     QFETCH(double, stored);
     QFETCH(QString, shown);
     TransactionDialog dialog(QStringLiteral("Borç / Satış Ekle"));
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QApplication::setActiveWindow(&dialog);
-    dialog.amount_input()->setFocus();
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), dialog.amount_input(), testsupport::WAIT_MS);
+    QVERIFY(show_with_focus_on(dialog, dialog.amount_input()));
     dialog.amount_input()->selectAll();
     QTest::keyClicks(dialog.amount_input(), typed);
     QCOMPARE(dialog.amount_input()->text(), typed);
@@ -331,11 +339,7 @@ void TstCustomerDialogs::typed_amount() {
 
 void TstCustomerDialogs::amount_arrows_step() {
     TransactionDialog dialog;
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QApplication::setActiveWindow(&dialog);
-    dialog.amount_input()->setFocus();
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), dialog.amount_input(), testsupport::WAIT_MS);
+    QVERIFY(show_with_focus_on(dialog, dialog.amount_input()));
     dialog.amount_input()->selectAll();
     QTest::keyClicks(dialog.amount_input(), QStringLiteral("2500,50"));
     QTest::keyClick(dialog.amount_input(), Qt::Key_Up);
@@ -352,9 +356,7 @@ void TstCustomerDialogs::whole_phone_typed_after_prefix() {
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     type_text(dialog.name_input(), QStringLiteral("Ayşe Kaya"));
-    QLineEdit* phone = dialog.phone_input();
-    phone->setFocus();
-    phone->end(false);
+    QLineEdit* phone = phone_at_end(dialog);
     QTest::keyClicks(phone, QStringLiteral("05321234567"));
     QCOMPARE(phone->text(), QStringLiteral("0532 123 45 67"));
     QCOMPARE(phone->cursorPosition(), 14);
@@ -365,11 +367,7 @@ void TstCustomerDialogs::whole_phone_typed_after_prefix() {
 void TstCustomerDialogs::letter_in_phone_is_ignored() {
     CustomerDialog dialog(QStringLiteral("Müşteri Düzenle"), QStringLiteral("Ali"),
                           QStringLiteral("0532 123 45 67"));
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QApplication::setActiveWindow(&dialog);
-    dialog.name_input()->setFocus();
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), dialog.name_input(), testsupport::WAIT_MS);
+    QVERIFY(show_with_focus_on(dialog, dialog.name_input()));
     // Tab selects the whole number: a letter typed then must not replace it.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QLineEdit* phone = dialog.phone_input();
