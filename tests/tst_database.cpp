@@ -485,12 +485,9 @@ void TstDatabase::shop_filter_on_read() {
 void TstDatabase::foreign_key_refuses_deleting_sold_product() {
     OPEN_BACKEND(fx);
     Session& s = db_manager.get_session();
-    Product sold = sample_product(QStringLiteral("SOLD-1"));
+    const Product sold = stored_sold_product(s, QStringLiteral("SOLD-1"));
     Product spare = sample_product(QStringLiteral("SPARE-1"));
-    queries::insert_product(s, sold);
     queries::insert_product(s, spare);
-    queries::record_checkout(s, TransactionMode::Sale, 1, 100.0,
-                             {{sold.id, sold.barcode, sold.name, 1, 100.0}});
     try {
         queries::delete_product(s, sold.id);
         QFAIL("a sold product was deleted");

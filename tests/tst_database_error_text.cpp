@@ -167,10 +167,7 @@ void TstDatabaseErrorText::time_out_and_unknown_outcome() {
 void TstDatabaseErrorText::real_failures() {
     OPEN_BACKEND(fx);
     Session& s = db_manager.get_session();
-    Product sold = sample_product(QStringLiteral("SOLD-1"));
-    queries::insert_product(s, sold);
-    queries::record_checkout(s, TransactionMode::Sale, 1, 100.0,
-                             {{sold.id, sold.barcode, sold.name, 1, 100.0}});
+    const Product sold = stored_sold_product(s, QStringLiteral("SOLD-1"));
     try {
         queries::delete_product(s, sold.id);
         QFAIL("a sold product was deleted");
