@@ -9,6 +9,15 @@
 
 using namespace postest;
 
+namespace {
+
+// One 1 g necklace under the code "SHARED-1", which every shop in these cases uses.
+void add_shared_necklace(PosFixture& fx, const QString& name, int shop_id) {
+    fx.add_product("SHARED-1", name, "Kolye", 1.0, 0.916, 0.0, 1, shop_id);
+}
+
+} // namespace
+
 class TstPos : public QObject {
     Q_OBJECT
 private slots:
@@ -213,8 +222,8 @@ void TstPos::scan_not_found() {
 void TstPos::scan_stays_in_shop() {
     PosFixture fx;
     POS_OPEN(fx, 7);
-    fx.add_product("SHARED-1", "Başka Dükkan", "Kolye", 1.0, 0.916, 0.0, 1, 3);
-    fx.add_product("SHARED-1", "Bizim Kolye", "Kolye", 1.0, 0.916, 0.0, 1, 7);
+    add_shared_necklace(fx, "Başka Dükkan", 3);
+    add_shared_necklace(fx, "Bizim Kolye", 7);
     POSWindow page(fx.session(), 7);
     page.update_rates(shop_rates());
     scan(page, "SHARED-1");
@@ -226,8 +235,8 @@ void TstPos::scan_stays_in_shop() {
 void TstPos::page_of_another_shop() {
     PosFixture fx;
     POS_OPEN(fx, 7);
-    fx.add_product("SHARED-1", "Bizim Kolye", "Kolye", 1.0, 0.916, 0.0, 1, 7);
-    fx.add_product("SHARED-1", "Bir Kolye", "Kolye", 1.0, 0.916, 0.0, 1, 1);
+    add_shared_necklace(fx, "Bizim Kolye", 7);
+    add_shared_necklace(fx, "Bir Kolye", 1);
     POSWindow page(fx.session(), 1);
     QCOMPARE(fx.session().shop_id(), 1);
     page.update_rates(shop_rates());

@@ -10,6 +10,15 @@
 
 using namespace postest;
 
+namespace {
+
+// Five "Ajda Bilezik" of 2 g at 0.916 without labour, barcode "P-1"; returns the row's id.
+qint64 add_bracelets(PosFixture& fx) {
+    return fx.add_product("P-1", "Ajda Bilezik", "Bilezik", 2.0, 0.916, 0.0, 5);
+}
+
+} // namespace
+
 class TstPosCheckout : public QObject {
     Q_OBJECT
 private slots:
@@ -153,7 +162,7 @@ void TstPosCheckout::quantity_refused_at_entry() {
     QFETCH(QString, text);
     PosFixture fx;
     POS_OPEN(fx);
-    const qint64 id = fx.add_product("P-1", "Ajda Bilezik", "Bilezik", 2.0, 0.916, 0.0, 5);
+    const qint64 id = add_bracelets(fx);
     POSWindow page(fx.session(), 1);
     page.resize(1200, 800);
     page.show();
@@ -215,7 +224,7 @@ void TstPosCheckout::line_without_price_refused() {
     QFETCH(QString, shown);
     PosFixture fx;
     POS_OPEN(fx);
-    const qint64 piece = fx.add_product("P-1", "Ajda Bilezik", "Bilezik", 2.0, 0.916, 0.0, 5);
+    const qint64 piece = add_bracelets(fx);
     POSWindow page(fx.session(), 1);
     page.update_rates(shop_rates()); // no rate for Ata Lira
     page.set_mode(*transaction_mode_from_text(mode));
