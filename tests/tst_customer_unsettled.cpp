@@ -3,8 +3,8 @@
 // same debt entered again is stored once, a refused reconnect is reported as unknown, another
 // entry is stored on its own after a warning, and a lookup that finds the debt stored tells
 // the pages once. What is stored is always read from the database.
-#include "test_support.h"
 #include "database/change_notice.h"
+#include "test_support.h"
 #include "tst_relayed_fixture.h"
 #include "ui/custom_message_box.h"
 #include "ui/customer_history_model.h"
@@ -110,9 +110,8 @@ public:
     // The first press: the COMMIT reaches the server or not, its answer is lost, and the
     // lookup on the next connection is cut too, so the page can only say "unknown".
     [[nodiscard]] bool press_with_unknown_outcome(bool stored_then) {
-        fx_.proxy->cut_at_statement("COMMIT",
-                                    stored_then ? FaultProxy::Cut::AfterSent
-                                                : FaultProxy::Cut::BeforeSent);
+        fx_.proxy->cut_at_statement("COMMIT", stored_then ? FaultProxy::Cut::AfterSent
+                                                          : FaultProxy::Cut::BeforeSent);
         fx_.proxy->then_cut_at_statement(LOOKUP, FaultProxy::Cut::BeforeSent);
         const std::optional<Box> box = add_debt(QStringLiteral("250"));
         COMPARE_OR_FALSE(fx_.proxy->fired_count(), 2);

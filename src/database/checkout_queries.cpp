@@ -106,7 +106,8 @@ Product find_or_create_coin_product(Session& s, const QString& key, const QStrin
     options.tables = {QStringLiteral("products")};
     const OnceResult stored = run_exactly_once(
         s, key, QStringLiteral("coin_product"), shop_id,
-        QStringLiteral("Connection lost in sarrafiye (attempt {attempt}), retrying..."), [&](int) {
+        QStringLiteral("Connection lost in sarrafiye (attempt {attempt}), retrying..."),
+        [&](int) {
             // Another counter may have created it meanwhile.
             product = find_product_by_name(s, coin_name);
             if (!product) product = create_coin_product(s, coin_name, shop_id);
@@ -126,9 +127,12 @@ CheckoutResult record_checkout_once(Session& s, const QString& key, TransactionM
     OnceOptions options;
     options.digest = checkout_digest(lines, total_amount_tl);
     options.may_be_stored = may_be_stored;
-    options.tables = {QStringLiteral("products"), QStringLiteral("sales"),
-                      QStringLiteral("sale_items"), QStringLiteral("sale_snapshots"),
-                      QStringLiteral("sale_snapshot_lines"), QStringLiteral("sale_snapshot_rates")};
+    options.tables = {QStringLiteral("products"),
+                      QStringLiteral("sales"),
+                      QStringLiteral("sale_items"),
+                      QStringLiteral("sale_snapshots"),
+                      QStringLiteral("sale_snapshot_lines"),
+                      QStringLiteral("sale_snapshot_rates")};
     const OnceResult stored = run_exactly_once(
         s, key, QStringLiteral("checkout"), shop_id,
         QStringLiteral("Connection lost in checkout (attempt {attempt}), retrying..."),

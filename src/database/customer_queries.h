@@ -46,8 +46,7 @@ bool record_customer_transaction(Session& s, CustomerTransaction& transaction);
 // A key found holding another entry throws ENTRY_KEY_MISMATCH, a definite error: that entry is
 // stored, this one is not and needs a key of its own.
 bool record_customer_transaction_once(Session& s, const QString& key,
-                                      CustomerTransaction& transaction,
-                                      bool may_be_stored = false);
+                                      CustomerTransaction& transaction, bool may_be_stored = false);
 // Adds delta to current_balance in one statement (a NULL balance counts as 0), inside the
 // caller's transaction when one is open. Throws DatabaseError when the customer is gone.
 void adjust_customer_balance(Session& s, qint64 customer_id, double delta);

@@ -32,7 +32,8 @@ Product create_manual_product_once(Session& s, const QString& key, const QString
     options.tables = {QStringLiteral("products")};
     const OnceResult stored = run_exactly_once(
         s, key, QStringLiteral("manual_product"), s.shop_id(),
-        QStringLiteral("Connection lost, retrying add_manual_product..."), [&](int) {
+        QStringLiteral("Connection lost, retrying add_manual_product..."),
+        [&](int) {
             // A fresh code in every attempt.
             product = create_manual_product(s, name, category, weight, purity, labor_milyem);
             return OnceResult{product.id, {}};

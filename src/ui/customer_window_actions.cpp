@@ -147,17 +147,15 @@ void CustomerWindow::_add_transaction(const QString& t_type, const QString& titl
         unsettled_key_ = key;
         unsettled_entry_ = t;
         console_print(QStringLiteral("Veritabanı hatası: ") + e.text());
-        CustomMessageBox::show_error(
-            this, QStringLiteral("Bağlantı Hatası"),
-            user_message(e) + QStringLiteral("\nAynı kaydı tekrar girdiğinizde iki kez "
-                                             "kaydedilmez."));
+        CustomMessageBox::show_error(this, QStringLiteral("Bağlantı Hatası"),
+                                     user_message(e) +
+                                         QStringLiteral("\nAynı kaydı tekrar girdiğinizde iki kez "
+                                                        "kaydedilmez."));
     };
     bool stored = false;
     if (!run_db(
             this, db_session_, {},
-            [&] {
-                stored = queries::record_customer_transaction_once(db_session_, key, t, again);
-            },
+            [&] { stored = queries::record_customer_transaction_once(db_session_, key, t, again); },
             failure))
         return;
     unsettled_key_.clear();
