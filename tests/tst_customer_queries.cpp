@@ -2,6 +2,7 @@
 // search, rows that any other writer stored or renamed, debts and payments stored whole or not at
 // all, two desks at once, and deletion. Rows are checked with plain SQL.
 #include "database/customer_queries.h"
+#include "database/write_once.h"
 #include "support/database_fixture.h"
 
 #include <QScopeGuard>
@@ -69,6 +70,8 @@ private slots:
     void failed_delete_leaves_everything();
     void edit_changes_name_phone_and_key_data() { VELMORA_BACKEND_ROWS(); }
     void edit_changes_name_phone_and_key();
+    void entry_key_holds_one_entry_data();
+    void entry_key_holds_one_entry();
 };
 
 void TstCustomerQueries::turkish_search_data() {
@@ -362,6 +365,60 @@ void TstCustomerQueries::edit_changes_name_phone_and_key() {
              QStringList({"Gülşen Ağaoğlu", "0532 123 45 67"}));
     QCOMPARE(names_found(QStringLiteral("agaoglu")), QStringList{"Gülşen Ağaoğlu"});
     QCOMPARE(names_found(QStringLiteral("veli")), QStringList{});
+}
+
+void TstCustomerQueries::entry_key_holds_one_entry_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("may_be_stored");
+    QTest::addColumn<QString>("change");
+    for (const bool may_be_stored : {false, true})
+        for (const char* change : {"none", "amount", "unit", "description", "kind", "customer"})
+            add_backend_rows(
+                QStringLiteral("%1 / %2").arg(
+                    QLatin1String(may_be_stored ? "may be stored" : "plain"),
+                    QLatin1String(change)),
+                [&](QTestData& row) { row << may_be_stored << QString::fromLatin1(change); });
+}
+
+// The key of a stored debt pressed again: the same entry is reported stored without a second
+// row; any other entry under that key is refused, definitely, and nothing more is stored.
+void TstCustomerQueries::entry_key_holds_one_entry() {
+    QFETCH(bool, may_be_stored);
+    QFETCH(QString, change);
+    OPEN_BACKEND(fx);
+    Session& s = db_manager.get_session();
+    const qint64 id = add_customer(QStringLiteral("Ayşe Kaya"));
+    const qint64 other_id = add_customer(QStringLiteral("Hülya Aydın"));
+    const QString key = new_operation_key();
+    CustomerTransaction first = entry(id, CUSTOMER_DEBT, 100);
+    first.shop_id = 1;
+    first.description = QStringLiteral("Yüzük");
+    QVERIFY(queries::record_customer_transaction_once(s, key, first));
+
+    CustomerTransaction again = entry(id, CUSTOMER_DEBT, 100);
+    again.shop_id = 1;
+    again.description = QStringLiteral("Yüzük");
+    if (change == QLatin1String("amount")) again.amount = 100.5;
+    if (change == QLatin1String("unit")) again.currency = QStringLiteral("CEYREK_YENI");
+    if (change == QLatin1String("description")) again.description = QStringLiteral("Kolye");
+    if (change == QLatin1String("kind")) again.transaction_type = QLatin1String(CUSTOMER_PAYMENT);
+    if (change == QLatin1String("customer")) again.customer_id = other_id;
+    if (change == QLatin1String("none")) {
+        QVERIFY(queries::record_customer_transaction_once(s, key, again, may_be_stored));
+        QCOMPARE(again.id, first.id);
+    } else {
+        try {
+            queries::record_customer_transaction_once(s, key, again, may_be_stored);
+            QFAIL("another entry under a stored key was reported as stored");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(e.native_code(), QString::fromLatin1(queries::ENTRY_KEY_MISMATCH));
+            QVERIFY(!e.outcome_unknown());
+        }
+    }
+    QVERIFY(!s.in_transaction());
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customer_transactions")).toInt(), 1);
+    QCOMPARE(fx.rows(QStringLiteral("SELECT current_balance FROM customers ORDER BY id")),
+             (QList<QVariantList>{{100.0}, {0.0}}));
 }
 
 QTEST_GUILESS_MAIN(TstCustomerQueries)

@@ -1,9 +1,9 @@
 // The customer accounts page on SQLite and MariaDB, driven with clicks and keys on the
 // offscreen platform; its dialogs are filled and confirmed through the page's dialog seam
 // and its boxes answered through the message box seam. Rows are checked with plain SQL.
-#include "test_support.h"
 #include "database/customer_queries.h"
 #include "support/database_fixture.h"
+#include "test_support.h"
 #include "ui/custom_message_box.h"
 #include "ui/customer_dialog.h"
 #include "ui/customer_history_model.h"
@@ -674,8 +674,15 @@ void TstCustomerWindow::killed_connection_during_debt_stores_nothing() {
 
     QCOMPARE(p.boxes.size(), 1);
     QCOMPARE(p.boxes[0].title, QStringLiteral("Bağlantı Hatası"));
-    QCOMPARE(p.boxes[0].message,
-             QStringLiteral("İşlem sırasında sunucu bağlantısı koptu. Lütfen tekrar deneyin."));
+    // The rerun on a fresh connection waited on the held lock past the time-out, inside its
+    // transaction: nothing can say yet whether it was stored, and the user is told that the
+    // same entry is safe to enter again.
+    QVERIFY2(p.boxes[0].message.startsWith(
+                 QStringLiteral("İşlem kaydedilirken veritabanı bağlantısı koptu ve işlemin "
+                                "kaydedilip kaydedilmediği doğrulanamadı.")) &&
+                 p.boxes[0].message.endsWith(
+                     QStringLiteral("\nAynı kaydı tekrar girdiğinizde iki kez kaydedilmez.")),
+             qPrintable(p.boxes[0].message));
     QCOMPARE(p.boxes[0].icon_type, CustomMessageBox::Kind::Error);
     QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customer_transactions")).toInt(), 0);
     QCOMPARE(fx.scalar(QStringLiteral("SELECT current_balance FROM customers WHERE id = ?"), {id})
@@ -683,7 +690,7 @@ void TstCustomerWindow::killed_connection_during_debt_stores_nothing() {
              0.0);
     QVERIFY(!db_manager.get_session().in_transaction());
 
-    // The next debt goes through on a fresh connection.
+    // The same debt again goes through on a fresh connection, once.
     fx.raw_exec(QStringLiteral("DROP TRIGGER hold_balance"));
     p.next_transaction(QStringLiteral("250"), QStringLiteral("TL"));
     QTest::mouseClick(p.window.btn_debt(), Qt::LeftButton);
@@ -691,6 +698,7 @@ void TstCustomerWindow::killed_connection_during_debt_stores_nothing() {
     QCOMPARE(fx.scalar(QStringLiteral("SELECT current_balance FROM customers WHERE id = ?"), {id})
                  .toDouble(),
              250.0);
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM customer_transactions")).toInt(), 1);
 }
 
 // The page's share of a 1366-pixel main window: less the rate board (340) and the margins.

@@ -11,3 +11,9 @@ set_tests_properties(tst_fault_unsettled_galera PROPERTIES
 # The counter page's locked cart after an unknown outcome, on SQLite and MariaDB.
 velmora_add_test(NAME tst_pos_unsettled SOURCES tst_pos_unsettled.cpp tst_pos_fixture.h
   tst_relayed_fixture.h LABELS mariadb)
+# The customer page's debt after an unknown outcome, through the fault relay.
+velmora_add_test(NAME tst_customer_unsettled SOURCES tst_customer_unsettled.cpp
+  tst_relayed_fixture.h LABELS mariadb)
+# The stock page's entry after an unknown outcome, through the fault relay.
+velmora_add_test(NAME tst_stock_unsettled SOURCES tst_stock_unsettled.cpp tst_relayed_fixture.h
+  tst_stock_fixture.h tst_stock_oracles.h LIBS Qt6::PrintSupport LABELS mariadb)

@@ -102,14 +102,18 @@ Product find_or_create_coin_product(Session& s, const QString& key, const QStrin
     // The usual case reads only; the key is stored when a product is created.
     std::optional<Product> product = find_product_by_name(s, coin_name);
     if (product) return *product;
+    OnceOptions options;
+    options.tables = {QStringLiteral("products")};
     const OnceResult stored = run_exactly_once(
         s, key, QStringLiteral("coin_product"), shop_id,
-        QStringLiteral("Connection lost in sarrafiye (attempt {attempt}), retrying..."), [&](int) {
+        QStringLiteral("Connection lost in sarrafiye (attempt {attempt}), retrying..."),
+        [&](int) {
             // Another counter may have created it meanwhile.
             product = find_product_by_name(s, coin_name);
             if (!product) product = create_coin_product(s, coin_name, shop_id);
             return OnceResult{product->id, {}};
-        });
+        },
+        options);
     if (stored.stored_earlier) product = find_product_by_id(s, stored.row_id);
     if (!product) throw_missing(stored.row_id, coin_name);
     return *product;
@@ -123,6 +127,12 @@ CheckoutResult record_checkout_once(Session& s, const QString& key, TransactionM
     OnceOptions options;
     options.digest = checkout_digest(lines, total_amount_tl);
     options.may_be_stored = may_be_stored;
+    options.tables = {QStringLiteral("products"),
+                      QStringLiteral("sales"),
+                      QStringLiteral("sale_items"),
+                      QStringLiteral("sale_snapshots"),
+                      QStringLiteral("sale_snapshot_lines"),
+                      QStringLiteral("sale_snapshot_rates")};
     const OnceResult stored = run_exactly_once(
         s, key, QStringLiteral("checkout"), shop_id,
         QStringLiteral("Connection lost in checkout (attempt {attempt}), retrying..."),

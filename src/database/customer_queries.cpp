@@ -186,9 +186,29 @@ bool record_customer_transaction(Session& s, CustomerTransaction& transaction) {
     return true;
 }
 
+namespace {
+
+// What a debt or payment is, for its key to be checked against: the customer, the kind, the
+// amount to the last bit, the unit and the description.
+QString entry_digest(const CustomerTransaction& t) {
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(t.customer_id)
+        .arg(t.transaction_type, QString::number(t.amount, 'g', 17),
+             t.currency.isEmpty() ? QStringLiteral("TL") : t.currency, t.description);
+}
+
+} // namespace
+
 bool record_customer_transaction_once(Session& s, const QString& key,
-                                      CustomerTransaction& transaction) {
+                                      CustomerTransaction& transaction, bool may_be_stored) {
     const CustomerTransaction entered = transaction;
+    OnceOptions options;
+    options.digest = entry_digest(entered);
+    options.may_be_stored = may_be_stored;
+    options.tables = {QStringLiteral("customer_transactions")};
+    // A balance in TL moves with the entry.
+    if (entered.currency.isEmpty() || entered.currency == QLatin1String("TL"))
+        options.tables.insert(QStringLiteral("customers"));
     bool recorded = false;
     const OnceResult stored = run_exactly_once(
         s, key, QStringLiteral("customer_entry"), transaction.shop_id,
@@ -197,8 +217,16 @@ bool record_customer_transaction_once(Session& s, const QString& key,
             transaction = entered;
             recorded = record_customer_transaction(s, transaction);
             return OnceResult{recorded ? transaction.id : 0, {}};
-        });
-    if (stored.stored_earlier) transaction.id = stored.row_id;
+        },
+        options);
+    if (stored.stored_earlier) {
+        if (stored.digest != options.digest)
+            throw DatabaseError(DatabaseError::Kind::Other,
+                                QStringLiteral("Önceki kayıt kaydedildi; girilen kayıt ondan "
+                                               "farklı ve kaydedilmedi."),
+                                QString::fromLatin1(ENTRY_KEY_MISMATCH));
+        transaction.id = stored.row_id;
+    }
     return stored.row_id != 0;
 }
 

@@ -12,6 +12,9 @@
 
 namespace queries {
 
+// The native code of the error thrown when an entry's key holds another entry.
+inline constexpr char ENTRY_KEY_MISMATCH[] = "entry-key-mismatch";
+
 // Inserts with the customer's own shop_id, together with its search key; created_at
 // defaults to now. Commits, or joins the caller's open transaction.
 qint64 insert_customer(Session& s, Customer& customer);
@@ -39,8 +42,11 @@ QVector<CustomerTransaction> transactions_of_customer(Session& s, qint64 custome
 bool record_customer_transaction(Session& s, CustomerTransaction& transaction);
 // The same under the exactly-once rule (write_once.h), with a key made for this entry: a
 // lost commit answer is resolved by the key, never by entering the debt or payment again.
+// `may_be_stored`: the last call with this key ended with outcome_unknown() (see OnceOptions).
+// A key found holding another entry throws ENTRY_KEY_MISMATCH, a definite error: that entry is
+// stored, this one is not and needs a key of its own.
 bool record_customer_transaction_once(Session& s, const QString& key,
-                                      CustomerTransaction& transaction);
+                                      CustomerTransaction& transaction, bool may_be_stored = false);
 // Adds delta to current_balance in one statement (a NULL balance counts as 0), inside the
 // caller's transaction when one is open. Throws DatabaseError when the customer is gone.
 void adjust_customer_balance(Session& s, qint64 customer_id, double delta);

@@ -28,13 +28,17 @@ Product create_manual_product_once(Session& s, const QString& key, const QString
                                    const QString& category, double weight, double purity,
                                    double labor_milyem) {
     Product product;
+    OnceOptions options;
+    options.tables = {QStringLiteral("products")};
     const OnceResult stored = run_exactly_once(
         s, key, QStringLiteral("manual_product"), s.shop_id(),
-        QStringLiteral("Connection lost, retrying add_manual_product..."), [&](int) {
+        QStringLiteral("Connection lost, retrying add_manual_product..."),
+        [&](int) {
             // A fresh code in every attempt.
             product = create_manual_product(s, name, category, weight, purity, labor_milyem);
             return OnceResult{product.id, {}};
-        });
+        },
+        options);
     if (!stored.stored_earlier) return product;
     const std::optional<Product> earlier = find_product_by_id(s, stored.row_id);
     if (!earlier) throw DatabaseError(QStringLiteral("Ürün bulunamadı: #%1").arg(stored.row_id));

@@ -93,15 +93,20 @@ qint64 insert_stock_product(Session& s, Product& product) {
     return product.id;
 }
 
-qint64 insert_stock_product_once(Session& s, const QString& key, Product& product) {
+qint64 insert_stock_product_once(Session& s, const QString& key, Product& product,
+                                 bool may_be_stored) {
     const Product form = product;
+    OnceOptions options;
+    options.may_be_stored = may_be_stored;
+    options.tables = {QStringLiteral("products")};
     const OnceResult stored = run_exactly_once(
         s, key, QStringLiteral("stock_entry"), s.shop_id(),
         QStringLiteral("Connection lost in save_product (attempt {attempt}), retrying..."),
         [&](int) {
             product = form;
             return OnceResult{insert_stock_product(s, product), {}};
-        });
+        },
+        options);
     if (stored.stored_earlier) {
         if (const std::optional<Product> earlier = find_product_by_id(s, stored.row_id))
             product = *earlier;

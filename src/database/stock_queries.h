@@ -55,7 +55,9 @@ qint64 insert_stock_product(Session& s, Product& product);
 // so that a save pressed again after an error whose outcome was unknown reports the stored
 // piece instead of refusing its code. Prints "Connection lost in save_product (attempt
 // {attempt}), retrying..." before a rerun. A coin correction needs no key: it sets a total,
-// and a rerun finds the total already set.
-qint64 insert_stock_product_once(Session& s, const QString& key, Product& product);
+// and a rerun finds the total already set. `may_be_stored`: the last save with this key ended
+// with outcome_unknown() (see OnceOptions).
+qint64 insert_stock_product_once(Session& s, const QString& key, Product& product,
+                                 bool may_be_stored = false);
 
 } // namespace queries

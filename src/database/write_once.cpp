@@ -1,5 +1,6 @@
 #include "database/write_once.h"
 
+#include "database/change_notice.h"
 #include "database/shop_scope.h"
 #include "models/operation_key.h"
 
@@ -10,6 +11,14 @@ namespace {
 // One rerun after a lost connection, as the reconnect rule allows; a cashier's second press
 // with the same key covers a second loss.
 constexpr int MAX_RECONNECTS = 1;
+
+// The write found under its key: the pages learn of it now.
+OnceResult announce_found(const OnceResult& found, const OnceOptions& options) {
+    QSet<QString> tables = options.tables;
+    tables.insert(QString::fromLatin1(rows::table_of<OperationKey>().name));
+    ChangeNotifier::publish(tables);
+    return found;
+}
 
 } // namespace
 
@@ -48,7 +57,7 @@ OnceResult run_exactly_once(Session& session, const QString& key, const QString&
             if (unknown) {
                 looking_up = true;
                 if (std::optional<OnceResult> found = find_operation_key(session, key))
-                    return *found;
+                    return announce_found(*found, options);
                 looking_up = false;
                 unknown = false;
             }
@@ -83,7 +92,7 @@ OnceResult run_exactly_once(Session& session, const QString& key, const QString&
                 } catch (const DatabaseError& lookup) {
                     throw(e.kind() == Kind::Duplicate ? lookup : e).with_outcome_unknown();
                 }
-                if (found) return *found;
+                if (found) return announce_found(*found, options);
                 unknown = false; // the lookup settled it: not stored
                 throw;
             }

@@ -20,7 +20,8 @@
 //   pause, at most MAX_CONFLICT_RERUNS times;
 // - the connection lost during the transaction or at its COMMIT (2013, 2006, killed
 //   server): the answer of the commit is unknown, so the session reconnects and looks the key
-//   up. Found: the write is reported as stored, once, with the note it was stored with.
+//   up. Found: the write is reported as stored, once, with the note it was stored with, and
+//   the change notice of OnceOptions::tables is published.
 //   Absent: console_line is printed and the body runs again (once);
 // - the key already stored (a second press after an error whose outcome was unknown): the
 //   unique key refuses the new row, or the body refuses to repeat itself, and the stored write
@@ -38,6 +39,7 @@
 
 #include "database/db_connection.h"
 
+#include <QSet>
 #include <functional>
 
 struct OnceResult {
@@ -53,6 +55,9 @@ struct OnceOptions {
     // An earlier call with this key ended with outcome_unknown(): the key is looked up before
     // anything is written, and a failure before that lookup answers is unknown too.
     bool may_be_stored = false;
+    // The tables the write changes. A lookup that finds the write stored announces them (with
+    // the key's own table), since the notice of the commit whose answer was lost never went out.
+    QSet<QString> tables;
 };
 
 // A random 128-bit key as 32 hexadecimal digits.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/customer.h"
+#include "models/customer_transaction.h"
 #include "ui/customer_worker.h"
 
 #include <QList>
@@ -96,6 +97,10 @@ private:
     QList<QPointer<CustomerLoaderWorker>> running_loaders_;
     quint64 load_request_ = 0; // only the newest load fills the list
     DialogRunner dialog_runner_;
+    // A debt or payment whose outcome is unknown and its key: the same entry pressed again
+    // keeps the key, so that it is stored once whatever the earlier press did.
+    QString unsettled_key_;
+    CustomerTransaction unsettled_entry_;
 
     QLineEdit* search_input_ = nullptr;
     QPushButton* btn_new_ = nullptr;

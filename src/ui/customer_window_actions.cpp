@@ -100,6 +100,15 @@ void CustomerWindow::add_payment() {
                      QStringLiteral("Tahsilat / Ödeme Ekle"));
 }
 
+namespace {
+
+bool same_entry(const CustomerTransaction& a, const CustomerTransaction& b) {
+    return a.customer_id == b.customer_id && a.transaction_type == b.transaction_type &&
+           a.amount == b.amount && a.currency == b.currency && a.description == b.description;
+}
+
+} // namespace
+
 void CustomerWindow::_add_transaction(const QString& t_type, const QString& title) {
     if (!selected_customer_id_) return;
     TransactionDialog dialog(title, this);
@@ -112,15 +121,44 @@ void CustomerWindow::_add_transaction(const QString& t_type, const QString& titl
     t.amount = amount;
     t.currency = unit;
     t.description = description;
+    // The same entry again after an unknown outcome: the same key, looked up before anything
+    // is written. Any other entry is a new one; the user learns that the earlier one may be
+    // stored, so it is not entered a second time unawares.
+    const bool again = !unsettled_key_.isEmpty() && same_entry(unsettled_entry_, t);
+    if (!unsettled_key_.isEmpty() && !again) {
+        unsettled_key_.clear();
+        CustomMessageBox::show_warning(
+            this, QStringLiteral("Uyarı"),
+            QStringLiteral("Bağlantı koptuğu için önceki borç/tahsilat kaydının kaydedilip "
+                           "kaydedilmediği doğrulanamadı; kaydedilmiş olabilir. Müşterinin "
+                           "hareketlerini kontrol edin.\nYeni kayıt ayrıca kaydedilecek."));
+    }
+    const QString key = again ? unsettled_key_ : new_operation_key(); // one per entry
+    DbFailure failure = _connection_failure(
+        QStringLiteral("Bağlantı Hatası"),
+        QStringLiteral("İşlem sırasında sunucu bağlantısı koptu. Lütfen tekrar deneyin."));
+    failure.handle = [this, key, t, plain = failure.handle](const DatabaseError& e) {
+        if (!e.outcome_unknown()) {
+            // A definite error: nothing is stored under the key.
+            unsettled_key_.clear();
+            plain(e);
+            return;
+        }
+        unsettled_key_ = key;
+        unsettled_entry_ = t;
+        console_print(QStringLiteral("Veritabanı hatası: ") + e.text());
+        CustomMessageBox::show_error(this, QStringLiteral("Bağlantı Hatası"),
+                                     user_message(e) +
+                                         QStringLiteral("\nAynı kaydı tekrar girdiğinizde iki kez "
+                                                        "kaydedilmez."));
+    };
     bool stored = false;
-    const QString key = new_operation_key(); // one per entered debt or payment
     if (!run_db(
             this, db_session_, {},
-            [&] { stored = queries::record_customer_transaction_once(db_session_, key, t); },
-            _connection_failure(QStringLiteral("Bağlantı Hatası"),
-                                QStringLiteral("İşlem sırasında sunucu bağlantısı koptu. Lütfen "
-                                               "tekrar deneyin."))))
+            [&] { stored = queries::record_customer_transaction_once(db_session_, key, t, again); },
+            failure))
         return;
+    unsettled_key_.clear();
     // A customer deleted meanwhile (at another desk) leaves the list.
     if (stored) load_customer_details();
     load_customers();

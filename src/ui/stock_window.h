@@ -106,6 +106,7 @@ private:
     // The key of the piece the form will save: drawn with its code, kept through errors, so
     // a second save after an unknown outcome cannot store the piece twice.
     QString entry_key_;
+    bool entry_unsettled_ = false; // the last save with entry_key_ ended with an unknown outcome
     RatesRecord current_rates_;
 
     QTabWidget* tabs_ = nullptr;

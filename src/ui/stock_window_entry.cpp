@@ -216,6 +216,7 @@ QWidget* StockWindow::build_preview_frame() {
 
 void StockWindow::generate_next_barcode() {
     entry_key_ = new_operation_key();
+    entry_unsettled_ = false;
     const QString prefix = stock_rules::barcode_prefix(cmb_category_->currentText());
     QString code;
     DbFailure failure;
@@ -278,8 +279,13 @@ void StockWindow::save_product() {
     failure.handle = [this](const DatabaseError& e) {
         console_print(QStringLiteral("Ürün kaydedilemedi: ") + e.text());
         CustomMessageBox::show_warning(this, QStringLiteral("Hata"), user_message(e));
+        // Unknown: the next save with this key looks it up first, and fails as unknown until
+        // that lookup answers.
+        entry_unsettled_ = e.outcome_unknown();
         // A code taken meanwhile at another counter is replaced; anything else keeps the form.
-        if (e.native_code() == QLatin1String(queries::BARCODE_IN_USE)) generate_next_barcode();
+        // A piece that may be stored under this code keeps it, and its key, too.
+        if (e.native_code() == QLatin1String(queries::BARCODE_IN_USE) && !e.outcome_unknown())
+            generate_next_barcode();
     };
     // The rule with its console line runs inside the keyed write.
     Product saved;
@@ -295,11 +301,12 @@ void StockWindow::save_product() {
             p.base_purity = selected_purity();
             p.labor_milyem = spin_labor_->value();
             p.stock_quantity = qRound(spin_stock_->value());
-            queries::insert_stock_product_once(db_session_, entry_key_, p);
+            queries::insert_stock_product_once(db_session_, entry_key_, p, entry_unsettled_);
             saved = p;
         },
         failure);
     if (!saved_ok) return;
+    entry_unsettled_ = false;
     // Asked while the form still shows the saved code; the label is the stored piece's, since
     // the form moves on to the next code right after. "Hayır" first: a stray Enter or a
     // closed box prints nothing.
