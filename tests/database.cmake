@@ -19,3 +19,5 @@ velmora_add_test(NAME tst_database_hosts SOURCES tst_database_hosts.cpp LAYER da
   LABELS mariadb)
 velmora_add_test(NAME tst_database_error_text SOURCES tst_database_error_text.cpp
   tst_database_fixture.h LAYER database LABELS mariadb)
+velmora_add_test(NAME tst_database_indexes SOURCES tst_database_indexes.cpp tst_database_fixture.h
+  LAYER database LABELS mariadb)

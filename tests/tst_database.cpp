@@ -176,11 +176,12 @@ void TstDatabase::table_definitions() {
 void TstDatabase::indexes_and_foreign_keys() {
     OPEN_BACKEND(fx);
     const QMap<QString, QStringList> indexed = {
-        {"products", {"id", "shop_id", "barcode", "category"}},
-        {"sales", {"id", "shop_id"}},
-        {"sale_items", {"id", "shop_id", "sale_id", "product_id"}},
-        {"customers", {"id", "shop_id"}},
-        {"customer_transactions", {"id", "shop_id"}},
+        // id has the primary key alone; sales' shop_id starts the reports' index.
+        {"products", {"shop_id", "barcode", "category"}},
+        {"sales", {"shop_id"}},
+        {"sale_items", {"shop_id", "sale_id", "product_id"}},
+        {"customers", {"shop_id"}},
+        {"customer_transactions", {"shop_id", "customer_id"}},
     };
     for (auto it = indexed.cbegin(); it != indexed.cend(); ++it) {
         QSet<QString> found; // "column unique?"
@@ -204,8 +205,8 @@ void TstDatabase::indexes_and_foreign_keys() {
         }
         for (const QString& column : it.value())
             QVERIFY2(found.contains(column), qPrintable(it.key() + '.' + column + " not indexed"));
-        // Only the report joins' foreign-key columns carry an index of their own (MariaDB adds
-        // one for every key).
+        // Only the foreign-key columns that reports and pages read by carry an index of their
+        // own (MariaDB adds one for every key).
         if (!fx.mysql) QCOMPARE(found.size(), it.value().size());
     }
 
@@ -289,7 +290,7 @@ void TstDatabase::existing_table_is_not_altered() {
                  : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND "
                                   "tbl_name = ? AND name LIKE 'ix_%'");
     QCOMPARE(fx.scalar(count_indexes, {"products"}).toInt(), 0);
-    QCOMPARE(fx.scalar(count_indexes, {"sales"}).toInt(), 3);
+    QCOMPARE(fx.scalar(count_indexes, {"sales"}).toInt(), 1); // ix_sales_shop_type_date
 }
 
 void TstDatabase::unreachable_database_fails_at_first_statement() {

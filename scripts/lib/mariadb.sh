@@ -1,6 +1,8 @@
 # Shared by scripts/test and scripts/run: a private MariaDB server that touches no system
 # service. Source this file, then call start_private_mariadb DATADIR [PORT].
 # Sets MARIADB_PID, MARIADB_PORT, MARIADB_SOCKET.
+# MARIADB_BUFFER_POOL (default 512M) is InnoDB's buffer pool: room for the demo's and the
+# benchmarks' tables and indexes, small enough for the several servers a test run starts.
 
 free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
@@ -34,7 +36,8 @@ start_private_mariadb() {
   fi
   "$server" --no-defaults --datadir="$datadir" --socket="$MARIADB_SOCKET" --port="$MARIADB_PORT" \
     --bind-address=127.0.0.1 --pid-file="$datadir/mariadb.pid" --log-error="$datadir/error.log" \
-    --tmpdir="$MARIADB_TMPDIR" --max-connections=500 "${user_opt[@]}" >/dev/null 2>&1 &
+    --tmpdir="$MARIADB_TMPDIR" --max-connections=500 \
+    --innodb-buffer-pool-size="${MARIADB_BUFFER_POOL:-512M}" "${user_opt[@]}" >/dev/null 2>&1 &
   MARIADB_PID=$!
   local i
   for i in $(seq 1 100); do

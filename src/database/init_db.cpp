@@ -50,6 +50,28 @@ QStringList tables_to_convert(Session& s) {
     return out;
 }
 
+// Whether an index of an earlier version can go from a MySQL table: the table has it, and
+// no foreign key needs it. InnoDB needs, for a foreign key's column and for the column it
+// refers to, an index starting with that column; it refuses to drop the last such index.
+bool mysql_index_droppable(Session& s, const QString& table, const QString& index) {
+    QSqlQuery q = s.exec(
+        QStringLiteral(
+            "SELECT 1 FROM information_schema.STATISTICS ix WHERE ix.TABLE_SCHEMA = DATABASE() "
+            "AND ix.TABLE_NAME = ? AND ix.INDEX_NAME = ? AND ix.SEQ_IN_INDEX = 1 AND ("
+            "NOT EXISTS (SELECT 1 FROM information_schema.KEY_COLUMN_USAGE fk "
+            "WHERE fk.TABLE_SCHEMA = DATABASE() AND fk.REFERENCED_TABLE_NAME IS NOT NULL AND "
+            "((fk.TABLE_NAME = ix.TABLE_NAME AND fk.COLUMN_NAME = ix.COLUMN_NAME) OR "
+            "(fk.REFERENCED_TABLE_SCHEMA = DATABASE() AND "
+            "fk.REFERENCED_TABLE_NAME = ix.TABLE_NAME AND "
+            "fk.REFERENCED_COLUMN_NAME = ix.COLUMN_NAME))) "
+            "OR EXISTS (SELECT 1 FROM information_schema.STATISTICS other "
+            "WHERE other.TABLE_SCHEMA = DATABASE() AND other.TABLE_NAME = ix.TABLE_NAME AND "
+            "other.INDEX_NAME <> ix.INDEX_NAME AND other.SEQ_IN_INDEX = 1 AND "
+            "other.COLUMN_NAME = ix.COLUMN_NAME))"),
+        {table, index});
+    return q.next();
+}
+
 } // namespace
 
 void init_db() {
@@ -59,7 +81,8 @@ void init_db() {
     const Dialect dialect = s.is_mysql() ? Dialect::Mysql : Dialect::Sqlite;
     for (const TableDefinition& t : tables(dialect)) {
         // An existing table keeps its columns and indexes; only the queries' own indexes,
-        // which change no column, and the columns added since are added to it.
+        // which change no column, and the columns added since are added to it, and the
+        // indexes that others now cover go.
         if (!table_exists(s, t.name)) {
             s.exec(t.create_sql);
             for (const QString& index : t.index_sql)
@@ -73,8 +96,9 @@ void init_db() {
         for (const QString& index : t.ensured_index_sql)
             s.exec(index);
         // Only now: on MariaDB the replaced index may be the one its foreign key relies on.
-        for (const QString& index : t.dropped_index_sql)
-            s.exec(index);
+        for (qsizetype i = 0; i < t.dropped_indexes.size(); ++i)
+            if (dialect == Dialect::Sqlite || mysql_index_droppable(s, t.name, t.dropped_indexes[i]))
+                s.exec(t.dropped_index_sql[i]);
     }
     if (dialect == Dialect::Mysql) {
         // Otherwise an existing table keeps its columns and indexes exactly as they are.

@@ -31,7 +31,7 @@ template <class Row> struct Column {
     Member<Row> member; // no default: GCC 12 fails on a defaulted variant member here
     int max_length = 0;
     bool not_null = false;
-    bool indexed = false;                // gets ix_<table>_<column>; id always has one
+    bool indexed = false;                // gets ix_<table>_<column>; id has its primary key
     const char* references = nullptr;    // FOREIGN KEY(column) REFERENCES <table> (id)
     const char* null_reads_as = nullptr; // text a NULL reads as; otherwise the type's zero
     bool unique = false;                 // the index is UNIQUE (ux_<table>_<column>)
@@ -52,8 +52,9 @@ template <class Row> struct Table {
     const char* name;
     QVector<Column<Row>> columns;
     QVector<Index> indexes = {};
-    // Indexes that earlier versions made and one of `indexes` now covers; an existing table
-    // loses them once those are made, so that no insert keeps two of the same.
+    // Indexes that earlier versions made and another index now covers; an existing table
+    // loses them once those are made, so that no insert keeps two of the same. The
+    // ix_<table>_id of earlier versions, which repeated the primary key, goes from every table.
     QVector<const char*> replaced_indexes = {};
 
     const Column<Row>* column(QLatin1StringView wanted) const {

@@ -54,11 +54,8 @@ template <> const Table<Sale>& table_of<Sale>() {
         "sales",
         {
             {.name = "id", .type = Id, .member = &Sale::id, .not_null = true},
-            {.name = "shop_id",
-             .type = Integer,
-             .member = &Sale::shop_id,
-             .not_null = true,
-             .indexed = true},
+            // Not indexed alone: ix_sales_shop_type_date starts with it.
+            {.name = "shop_id", .type = Integer, .member = &Sale::shop_id, .not_null = true},
             {.name = "transaction_type",
              .type = Text,
              .member = &Sale::transaction_type,
@@ -67,8 +64,10 @@ template <> const Table<Sale>& table_of<Sale>() {
             {.name = "date", .type = DateTime, .member = &Sale::date},
             {.name = "total_amount_tl", .type = Real, .member = &Sale::total_amount_tl},
         },
-        // The reports pick a shop's transactions of one type over a span of dates.
-        {{"ix_sales_shop_type_date", "shop_id, transaction_type, date"}}};
+        // The reports pick a shop's transactions of one type over a span of dates; every other
+        // query of a shop's sales uses the start of the same index.
+        {{"ix_sales_shop_type_date", "shop_id, transaction_type, date"}},
+        {"ix_sales_shop_id"}};
     return t;
 }
 
@@ -169,7 +168,9 @@ template <> const Table<CustomerTransaction>& table_of<CustomerTransaction>() {
              .max_length = 255,
              .label = "Açıklama"},
             {.name = "date", .type = DateTime, .member = &CustomerTransaction::date},
-        }};
+        },
+        // A customer's page reads the customer's transactions.
+        {{"ix_customer_transactions_customer_id", "customer_id"}}};
     return t;
 }
 

@@ -40,8 +40,8 @@ template <class Row> TableDefinition definition(const rows::Table<Row>& t, Diale
             fks << QStringLiteral("FOREIGN KEY(%1) REFERENCES %2 (id)")
                        .arg(name, QString::fromLatin1(c.references));
         if (c.type == rows::SqlType::Id)
-            indexed.prepend(name);
-        else if (c.unique)
+            continue; // the primary key indexes it
+        if (c.unique)
             unique << name;
         else if (c.indexed)
             indexed << name;
@@ -84,14 +84,15 @@ template <class Row> TableDefinition definition(const rows::Table<Row>& t, Diale
                                                         : QString(),
                               name, column_type(c, dialect));
     }
-    QStringList dropped;
+    QStringList dropped = {QStringLiteral("ix_%1_id").arg(table)};
     for (const char* index : t.replaced_indexes)
-        dropped
-            << (dialect == Dialect::Mysql
-                    ? QStringLiteral("DROP INDEX IF EXISTS %1 ON %2")
-                          .arg(QString::fromLatin1(index), table)
-                    : QStringLiteral("DROP INDEX IF EXISTS %1").arg(QString::fromLatin1(index)));
-    return {table, create, indexes, ensured, dropped, added, added_sql};
+        dropped << QString::fromLatin1(index);
+    QStringList dropped_sql;
+    for (const QString& index : dropped)
+        dropped_sql << (dialect == Dialect::Mysql
+                            ? QStringLiteral("DROP INDEX IF EXISTS %1 ON %2").arg(index, table)
+                            : QStringLiteral("DROP INDEX IF EXISTS %1").arg(index));
+    return {table, create, indexes, ensured, dropped, dropped_sql, added, added_sql};
 }
 
 } // namespace

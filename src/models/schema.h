@@ -14,10 +14,13 @@ enum class Dialect { Sqlite, Mysql };
 struct TableDefinition {
     QString name;
     QString create_sql;    // CREATE TABLE IF NOT EXISTS ...
-    QStringList index_sql; // CREATE INDEX IF NOT EXISTS ... (id and the indexed columns)
+    QStringList index_sql; // CREATE INDEX IF NOT EXISTS ... (the indexed columns)
     // CREATE INDEX IF NOT EXISTS ... for the queries' own indexes, run on an existing table too.
     QStringList ensured_index_sql;
-    // DROP INDEX IF EXISTS ... for indexes those replace, run after them.
+    // Indexes of earlier versions that others now cover, each with its DROP INDEX IF EXISTS,
+    // run after the ones above. On MySQL an index is dropped only while the table has it and
+    // no foreign key needs it (see init_db).
+    QStringList dropped_indexes;
     QStringList dropped_index_sql;
     // Columns that an existing table may lack, each with its ALTER TABLE ... ADD COLUMN.
     QStringList added_columns;
