@@ -2,6 +2,7 @@
 // coin, unlabelled piece and mode change is refused with a warning) until a press or "Sepeti
 // Temizle" learns whether the earlier press stored it; a definite failure locks nothing.
 #include "test_support.h"
+#include "database/change_notice.h"
 #include "tst_pos_fixture.h"
 #include "tst_relayed_fixture.h"
 
@@ -185,6 +186,9 @@ void TstPosUnsettled::locked_until_settled() {
     press_keys(page, {"3"});
     QCOMPARE(page.current_qty(), 3);
 
+    // Whatever was announced before the settling is delivered first, so the spy sees only it.
+    QCoreApplication::sendPostedEvents();
+    QSignalSpy notices(&ChangeNotifier::instance(), &ChangeNotifier::changed);
     const qsizetype before = fx.boxes.size();
     if (settle == QLatin1String("press")) {
         QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
@@ -206,6 +210,13 @@ void TstPosUnsettled::locked_until_settled() {
     }
     const bool sold = stored || settle == QLatin1String("press");
     QCOMPARE(completed.count(), sold ? 1 : 0);
+    // The pages hear of the sale however it was settled, also when the press that stored it
+    // never learnt so.
+    QCoreApplication::sendPostedEvents();
+    qsizetype sale_notices = 0;
+    for (const QList<QVariant>& notice : std::as_const(notices))
+        if (notice.at(0).toStringList().contains(QStringLiteral("sales"))) ++sale_notices;
+    QCOMPARE(sale_notices, sold ? 1 : 0);
     QVERIFY(!page.checkout_unsettled());
     QCOMPARE(cart_rows(page), 0);
     QCOMPARE(fx.db().scalar(QStringLiteral("SELECT COUNT(*) FROM sales")).toInt(), sold ? 1 : 0);

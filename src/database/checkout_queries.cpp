@@ -1,6 +1,7 @@
 // Stock changes, coin products and the checkout: the writes that move stock.
 #include "database/queries.h"
 
+#include "database/change_notice.h"
 #include "database/checkout_digest.h"
 #include "database/checkout_mismatch.h"
 #include "database/code_draw.h"
@@ -119,6 +120,22 @@ Product find_or_create_coin_product(Session& s, const QString& key, const QStrin
     return *product;
 }
 
+namespace {
+
+QSet<QString> checkout_tables() {
+    return {QStringLiteral("products"),          QStringLiteral("sales"),
+            QStringLiteral("sale_items"),        QStringLiteral("sale_snapshots"),
+            QStringLiteral("sale_snapshot_lines"), QStringLiteral("sale_snapshot_rates")};
+}
+
+} // namespace
+
+std::optional<OnceResult> find_checkout_once(Session& s, const QString& key) {
+    std::optional<OnceResult> found = find_operation_key(s, key);
+    if (found) ChangeNotifier::publish(checkout_tables());
+    return found;
+}
+
 CheckoutResult record_checkout_once(Session& s, const QString& key, TransactionMode mode,
                                     int shop_id, double total_amount_tl,
                                     const QVector<CheckoutLine>& lines,
@@ -127,12 +144,7 @@ CheckoutResult record_checkout_once(Session& s, const QString& key, TransactionM
     OnceOptions options;
     options.digest = checkout_digest(lines, total_amount_tl);
     options.may_be_stored = may_be_stored;
-    options.tables = {QStringLiteral("products"),
-                      QStringLiteral("sales"),
-                      QStringLiteral("sale_items"),
-                      QStringLiteral("sale_snapshots"),
-                      QStringLiteral("sale_snapshot_lines"),
-                      QStringLiteral("sale_snapshot_rates")};
+    options.tables = checkout_tables();
     const OnceResult stored = run_exactly_once(
         s, key, QStringLiteral("checkout"), shop_id,
         QStringLiteral("Connection lost in checkout (attempt {attempt}), retrying..."),

@@ -6,6 +6,7 @@
 // Reads outside a Transaction end at once (autocommit), so they see other counters' commits.
 
 #include "database/db_connection.h"
+#include "database/write_once.h"
 #include "models/product.h"
 #include "models/sale.h"
 #include "models/sale_item.h"
@@ -98,5 +99,9 @@ CheckoutResult record_checkout_once(Session& s, const QString& key, TransactionM
                                     const QVector<CheckoutLine>& lines,
                                     const PriceSnapshot* snapshot = nullptr,
                                     bool may_be_stored = false);
+
+// The checkout stored under `key` by an earlier press, if any. Found, it is announced as
+// record_checkout_once announces its own commit, since the press that stored it could not.
+std::optional<OnceResult> find_checkout_once(Session& s, const QString& key);
 
 } // namespace queries

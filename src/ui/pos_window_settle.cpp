@@ -4,6 +4,7 @@
 #include "ui/pos_window.h"
 
 #include "database/database_error.h"
+#include "database/queries.h"
 #include "database/write_once.h"
 #include "ui/custom_message_box.h"
 #include "ui/page_db.h"
@@ -45,7 +46,7 @@ void POSWindow::on_clear_clicked() {
                                "kaydedilmez."));
     };
     if (!run_db(
-            this, db_session_, {}, [&] { found = find_operation_key(db_session_, checkout_key_); },
+            this, db_session_, {}, [&] { found = queries::find_checkout_once(db_session_, checkout_key_); },
             failure))
         return;
     if (!found) {
