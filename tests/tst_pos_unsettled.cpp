@@ -1,8 +1,8 @@
 // The counter page while a checkout's outcome is unknown: its cart is locked (every edit, scan,
 // coin, unlabelled piece and mode change is refused with a warning) until a press or "Sepeti
 // Temizle" learns whether the earlier press stored it; a definite failure locks nothing.
-#include "test_support.h"
 #include "database/change_notice.h"
+#include "test_support.h"
 #include "tst_pos_fixture.h"
 #include "tst_relayed_fixture.h"
 

@@ -123,9 +123,12 @@ Product find_or_create_coin_product(Session& s, const QString& key, const QStrin
 namespace {
 
 QSet<QString> checkout_tables() {
-    return {QStringLiteral("products"),          QStringLiteral("sales"),
-            QStringLiteral("sale_items"),        QStringLiteral("sale_snapshots"),
-            QStringLiteral("sale_snapshot_lines"), QStringLiteral("sale_snapshot_rates")};
+    return {QStringLiteral("products"),
+            QStringLiteral("sales"),
+            QStringLiteral("sale_items"),
+            QStringLiteral("sale_snapshots"),
+            QStringLiteral("sale_snapshot_lines"),
+            QStringLiteral("sale_snapshot_rates")};
 }
 
 } // namespace

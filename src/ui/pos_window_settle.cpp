@@ -46,8 +46,8 @@ void POSWindow::on_clear_clicked() {
                                "kaydedilmez."));
     };
     if (!run_db(
-            this, db_session_, {}, [&] { found = queries::find_checkout_once(db_session_, checkout_key_); },
-            failure))
+            this, db_session_, {},
+            [&] { found = queries::find_checkout_once(db_session_, checkout_key_); }, failure))
         return;
     if (!found) {
         clear_cart();
