@@ -152,15 +152,20 @@ void TstCustomerUnsettled::after_unknown_outcome_data() {
                 << stored << QString::fromLatin1(then);
 }
 
+// The relayed database and the customer page with a debt whose first press ended with an
+// unknown outcome (the commit reached the server or not, as `stored` says).
+#define OPEN_DESK_AFTER_UNKNOWN(fx, desk, stored)                                              \
+    VELMORA_REQUIRE_MYSQL();                                                                   \
+    Relayed fx;                                                                                \
+    QVERIFY2(fx.db.error.isEmpty(), qPrintable(fx.db.error));                                  \
+    Desk desk(fx);                                                                             \
+    QVERIFY(desk.select());                                                                    \
+    QVERIFY(desk.press_with_unknown_outcome(stored))
+
 void TstCustomerUnsettled::after_unknown_outcome() {
     QFETCH(bool, stored);
     QFETCH(QString, then);
-    VELMORA_REQUIRE_MYSQL();
-    Relayed fx;
-    QVERIFY2(fx.db.error.isEmpty(), qPrintable(fx.db.error));
-    Desk desk(fx);
-    QVERIFY(desk.select());
-    QVERIFY(desk.press_with_unknown_outcome(stored));
+    OPEN_DESK_AFTER_UNKNOWN(fx, desk, stored);
 
     if (then == QLatin1String("another debt")) {
         // A different entry: the user is warned that the first may be stored, and the new one
@@ -199,12 +204,7 @@ void TstCustomerUnsettled::stored_debt_found_is_announced_once_data() {
 
 void TstCustomerUnsettled::stored_debt_found_is_announced_once() {
     QFETCH(bool, stored);
-    VELMORA_REQUIRE_MYSQL();
-    Relayed fx;
-    QVERIFY2(fx.db.error.isEmpty(), qPrintable(fx.db.error));
-    Desk desk(fx);
-    QVERIFY(desk.select());
-    QVERIFY(desk.press_with_unknown_outcome(stored));
+    OPEN_DESK_AFTER_UNKNOWN(fx, desk, stored);
 
     // Whatever was queued before the second press is not part of the case.
     QCoreApplication::sendPostedEvents();
