@@ -5,7 +5,6 @@
 #include "ui/cart_model.h"
 #include "ui/custom_message_box.h"
 #include "ui/customer_window.h"
-#include "ui/page_refresh.h"
 #include "ui/pos_window.h"
 #include "ui/reports_window.h"
 #include "ui/staff_manager_window.h"
@@ -182,10 +181,6 @@ void MainWindow::on_nav_clicked(QAbstractButton* btn) {
     default:
         break;
     }
-    // The click has just loaded the page: a reload owed to earlier changes is done with.
-    QWidget* shown = stack_->currentWidget();
-    if (auto* scroll = qobject_cast<QScrollArea*>(shown)) shown = scroll->widget();
-    PageRefresh::reloaded(shown);
 }
 
 void MainWindow::open_staff_manager() {
