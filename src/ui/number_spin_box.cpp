@@ -93,14 +93,14 @@ void NumberSpinBox::keyPressEvent(QKeyEvent* event) {
 void NumberSpinBox::on_text_edited(const QString& text) {
     const NumberReading r = read(text);
     error_ = r.error;
-    update_hint();
+    update_hint(r);
     emit reading_changed();
 }
 
 QLabel* NumberSpinBox::make_hint_label(QWidget* parent) {
     hint_ = new QLabel(parent);
     hint_->setWordWrap(true);
-    update_hint();
+    update_hint(read(text()));
     return hint_;
 }
 
@@ -115,16 +115,15 @@ QWidget* NumberSpinBox::make_cell_with_hint(QWidget* parent) {
     return cell;
 }
 
-void NumberSpinBox::update_hint() {
+void NumberSpinBox::update_hint(const NumberReading& r) {
     if (!hint_) return;
-    if (!error_.isEmpty()) {
+    if (!r.ok()) {
         hint_->setStyleSheet(
             QStringLiteral("color: #dc3545; font-size: 11px; font-weight: normal;"));
-        hint_->setText(error_);
+        hint_->setText(r.error);
         hint_->show();
         return;
     }
-    const NumberReading r = read(text());
     const QString canonical = prefix() + textFromValue(r.value.value_or(value())) + suffix();
     hint_->setStyleSheet(QStringLiteral("color: #888; font-size: 11px; font-weight: normal;"));
     if (text() == canonical) {

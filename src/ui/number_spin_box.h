@@ -48,7 +48,7 @@ protected:
 private:
     QString without_affixes(const QString& text) const;
     void on_text_edited(const QString& text);
-    void update_hint();
+    void update_hint(const NumberReading& reading);
 
     Kind kind_;
     QString field_;
