@@ -6,6 +6,7 @@
 #include "bench_registry.h"
 #include "bench_support.h"
 #include "database/db_connection.h"
+#include "database/db_url.h"
 #include "database/init_db.h"
 #include "database/queries.h"
 
@@ -103,6 +104,7 @@ double run_case(BenchContext& ctx, const QString& name, const QString& url, bool
             db.setUserName(u.userName(QUrl::FullyDecoded));
             db.setPassword(u.password(QUrl::FullyDecoded));
             db.setDatabaseName(u.path().mid(1));
+            db.setConnectOptions(DbUrl::parse(url).tls_connect_options());
         } else {
             db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
             db.setDatabaseName(url.mid(QStringLiteral("sqlite:///").size()));
@@ -134,6 +136,7 @@ QString scratch_mysql_database(const QString& server_url, const QString& db_name
         db.setPort(u.port(3306));
         db.setUserName(u.userName(QUrl::FullyDecoded));
         db.setPassword(u.password(QUrl::FullyDecoded));
+        db.setConnectOptions(DbUrl::parse(server_url).tls_connect_options());
         if (db.open()) {
             QSqlQuery q(db);
             q.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(db_name));

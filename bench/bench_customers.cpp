@@ -37,6 +37,7 @@ struct BareConnection {
             db.setUserName(u.user);
             db.setPassword(u.password);
             db.setDatabaseName(u.database);
+            db.setConnectOptions(u.tls_connect_options());
         } else {
             db.setDatabaseName(u.sqlite_path);
         }

@@ -80,7 +80,8 @@ inline QString server_exec(const QString& url, const QString& sql) {
         db.setPort(u.port);
         db.setUserName(u.user);
         db.setPassword(u.password);
-        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
+        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5;") +
+                             u.tls_connect_options());
         if (!db.open()) {
             error = db.lastError().text();
         } else {

@@ -44,6 +44,7 @@ bool holds_pieces(const QString& url) {
         db.setUserName(u.user);
         db.setPassword(u.password);
         db.setDatabaseName(u.database);
+        db.setConnectOptions(u.tls_connect_options());
         if (db.open()) {
             QSqlQuery q(db);
             q.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1")); // a single server has none

@@ -21,3 +21,5 @@ velmora_add_test(NAME tst_database_error_text SOURCES tst_database_error_text.cp
   tst_database_fixture.h LAYER database LABELS mariadb)
 velmora_add_test(NAME tst_database_indexes SOURCES tst_database_indexes.cpp tst_database_fixture.h
   LAYER database LABELS mariadb)
+velmora_add_test(NAME tst_database_tls SOURCES tst_database_tls.cpp LAYER database
+  LABELS mariadb)

@@ -9,4 +9,5 @@ if [ -z "$url" ]; then
   echo "no Galera test cluster (VELMORA_TEST_GALERA_URLS unset)"
   exit 77
 fi
-VELMORA_TEST_MYSQL_URL=$url exec "$@"
+plain=${VELMORA_TEST_GALERA_PLAIN_URLS%% *}
+VELMORA_TEST_MYSQL_URL=$url VELMORA_TEST_MYSQL_PLAIN_URL=$plain exec "$@"

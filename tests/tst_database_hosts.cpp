@@ -23,9 +23,10 @@ class TstDatabaseHosts : public QObject {
             list << (h == QLatin1String("live")
                          ? QStringLiteral("%1:%2").arg(u.host()).arg(u.port())
                          : QStringLiteral("127.0.0.1:%1").arg(testsupport::closed_port()));
-        return QStringLiteral("mysql://%1:%2@%3%4")
+        return QStringLiteral("mysql://%1:%2@%3%4%5")
             .arg(u.userName(QUrl::FullyEncoded), u.password(QUrl::FullyEncoded),
-                 list.join(QLatin1Char(',')), u.path());
+                 list.join(QLatin1Char(',')), u.path(),
+                 u.hasQuery() ? QLatin1Char('?') + u.query(QUrl::FullyEncoded) : QString());
     }
 
 private slots:

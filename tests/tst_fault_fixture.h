@@ -10,15 +10,11 @@
 #include <QUrl>
 #include <memory>
 
-// The database URL with its host and port replaced by the relay's, and the URL options
-// given (the data layer's time limits, for example "read_timeout=1").
+// The database URL through the relay (as the plain account the relay can read), with the
+// URL options given (the data layer's time limits, for example "read_timeout=1").
 inline QString through_proxy(const QString& url, const FaultProxy& proxy,
                              const QString& options = {}) {
-    QUrl u(url);
-    u.setHost(QStringLiteral("127.0.0.1"));
-    u.setPort(proxy.port());
-    if (!options.isEmpty()) u.setQuery(options);
-    return u.toString(QUrl::FullyEncoded);
+    return testsupport::relay_url(url, proxy.port(), options);
 }
 
 // Time limits that let a case about a stalled server end in seconds.

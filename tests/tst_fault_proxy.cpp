@@ -18,12 +18,12 @@ private slots:
 namespace {
 
 QSqlDatabase open_through(FaultProxy& proxy, const QString& name) {
-    const QUrl url(testsupport::mysql_server_url());
+    const QUrl url(testsupport::relay_url(testsupport::mysql_server_url(), proxy.port()));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
     db.setHostName(QStringLiteral("127.0.0.1"));
     db.setPort(proxy.port());
-    db.setUserName(url.userName());
-    db.setPassword(url.password());
+    db.setUserName(url.userName(QUrl::FullyDecoded));
+    db.setPassword(url.password(QUrl::FullyDecoded));
     return db;
 }
 

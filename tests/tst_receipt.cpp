@@ -313,10 +313,8 @@ void TstReceipt::connection_cut_at_commit_leaves_neither() {
                                   "(1, 'BLZ-1', 'Burma', 'Bilezik', 10, 0.916, 0.05, 4)")
                           .lastInsertId()
                           .toLongLong();
-    QUrl url(fx.url);
-    FaultProxy proxy(quint16(url.port()));
-    url.setPort(proxy.port());
-    db_manager.init_db(url.toString());
+    FaultProxy proxy(quint16(QUrl(fx.url).port()));
+    db_manager.init_db(testsupport::relay_url(fx.url, proxy.port()));
     Session& s = db_manager.get_session();
 
     queries::CheckoutLine line{id, "BLZ-1", "Burma", 1, 29501.0};

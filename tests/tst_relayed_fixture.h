@@ -14,11 +14,8 @@ struct Relayed {
     Relayed() : db(QStringLiteral("mariadb")) {
         if (!db.error.isEmpty()) return;
         proxy = std::make_unique<FaultProxy>(quint16(QUrl(db.url).port()));
-        QUrl u(db.url);
-        u.setHost(QStringLiteral("127.0.0.1"));
-        u.setPort(proxy->port());
         try {
-            db_manager.init_db(u.toString(QUrl::FullyEncoded));
+            db_manager.init_db(testsupport::relay_url(db.url, proxy->port()));
         } catch (const DatabaseError& e) {
             db.error = e.text();
         }

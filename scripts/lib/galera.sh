@@ -39,6 +39,11 @@ galera_node_args() {
     --wsrep-provider-options=gmcast.listen_addr=tcp://127.0.0.1:$gcomm;ist.recv_addr=127.0.0.1:$ist
     --wsrep-sst-method=rsync --wsrep-sst-receive-address=127.0.0.1:$sst
     --log-bin=$dir/binlog --log-slave-updates=ON --server-id=1"
+  # Clients speak TLS to every node when the cluster was given certificates.
+  if [ -f "$GALERA_BASEDIR/tls/server.key" ]; then
+    echo "--ssl-ca=$GALERA_BASEDIR/tls/ca.pem --ssl-cert=$GALERA_BASEDIR/tls/server.pem
+    --ssl-key=$GALERA_BASEDIR/tls/server.key"
+  fi
 }
 
 galera_sql() { # galera_sql N SQL...
@@ -85,6 +90,13 @@ start_galera_cluster() {
     mkdir -p "$GALERA_BASEDIR/node$n/data" "$GALERA_BASEDIR/node$n/tmp"
     echo "$(free_port) $(free_port) $(free_port) $(free_port)" >"$GALERA_BASEDIR/node$n/ports"
   done
+  # GALERA_TLS_DIR (made by make_tls_files): the nodes' certificate, copied for the mysql user.
+  if [ -n "${GALERA_TLS_DIR:-}" ]; then
+    mkdir -p "$GALERA_BASEDIR/tls"
+    cp "$GALERA_TLS_DIR/ca.pem" "$GALERA_TLS_DIR/server.pem" "$GALERA_TLS_DIR/server.key" \
+      "$GALERA_BASEDIR/tls/"
+    chmod 700 "$GALERA_BASEDIR/tls"
+  fi
   chmod 755 "$GALERA_BASEDIR"
   chown -R mysql:mysql "$GALERA_BASEDIR"
   mariadb-install-db --no-defaults --datadir="$GALERA_BASEDIR/node1/data" \

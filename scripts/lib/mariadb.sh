@@ -3,9 +3,43 @@
 # Sets MARIADB_PID, MARIADB_PORT, MARIADB_SOCKET.
 # MARIADB_BUFFER_POOL (default 512M) is InnoDB's buffer pool: room for the demo's and the
 # benchmarks' tables and indexes, small enough for the several servers a test run starts.
+# MARIADB_TLS_DIR (made by make_tls_files) gives the server its certificate; with
+# MARIADB_REQUIRE_TLS=1 it refuses unencrypted TCP connections (the socket stays open to root).
 
 free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
+}
+
+# make_tls_files DIR: a private CA (ca.pem) and a certificate for 127.0.0.1 and localhost
+# signed by it (server.pem, server.key), made once and kept; private keys readable by the
+# owner only. The same files serve MariaDB and the vendor stand-in.
+make_tls_files() {
+  local dir="$1"
+  if [ -f "$dir/ca.pem" ] && [ -f "$dir/server.pem" ] && [ -f "$dir/server.key" ]; then return 0; fi
+  mkdir -p "$dir"
+  chmod 700 "$dir"
+  (
+    umask 077
+    openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=Velmora private CA" \
+      -keyout "$dir/ca.key" -out "$dir/ca.pem" 2>/dev/null &&
+      openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" \
+        -keyout "$dir/server.key" -out "$dir/server.csr" 2>/dev/null &&
+      printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n' \
+        >"$dir/server.ext" &&
+      openssl x509 -req -days 3650 -in "$dir/server.csr" -CA "$dir/ca.pem" -CAkey "$dir/ca.key" \
+        -CAcreateserial -extfile "$dir/server.ext" -out "$dir/server.pem" 2>/dev/null
+  ) || { echo "could not make the TLS files in $dir (is openssl installed?)" >&2; return 1; }
+  rm -f "$dir/server.csr" "$dir/server.ext" "$dir/ca.srl"
+  # The certificates are public; the server (and Galera's mysql user) must read its key.
+  chmod 644 "$dir/ca.pem" "$dir/server.pem"
+}
+
+# The server options for MARIADB_TLS_DIR / MARIADB_REQUIRE_TLS (nothing when unset).
+mariadb_tls_options() {
+  if [ -n "${MARIADB_TLS_DIR:-}" ]; then
+    echo "--ssl-ca=$MARIADB_TLS_DIR/ca.pem --ssl-cert=$MARIADB_TLS_DIR/server.pem --ssl-key=$MARIADB_TLS_DIR/server.key"
+    if [ "${MARIADB_REQUIRE_TLS:-0}" = 1 ]; then echo "--require-secure-transport=ON"; fi
+  fi
 }
 
 mariadb_bin() {
@@ -37,7 +71,8 @@ start_private_mariadb() {
   "$server" --no-defaults --datadir="$datadir" --socket="$MARIADB_SOCKET" --port="$MARIADB_PORT" \
     --bind-address=127.0.0.1 --pid-file="$datadir/mariadb.pid" --log-error="$datadir/error.log" \
     --tmpdir="$MARIADB_TMPDIR" --max-connections=500 \
-    --innodb-buffer-pool-size="${MARIADB_BUFFER_POOL:-512M}" "${user_opt[@]}" >/dev/null 2>&1 &
+    --innodb-buffer-pool-size="${MARIADB_BUFFER_POOL:-512M}" "${user_opt[@]}" \
+    $(mariadb_tls_options) >/dev/null 2>&1 &
   MARIADB_PID=$!
   local i
   for i in $(seq 1 100); do

@@ -66,6 +66,12 @@ std::optional<QString> mysql_text(int code) {
                         "verin.");
     case 1146:
         return sentence("Veritabanında beklenen bir tablo yok. Programı yeniden başlatın.", true);
+    case 2026:
+        return sentence("Veritabanı sunucusunun sertifikası doğrulanamadı; bağlantı kurulmadı ve "
+                        "şifre gönderilmedi. Sistem yöneticinize haber verin.");
+    case 3159:
+        return sentence("Veritabanı sunucusu şifresiz bağlantıyı kabul etmiyor. Sistem "
+                        "yöneticinize haber verin.");
     case 2005:
         return sentence("Veritabanı sunucusunun adı bulunamadı. Ağ bağlantısını kontrol edip "
                         "tekrar deneyin.",

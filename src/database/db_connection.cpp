@@ -3,6 +3,7 @@
 #include "database/change_notice.h"
 #include "database/connection_probe.h"
 #include "database/db_url.h"
+#include "database/mysql_tls_check.h"
 #include "models/console.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,10 @@ constexpr qint64 TIME_OUT_SLACK_MS = 500;
 
 // Every MySQL session: Unicode, strict mode (a text too long for its column is refused, not
 // cut, whatever the server's own sql_mode says) and a bounded lock wait.
+// The client library's number for a TLS failure; the program's own certificate check uses it
+// too, so both read the same to the user.
+constexpr int CERTIFICATE_REFUSED = 2026;
+
 const QString MYSQL_SESSION_SETUP = QStringLiteral(
     "SET NAMES utf8mb4, SESSION sql_mode = IF(@@SESSION.sql_mode = '', 'STRICT_ALL_TABLES', "
     "CONCAT(@@SESSION.sql_mode, ',STRICT_ALL_TABLES')), SESSION innodb_lock_wait_timeout = %1");
@@ -231,9 +236,10 @@ struct Session::Impl {
                 .arg(gen)
                 .arg(reinterpret_cast<quintptr>(QThread::currentThreadId()), 0, 16)
                 .arg(serial);
-        QSqlError error;
         QElapsedTimer connecting;
         connecting.start();
+        if (mysql && config.tls) check_certificate(config, h);
+        QSqlError error;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(
                 mysql ? QStringLiteral("QMYSQL") : QStringLiteral("QSQLITE"), conn_name);
@@ -243,12 +249,15 @@ struct Session::Impl {
                 db.setUserName(config.user);
                 db.setPassword(config.password);
                 db.setDatabaseName(config.database);
-                db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;"
-                                                    "MYSQL_OPT_READ_TIMEOUT=%2;"
-                                                    "MYSQL_OPT_WRITE_TIMEOUT=%3")
-                                         .arg(config.connect_timeout_s)
-                                         .arg(config.read_timeout_s)
-                                         .arg(config.write_timeout_s));
+                QString options = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;"
+                                                 "MYSQL_OPT_READ_TIMEOUT=%2;"
+                                                 "MYSQL_OPT_WRITE_TIMEOUT=%3")
+                                      .arg(config.connect_timeout_s)
+                                      .arg(config.read_timeout_s)
+                                      .arg(config.write_timeout_s);
+                // With a CA (or the system's) the driver asks for TLS and checks the chain.
+                if (config.tls) options += QLatin1Char(';') + config.tls_connect_options();
+                db.setConnectOptions(options);
             } else {
                 db.setDatabaseName(config.sqlite_path);
                 db.setConnectOptions(
@@ -257,7 +266,12 @@ struct Session::Impl {
             if (db.open()) {
                 QSqlQuery q(db);
                 if (mysql) {
-                    if (!q.exec(MYSQL_SESSION_SETUP.arg(config.lock_wait_timeout_s)))
+                    if (config.tls && !encrypted(q))
+                        error = QSqlError(QStringLiteral("the connection is not encrypted"),
+                                          QStringLiteral("the connection is not encrypted"),
+                                          QSqlError::ConnectionError,
+                                          QString::number(CERTIFICATE_REFUSED));
+                    else if (!q.exec(MYSQL_SESSION_SETUP.arg(config.lock_wait_timeout_s)))
                         error = q.lastError();
                     else
                         error = join_cluster(q);
@@ -291,6 +305,32 @@ struct Session::Impl {
         host = h;
         move_on = false;
         opened.start();
+    }
+
+    // Refuses a server whose certificate is not its host's before the driver sends it the
+    // password. A server that does not answer is left to the driver, which reports it the
+    // usual way.
+    static void check_certificate(const DbUrl& config, int h) {
+        const MysqlTlsCheck check =
+            MysqlTlsCheck::run(config.hosts[h].host, config.hosts[h].port, config.ssl_ca,
+                               config.connect_timeout_s * 1000);
+        if (check.outcome != MysqlTlsCheck::Outcome::Refused) return;
+        throw DatabaseError(DatabaseError::Kind::Other,
+                            QStringLiteral("%1: TLS: the certificate of %2:%3 was refused: %4")
+                                .arg(CERTIFICATE_REFUSED)
+                                .arg(config.hosts[h].host)
+                                .arg(config.hosts[h].port)
+                                .arg(check.detail),
+                            QString::number(CERTIFICATE_REFUSED));
+    }
+
+    // Whether the driver's connection really is encrypted.
+    static bool encrypted(QSqlQuery& q) {
+        if (!q.exec(QStringLiteral("SHOW SESSION STATUS LIKE 'Ssl_cipher'")) || !q.next())
+            return false;
+        const bool yes = !q.value(1).toString().isEmpty();
+        q.finish();
+        return yes;
     }
 
     // On a Galera node (wsrep_on): refuses a node that is not ready for work, the state of

@@ -2,7 +2,12 @@
 
 #include "database/database_error.h"
 
+#include <mutex>
+
 namespace {
+
+std::mutex tls_defaults_mutex;
+DbUrl::TlsDefaults tls_defaults_value;
 
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -36,8 +41,15 @@ DbHost parse_host(const QString& entry, bool in_list) {
     return out;
 }
 
-// "name=value&name=value": the time limits of DbUrl, whole seconds within its bounds.
-void parse_options(const QString& query, DbUrl& out) {
+// "name=value&name=value": the time limits of DbUrl, whole seconds within its bounds, and its
+// transport security. Says which of the two transport options it saw.
+struct TransportChosen {
+    bool tls = false;
+    bool ca = false;
+};
+
+TransportChosen parse_options(const QString& query, DbUrl& out) {
+    TransportChosen chosen;
     const struct {
         const char* name;
         int DbUrl::*field;
@@ -49,6 +61,24 @@ void parse_options(const QString& query, DbUrl& out) {
         const qsizetype eq = option.indexOf(QLatin1Char('='));
         const QString name = form_decode(eq >= 0 ? option.left(eq) : option);
         const QString value = eq >= 0 ? form_decode(option.mid(eq + 1)) : QString();
+        if (name == QLatin1String("tls")) {
+            if (value == QLatin1String("off"))
+                out.tls = false;
+            else if (value == QLatin1String("on"))
+                out.tls = true;
+            else
+                fail(QStringLiteral("tls \"%1\" geçersiz: on ya da off olmalı").arg(value));
+            chosen.tls = true;
+            continue;
+        }
+        if (name == QLatin1String("ssl_ca")) {
+            // The driver takes its options as one "name=value;..." text.
+            if (value.isEmpty() || value.contains(QLatin1Char(';')))
+                fail(QStringLiteral("ssl_ca \"%1\" geçersiz bir dosya adı").arg(value));
+            out.ssl_ca = value;
+            chosen.ca = true;
+            continue;
+        }
         for (const auto& limit : limits) {
             if (name != QLatin1String(limit.name)) continue;
             bool ok = false;
@@ -61,6 +91,7 @@ void parse_options(const QString& query, DbUrl& out) {
             out.*limit.field = seconds;
         }
     }
+    return chosen;
 }
 
 } // namespace
@@ -126,10 +157,16 @@ DbUrl DbUrl::parse(const QString& url) {
     out.kind = Kind::Mysql;
     QString body = rest;
     const qsizetype query = body.indexOf(QLatin1Char('?'));
+    TransportChosen chosen;
     if (query >= 0) {
-        parse_options(body.mid(query + 1), out);
+        chosen = parse_options(body.mid(query + 1), out);
         body.truncate(query);
     }
+    // A CA named in the URL asks for TLS; otherwise the workstation decides what it left open.
+    const TlsDefaults defaults = tls_defaults();
+    if (!chosen.tls) out.tls = chosen.ca || !defaults.plain;
+    if (!chosen.ca) out.ssl_ca = defaults.ca_file;
+    if (!out.tls) out.ssl_ca.clear();
 
     // User and password are encoded, so the last "@" ends them.
     const qsizetype at = body.lastIndexOf(QLatin1Char('@'));
@@ -165,4 +202,21 @@ QString DbUrl::redact(const QString& url) {
     const qsizetype colon = url.indexOf(QLatin1Char(':'), start);
     if (colon < 0 || colon > at) return url;
     return url.left(colon + 1) + QStringLiteral("***") + url.mid(at);
+}
+
+void DbUrl::set_tls_defaults(const TlsDefaults& defaults) {
+    const std::lock_guard lock(tls_defaults_mutex);
+    tls_defaults_value = defaults;
+}
+
+DbUrl::TlsDefaults DbUrl::tls_defaults() {
+    const std::lock_guard lock(tls_defaults_mutex);
+    return tls_defaults_value;
+}
+
+QString DbUrl::tls_connect_options() const {
+    if (kind != Kind::Mysql || !tls) return {};
+    // Where Debian keeps the system's CA certificates, hashed for OpenSSL.
+    if (ssl_ca.isEmpty()) return QStringLiteral("SSL_CAPATH=/etc/ssl/certs");
+    return QStringLiteral("SSL_CA=") + ssl_ca;
 }

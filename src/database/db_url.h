@@ -18,8 +18,14 @@ struct DbHost {
 //
 // The MySQL form takes time limits in whole seconds as query options, for example
 // "mysql://u:p@h/db?connect_timeout=2&read_timeout=4&write_timeout=4&lock_wait_timeout=3";
-// a limit left out keeps its default. Other options are ignored, as the connection settings
-// (character set, strict mode) are the program's own.
+// a limit left out keeps its default.
+//
+// MySQL connections are encrypted and the server's certificate is checked (its chain against
+// a CA and its name against the host): "ssl_ca=FILE" names the CA's PEM file; without it the
+// workstation's CA file (tls_defaults) or else the system's CAs are used. "tls=off" speaks
+// plain MySQL; so does a workstation whose tls_defaults say so for URLs that do not choose.
+// Other options are ignored, as the connection settings (character set, strict mode) are the
+// program's own.
 struct DbUrl {
     enum class Kind { Sqlite, Mysql };
     Kind kind = Kind::Sqlite;
@@ -34,6 +40,20 @@ struct DbUrl {
     int read_timeout_s = 8;      // MYSQL_OPT_READ_TIMEOUT
     int write_timeout_s = 8;     // MYSQL_OPT_WRITE_TIMEOUT
     int lock_wait_timeout_s = 5; // innodb_lock_wait_timeout of every session
+    bool tls = true;             // false only when plain MySQL was asked for
+    QString ssl_ca;              // the CA's PEM file; empty: the system's CAs
+
+    // What a MySQL URL that names neither "tls" nor "ssl_ca" gets: the workstation's CA file
+    // and whether it speaks plain MySQL. Set once at start-up; empty by default.
+    struct TlsDefaults {
+        QString ca_file;
+        bool plain = false;
+    };
+    static void set_tls_defaults(const TlsDefaults& defaults);
+    // The MySQL driver's connect options for the transport: "SSL_CA=FILE", the system's CA
+    // folder, or empty for plain MySQL.
+    QString tls_connect_options() const;
+    static TlsDefaults tls_defaults();
 
     // Bounds of a time limit option.
     static constexpr int MIN_TIMEOUT_S = 1;

@@ -2,6 +2,7 @@
 
 #include "database/database_error.h"
 #include "database/database_error_text.h"
+#include "database/db_url.h"
 #include "database/init_db.h"
 #include "models/console.h"
 #include "services/rate_service.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QSettings>
 #include <QTimer>
 
 #include <exception>
@@ -56,7 +58,24 @@ void StartupSequence::set_state(State state) {
     emit state_changed(state);
 }
 
+namespace {
+
+// The workstation's transport security for the shop's database: the CA that signed the
+// database server's certificate (VELMORA_CA_FILE, else the setting "tls/ca_file"; else the
+// system's CAs) and, only when set explicitly, plain MySQL ("tls/plain_mysql").
+DbUrl::TlsDefaults workstation_tls() {
+    const QSettings settings;
+    DbUrl::TlsDefaults tls;
+    tls.ca_file = qEnvironmentVariable("VELMORA_CA_FILE",
+                                       settings.value(QStringLiteral("tls/ca_file")).toString());
+    tls.plain = settings.value(QStringLiteral("tls/plain_mysql"), false).toBool();
+    return tls;
+}
+
+} // namespace
+
 void StartupSequence::start() {
+    DbUrl::set_tls_defaults(workstation_tls());
     // Once per process: a second start (tests) must not stack translators.
     static const bool turkish = translations::install_turkish();
     Q_UNUSED(turkish);

@@ -1,5 +1,7 @@
 #include "private_mariadb.h"
 
+#include <algorithm>
+
 #include "test_support.h"
 
 #include <QDeadlineTimer>
@@ -47,7 +49,14 @@ PrivateMariaDb::~PrivateMariaDb() {
 }
 
 QString PrivateMariaDb::url() const {
-    return QStringLiteral("mysql://velmora:%1@127.0.0.1:%2/shop").arg(password_).arg(port_);
+    // The server speaks plain MySQL unless the test gave it a certificate.
+    const bool tls = std::any_of(extra_.begin(), extra_.end(), [](const QString& o) {
+        return o.startsWith(QLatin1String("--ssl-cert"));
+    });
+    return QStringLiteral("mysql://velmora:%1@127.0.0.1:%2/shop%3")
+        .arg(password_)
+        .arg(port_)
+        .arg(tls ? QString() : QStringLiteral("?tls=off"));
 }
 
 QString PrivateMariaDb::start() {

@@ -24,7 +24,8 @@ public:
     // Starts the killed server again on the same folder and port and waits until it answers.
     QString restart();
 
-    // mysql://velmora:...@127.0.0.1:port/shop
+    // mysql://velmora:...@127.0.0.1:port/shop?tls=off (without "?tls=off" when the options
+    // give the server a certificate: the test then adds its CA).
     QString url() const;
 
 private:

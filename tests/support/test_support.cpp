@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <QUrlQuery>
 #include <cstdio>
 #include <unistd.h>
 
@@ -20,13 +21,38 @@ bool mysql_required() {
     return qEnvironmentVariable("CI") == QLatin1String("true");
 }
 
+QString tls_connect_options(const QString& url) {
+    const QUrlQuery query{QUrl(url)};
+    if (query.queryItemValue(QStringLiteral("tls")) == QLatin1String("off")) return {};
+    const QString ca = query.queryItemValue(QStringLiteral("ssl_ca"), QUrl::FullyDecoded);
+    if (!ca.isEmpty()) return QStringLiteral("SSL_CA=") + ca;
+    return QStringLiteral("SSL_CAPATH=/etc/ssl/certs");
+}
+
+QString relay_url(const QString& db_url, quint16 port, const QString& options) {
+    QUrl u(db_url);
+    const QUrl plain(qEnvironmentVariable("VELMORA_TEST_MYSQL_PLAIN_URL"));
+    if (!plain.isEmpty()) {
+        u.setUserName(plain.userName(QUrl::FullyDecoded), QUrl::DecodedMode);
+        u.setPassword(plain.password(QUrl::FullyDecoded), QUrl::DecodedMode);
+    }
+    u.setHost(QStringLiteral("127.0.0.1"));
+    u.setPort(port);
+    u.setQuery(options.isEmpty() ? QStringLiteral("tls=off")
+                                 : options + QStringLiteral("&tls=off"));
+    return u.toString(QUrl::FullyEncoded);
+}
+
 static QSqlDatabase admin_connection(const QUrl& url, const QString& name) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
     db.setHostName(url.host());
     db.setPort(url.port(3306));
     db.setUserName(url.userName(QUrl::FullyDecoded));
     db.setPassword(url.password(QUrl::FullyDecoded));
-    db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
+    QString options = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5");
+    const QString tls = tls_connect_options(url.toString(QUrl::FullyEncoded));
+    if (!tls.isEmpty()) options += QLatin1Char(';') + tls;
+    db.setConnectOptions(options);
     return db;
 }
 

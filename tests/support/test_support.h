@@ -14,6 +14,17 @@ constexpr int WAIT_MS = 120000;
 // (VELMORA_TEST_MYSQL_URL, "mysql://user:pass@127.0.0.1:port/"), or empty.
 QString mysql_server_url();
 
+// The test server speaks TLS; the URL carries its CA ("?ssl_ca=FILE"). A relay that reads
+// the statements (the fault proxy) needs plain MySQL, which the server allows only to a
+// second account: VELMORA_TEST_MYSQL_PLAIN_URL ("mysql://user:pass@127.0.0.1:port/?tls=off").
+// relay_url() is `db_url` (same database) through a relay on `port`, as that plain account
+// (the URL's own account when no plain one is given), with the options given added.
+QString relay_url(const QString& db_url, quint16 port, const QString& options = {});
+
+// The MySQL driver's transport options for a test URL ("tls=off", "ssl_ca=FILE", or the
+// system's CAs), for raw connections made without the data layer.
+QString tls_connect_options(const QString& url);
+
 // True under CI (CI=true): a missing MariaDB is then a failure, never a skip.
 bool mysql_required();
 
