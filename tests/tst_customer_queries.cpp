@@ -199,7 +199,7 @@ void TstCustomerQueries::search_finds_rows_of_other_writers() {
 // search still finds what plain SQL wrote.
 void TstCustomerQueries::server_refusing_triggers() {
     OPEN_MARIADB(fx, DbFixture::Setup::Empty);
-    const QString database = fx.url.mid(fx.url.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString database = testsupport::database_name_of(fx.url);
     const QString user = QStringLiteral("notrig_") + database;
     // The server may see a loopback client as either host.
     const QStringList hosts = {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")};

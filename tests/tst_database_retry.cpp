@@ -185,7 +185,10 @@ void TstDatabaseRetry::connection_lost_during_query_is_not_retried() {
     QVERIFY(run.operational);
     QCOMPARE(runs, 1);
     QCOMPARE(run.printed, QString());
-    QVERIFY2(run.error.startsWith(QLatin1String("2013")), qPrintable(run.error));
+    // A plain link reports 2013; a TLS link the same break as an unexpected end of its stream.
+    QVERIFY2(run.error.startsWith(QLatin1String("2013")) ||
+                 run.error.startsWith(QLatin1String("2026: TLS/SSL error: unexpected eof")),
+             qPrintable(run.error));
 }
 
 void TstDatabaseRetry::error_without_2006_is_not_retried() {
@@ -254,16 +257,16 @@ void TstDatabaseRetry::lock_wait_limit_from_url_data() {
     QTest::addColumn<QString>("options");
     QTest::addColumn<int>("seconds");
     QTest::newRow("default") << "" << 5;
-    QTest::newRow("given") << "?lock_wait_timeout=2" << 2;
+    QTest::newRow("given") << "lock_wait_timeout=2" << 2;
     QTest::newRow("among the others")
-        << "?connect_timeout=3&lock_wait_timeout=7&read_timeout=9&write_timeout=9" << 7;
+        << "connect_timeout=3&lock_wait_timeout=7&read_timeout=9&write_timeout=9" << 7;
 }
 
 void TstDatabaseRetry::lock_wait_limit_from_url() {
     QFETCH(QString, options);
     QFETCH(int, seconds);
     OPEN_MARIADB(fx);
-    db_manager.init_db(fx.url + options);
+    db_manager.init_db(testsupport::with_url_options(fx.url, options));
     Session& s = SessionLocal();
     QSqlQuery q = s.exec(QStringLiteral("SELECT @@SESSION.innodb_lock_wait_timeout"));
     QVERIFY(q.next());
@@ -279,9 +282,7 @@ void TstDatabaseRetry::held_lock_ends_at_the_url_limit() {
     Product p = sample(QStringLiteral("LOCKED"));
     queries::insert_product(SessionLocal(), p);
     SessionLocal().close();
-    db_manager.init_db(fx.url + (fx.url.contains(QLatin1Char('?')) ? QStringLiteral("&")
-                                                                    : QStringLiteral("?")) +
-                       QStringLiteral("lock_wait_timeout=1"));
+    db_manager.init_db(testsupport::with_url_options(fx.url, QStringLiteral("lock_wait_timeout=1")));
     fx.raw_exec(QStringLiteral("START TRANSACTION"));
     fx.raw_exec(QStringLiteral("SELECT id FROM products WHERE id = ? FOR UPDATE"), {p.id});
     Session& s = SessionLocal();

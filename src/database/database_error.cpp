@@ -40,6 +40,8 @@ DatabaseError::Kind DatabaseError::kind_of_code(const QString& native_code, bool
         case 2006: // server has gone away
         case 2012: // handshake failed
         case 2013: // lost connection during query, also the read time-out (told apart by time)
+        case 2026: // the same on a TLS link ("unexpected eof"); at connect a refused
+                   // certificate, which the connect path reports as definite
         case 2055: // lost connection at a given stage
         case 4031: // disconnected for inactivity
         case 1180: // error during COMMIT; on Galera a node that lost its cluster under it

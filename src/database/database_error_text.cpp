@@ -165,7 +165,10 @@ QString user_text(const DatabaseError& e) {
         // 1000, where SQLite has only the few constraint codes.
         const bool mysql = e.from_mysql().value_or(*code >= 1000 && *code != 1299 &&
                                                    *code != 1555 && *code != 2067);
-        const std::optional<QString> own = mysql ? mysql_text(*code) : sqlite_text(*code);
+        // 2026 is a refused certificate at connect; under a statement it is a broken link.
+        const bool tls_link_lost = mysql && *code == 2026 && e.kind() == Kind::Lost;
+        const std::optional<QString> own =
+            tls_link_lost ? std::nullopt : mysql ? mysql_text(*code) : sqlite_text(*code);
         if (own) text = *own;
     }
     if (text.isEmpty()) text = kind_text(e.kind());

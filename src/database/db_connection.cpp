@@ -297,6 +297,10 @@ struct Session::Impl {
             QSqlDatabase::removeDatabase(conn_name);
             const DatabaseError e = DatabaseError::from_sql_error(error, mysql);
             if (!mysql) throw e;
+            // The driver refused the server's certificate: no other server of the list and
+            // no rerun will make it acceptable.
+            if (e.native_code() == QString::number(CERTIFICATE_REFUSED))
+                throw DatabaseError(DatabaseError::Kind::Other, e.text(), e.native_code());
             throw timed_out_if_slow(e, connecting.elapsed(), config.connect_timeout_s);
         }
         name = conn_name;

@@ -23,10 +23,27 @@
 
 #include <exception>
 
+namespace {
+
+// The workstation's transport security for the shop's database: the CA that signed the
+// database server's certificate (VELMORA_CA_FILE, else the setting "tls/ca_file"; else the
+// system's CAs) and, only when set explicitly, plain MySQL ("tls/plain_mysql").
+DbUrl::TlsDefaults workstation_tls() {
+    const QSettings settings;
+    DbUrl::TlsDefaults tls;
+    tls.ca_file = qEnvironmentVariable("VELMORA_CA_FILE",
+                                       settings.value(QStringLiteral("tls/ca_file")).toString());
+    tls.plain = settings.value(QStringLiteral("tls/plain_mysql"), false).toBool();
+    return tls;
+}
+
+} // namespace
+
 StartupSequence::StartupSequence(QObject* parent) : StartupSequence(Settings(), parent) {}
 
 StartupSequence::StartupSequence(Settings settings, QObject* parent)
     : QObject(parent), settings_(std::move(settings)) {
+    DbUrl::set_tls_defaults(workstation_tls());
     login_runner_ = [](LoginDialog& dialog) { return dialog.exec(); };
     exit_handler_ = [](int code) { QCoreApplication::exit(code); };
 }
@@ -58,24 +75,7 @@ void StartupSequence::set_state(State state) {
     emit state_changed(state);
 }
 
-namespace {
-
-// The workstation's transport security for the shop's database: the CA that signed the
-// database server's certificate (VELMORA_CA_FILE, else the setting "tls/ca_file"; else the
-// system's CAs) and, only when set explicitly, plain MySQL ("tls/plain_mysql").
-DbUrl::TlsDefaults workstation_tls() {
-    const QSettings settings;
-    DbUrl::TlsDefaults tls;
-    tls.ca_file = qEnvironmentVariable("VELMORA_CA_FILE",
-                                       settings.value(QStringLiteral("tls/ca_file")).toString());
-    tls.plain = settings.value(QStringLiteral("tls/plain_mysql"), false).toBool();
-    return tls;
-}
-
-} // namespace
-
 void StartupSequence::start() {
-    DbUrl::set_tls_defaults(workstation_tls());
     // Once per process: a second start (tests) must not stack translators.
     static const bool turkish = translations::install_turkish();
     Q_UNUSED(turkish);

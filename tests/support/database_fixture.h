@@ -42,7 +42,7 @@ public:
             if (!error.isEmpty()) return;
             error = testsupport::open_raw_connection(url, raw_name_);
             if (!error.isEmpty()) return;
-            const QString name = url.mid(url.lastIndexOf(QLatin1Char('/')) + 1);
+            const QString name = testsupport::database_name_of(url);
             QSqlQuery q(raw());
             if (!q.exec(QStringLiteral("ALTER DATABASE `%1` CHARACTER SET latin1 COLLATE "
                                        "latin1_swedish_ci")
@@ -194,7 +194,7 @@ private:
             QSqlQuery q(QSqlDatabase::database(conn, false));
             if (!q.exec(QStringLiteral("ALTER DATABASE `%1` CHARACTER SET latin1 COLLATE "
                                        "latin1_swedish_ci")
-                            .arg(url.mid(url.lastIndexOf(QLatin1Char('/')) + 1))))
+                            .arg(testsupport::database_name_of(url))))
                 failure = q.lastError().text();
         }
         QSqlDatabase::removeDatabase(conn);

@@ -91,6 +91,15 @@ QString create_mysql_database_on(const QString& server_url, const QString& prefi
     return out.toString(QUrl::FullyEncoded);
 }
 
+QString with_url_options(const QString& url, const QString& options) {
+    if (options.isEmpty()) return url;
+    return url + (url.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + options;
+}
+
+QString database_name_of(const QString& url) {
+    return QUrl(url).path().mid(1);
+}
+
 void drop_mysql_database(const QString& url) {
     const QUrl u(url);
     const QString db_name = u.path().mid(1);

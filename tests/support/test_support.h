@@ -37,6 +37,10 @@ QString create_mysql_database(const QString& prefix = QStringLiteral("vt"),
 QString create_mysql_database_on(const QString& server_url, const QString& prefix,
                                  QString* error = nullptr);
 void drop_mysql_database(const QString& url);
+// `url` with URL options ("name=value&...") added to those it has.
+QString with_url_options(const QString& url, const QString& options);
+// The database a MySQL URL names (its path, without the options after "?").
+QString database_name_of(const QString& url);
 
 // A raw QSqlDatabase connection (own connection name) for checking rows with plain SQL,
 // independent of the data layer. The caller removes it with QSqlDatabase::removeDatabase.
