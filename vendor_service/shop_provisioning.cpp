@@ -53,6 +53,59 @@ QStringList views_of(Session& s, const QString& schema) {
     return out;
 }
 
+// The foreign keys of a shared table that point at a table with shops: column, table,
+// referenced column.
+QVector<QStringList> shop_references(Session& s, const QString& data_schema,
+                                     const QString& table) {
+    QSqlQuery q = s.exec(QStringLiteral("SELECT COLUMN_NAME, REFERENCED_TABLE_NAME, "
+                                        "REFERENCED_COLUMN_NAME FROM "
+                                        "information_schema.KEY_COLUMN_USAGE WHERE "
+                                        "TABLE_SCHEMA = ? AND TABLE_NAME = ? AND "
+                                        "REFERENCED_TABLE_SCHEMA = ? AND REFERENCED_TABLE_NAME "
+                                        "IS NOT NULL ORDER BY COLUMN_NAME"),
+                         {data_schema, table, data_schema});
+    QVector<QStringList> all;
+    while (q.next())
+        all << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+    q = QSqlQuery();
+    QVector<QStringList> out;
+    for (const QStringList& r : all)
+        if (r[1] != table && has_shop_column(s, data_schema, r[1])) out << r;
+    return out;
+}
+
+// A row may point only at rows of its own shop: otherwise a shop could hang a payment on
+// another shop's customer, or a line on another's sale, through its own views. Checked by
+// triggers on the shared tables rather than in the views, so that reads through the views
+// stay plain index lookups.
+void make_same_shop_triggers(Session& s, const QString& data_schema) {
+    for (const QString& table : shared_tables(s, data_schema)) {
+        if (!has_shop_column(s, data_schema, table)) continue;
+        const QVector<QStringList> references = shop_references(s, data_schema, table);
+        for (const char* event : {"INSERT", "UPDATE"}) {
+            const QString name = QStringLiteral("%1_same_shop_%2")
+                                     .arg(table, QString::fromLatin1(event).toLower());
+            if (references.isEmpty()) {
+                s.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1.%2")
+                           .arg(quoted(data_schema), quoted(name)));
+                continue;
+            }
+            QString body;
+            for (const QStringList& r : references)
+                body += QStringLiteral("IF NEW.%1 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM %2.%3 "
+                                       "p WHERE p.%4 = NEW.%1 AND p.shop_id = NEW.shop_id) THEN "
+                                       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '%5.%6 names "
+                                       "a row of another shop'; END IF; ")
+                            .arg(quoted(r[0]), quoted(data_schema), quoted(r[1]), quoted(r[2]),
+                                 table, r[0]);
+            s.exec(QStringLiteral("CREATE OR REPLACE TRIGGER %1.%2 BEFORE %3 ON %1.%4 FOR EACH "
+                                  "ROW BEGIN %5END")
+                       .arg(quoted(data_schema), quoted(name), QLatin1String(event),
+                            quoted(table), body));
+        }
+    }
+}
+
 void create_registry(Session& s, const QString& data_schema) {
     s.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2 (schema_name VARCHAR(64) NOT NULL, "
                           "shop_id INTEGER NOT NULL, account_user VARCHAR(80) NOT NULL, "
@@ -120,29 +173,8 @@ QString native_password_hash(const QString& password) {
 
 QString shop_filter(Session& s, const QString& data_schema, const QString& table, int shop_id) {
     QStringList conditions;
-    const bool own = has_shop_column(s, data_schema, table);
-    if (own) conditions << QStringLiteral("shop_id = %1").arg(shop_id);
-    // A row that points at a row of a shop table must point at one of this shop: otherwise a
-    // shop could hang a payment on another shop's customer, or a line on another's sale.
-    QSqlQuery q = s.exec(QStringLiteral("SELECT COLUMN_NAME, REFERENCED_TABLE_NAME, "
-                                        "REFERENCED_COLUMN_NAME FROM "
-                                        "information_schema.KEY_COLUMN_USAGE WHERE "
-                                        "TABLE_SCHEMA = ? AND TABLE_NAME = ? AND "
-                                        "REFERENCED_TABLE_SCHEMA = ? AND REFERENCED_TABLE_NAME "
-                                        "IS NOT NULL ORDER BY COLUMN_NAME"),
-                         {data_schema, table, data_schema});
-    QVector<QStringList> references;
-    while (q.next())
-        references << QStringList{q.value(0).toString(), q.value(1).toString(),
-                                  q.value(2).toString()};
-    q = QSqlQuery();
-    for (const QStringList& r : references) {
-        if (r[1] == table || !has_shop_column(s, data_schema, r[1])) continue;
-        conditions << QStringLiteral("(%1 IS NULL OR %1 IN (SELECT %2 FROM %3.%4 WHERE "
-                                     "shop_id = %5))")
-                          .arg(quoted(r[0]), quoted(r[2]), quoted(data_schema), quoted(r[1]))
-                          .arg(shop_id);
-    }
+    if (has_shop_column(s, data_schema, table))
+        conditions << QStringLiteral("shop_id = %1").arg(shop_id);
     // A list of customers without a key of its own (the search's pending list).
     if (conditions.isEmpty() && table != QLatin1String("customers") &&
         column_names(s, data_schema, table).contains(QStringLiteral("customer_id")) &&
@@ -202,6 +234,7 @@ void provision(Session& s, const QString& data_schema, const ShopAccount& a,
     s.exec(QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY PASSWORD '%2'")
                .arg(account_name(a), hash));
     s.exec(QStringLiteral("ALTER USER %1 IDENTIFIED BY PASSWORD '%2'").arg(account_name(a), hash));
+    make_same_shop_triggers(s, data_schema);
     refresh_shop(s, data_schema, a);
     s.exec(QStringLiteral("REPLACE INTO %1.%2 (schema_name, shop_id, account_user, account_host) "
                           "VALUES (?, ?, ?, ?)")
@@ -221,6 +254,7 @@ QStringList refresh_all(Session& s, const QString& data_schema) {
         accounts << ShopAccount{q.value(1).toInt(), q.value(0).toString(), q.value(2).toString(),
                                 q.value(3).toString()};
     q = QSqlQuery();
+    make_same_shop_triggers(s, data_schema);
     QStringList out;
     for (const ShopAccount& a : accounts) {
         refresh_shop(s, data_schema, a);
