@@ -68,40 +68,61 @@ QVector<QStringList> shop_references(Session& s, const QString& data_schema,
     while (q.next())
         all << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
     q = QSqlQuery();
+    // The pairs added below show here too, as a second reference of the column and one of
+    // shop_id.
     QVector<QStringList> out;
-    for (const QStringList& r : all)
-        if (r[1] != table && has_shop_column(s, data_schema, r[1])) out << r;
+    QStringList seen;
+    for (const QStringList& r : all) {
+        if (r[0] == QLatin1String("shop_id") || seen.contains(r[0])) continue;
+        if (r[1] != table && has_shop_column(s, data_schema, r[1])) {
+            out << r;
+            seen << r[0];
+        }
+    }
     return out;
 }
 
+bool has_index_starting(Session& s, const QString& data_schema, const QString& table,
+                        const QString& first, const QString& second, bool unique) {
+    return s.exec(QStringLiteral("SELECT 1 FROM information_schema.STATISTICS a JOIN "
+                                 "information_schema.STATISTICS b ON b.TABLE_SCHEMA = "
+                                 "a.TABLE_SCHEMA AND b.TABLE_NAME = a.TABLE_NAME AND "
+                                 "b.INDEX_NAME = a.INDEX_NAME AND b.SEQ_IN_INDEX = 2 WHERE "
+                                 "a.TABLE_SCHEMA = ? AND a.TABLE_NAME = ? AND a.SEQ_IN_INDEX = 1 "
+                                 "AND a.COLUMN_NAME = ? AND b.COLUMN_NAME = ? AND "
+                                 "(a.NON_UNIQUE = 0 OR ? = 0)"),
+                  {data_schema, table, first, second, unique ? 1 : 0})
+        .next();
+}
+
 // A row may point only at rows of its own shop: otherwise a shop could hang a payment on
-// another shop's customer, or a line on another's sale, through its own views. Checked by
-// triggers on the shared tables rather than in the views, so that reads through the views
-// stay plain index lookups.
-void make_same_shop_triggers(Session& s, const QString& data_schema) {
+// another shop's customer, or a line on another's sale, through its own views (and so keep
+// the other shop from deleting it). Each such reference gets a second foreign key over the
+// pair (reference, shop_id), which InnoDB checks at the price of an index lookup; triggers
+// would cost several times more at every checkout line.
+void make_same_shop_keys(Session& s, const QString& data_schema) {
     for (const QString& table : shared_tables(s, data_schema)) {
         if (!has_shop_column(s, data_schema, table)) continue;
-        const QVector<QStringList> references = shop_references(s, data_schema, table);
-        for (const char* event : {"INSERT", "UPDATE"}) {
-            const QString name = QStringLiteral("%1_same_shop_%2")
-                                     .arg(table, QString::fromLatin1(event).toLower());
-            if (references.isEmpty()) {
-                s.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1.%2")
-                           .arg(quoted(data_schema), quoted(name)));
-                continue;
-            }
-            QString body;
-            for (const QStringList& r : references)
-                body += QStringLiteral("IF NEW.%1 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM %2.%3 "
-                                       "p WHERE p.%4 = NEW.%1 AND p.shop_id = NEW.shop_id) THEN "
-                                       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '%5.%6 names "
-                                       "a row of another shop'; END IF; ")
-                            .arg(quoted(r[0]), quoted(data_schema), quoted(r[1]), quoted(r[2]),
-                                 table, r[0]);
-            s.exec(QStringLiteral("CREATE OR REPLACE TRIGGER %1.%2 BEFORE %3 ON %1.%4 FOR EACH "
-                                  "ROW BEGIN %5END")
-                       .arg(quoted(data_schema), quoted(name), QLatin1String(event),
-                            quoted(table), body));
+        for (const QStringList& r : shop_references(s, data_schema, table)) {
+            const QString& column = r[0];
+            const QString& parent = r[1];
+            const QString& parent_key = r[2];
+            if (!has_index_starting(s, data_schema, parent, parent_key, QStringLiteral("shop_id"),
+                                    true))
+                s.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2.%3 (%4, "
+                                      "shop_id)")
+                           .arg(quoted(QStringLiteral("ux_%1_%2_shop").arg(parent, parent_key)),
+                                quoted(data_schema), quoted(parent), quoted(parent_key)));
+            if (!has_index_starting(s, data_schema, table, column, QStringLiteral("shop_id"),
+                                    false))
+                s.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2.%3 (%4, shop_id)")
+                           .arg(quoted(QStringLiteral("ix_%1_%2_shop").arg(table, column)),
+                                quoted(data_schema), quoted(table), quoted(column)));
+            s.exec(QStringLiteral("ALTER TABLE %1.%2 ADD CONSTRAINT %3 FOREIGN KEY IF NOT EXISTS "
+                                  "(%4, shop_id) REFERENCES %1.%5 (%6, shop_id)")
+                       .arg(quoted(data_schema), quoted(table),
+                            quoted(QStringLiteral("fk_%1_%2_shop").arg(table, column).left(64)),
+                            quoted(column), quoted(parent), quoted(parent_key)));
         }
     }
 }
@@ -234,7 +255,7 @@ void provision(Session& s, const QString& data_schema, const ShopAccount& a,
     s.exec(QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY PASSWORD '%2'")
                .arg(account_name(a), hash));
     s.exec(QStringLiteral("ALTER USER %1 IDENTIFIED BY PASSWORD '%2'").arg(account_name(a), hash));
-    make_same_shop_triggers(s, data_schema);
+    make_same_shop_keys(s, data_schema);
     refresh_shop(s, data_schema, a);
     s.exec(QStringLiteral("REPLACE INTO %1.%2 (schema_name, shop_id, account_user, account_host) "
                           "VALUES (?, ?, ?, ?)")
@@ -254,7 +275,7 @@ QStringList refresh_all(Session& s, const QString& data_schema) {
         accounts << ShopAccount{q.value(1).toInt(), q.value(0).toString(), q.value(2).toString(),
                                 q.value(3).toString()};
     q = QSqlQuery();
-    make_same_shop_triggers(s, data_schema);
+    make_same_shop_keys(s, data_schema);
     QStringList out;
     for (const ShopAccount& a : accounts) {
         refresh_shop(s, data_schema, a);

@@ -51,8 +51,8 @@ QStringList refresh_all(Session& admin, const QString& data_schema);
 // What each shared table's view is filtered by, for the one shop: "shop_id = 7", or for a
 // table keyed through the customers "customer_id IN (SELECT id FROM ...)". Empty when the
 // table names no shop at all (it then gets no view). That a row's foreign keys name rows of
-// its own shop is checked by triggers on the shared tables (`<table>_same_shop_insert` and
-// `_update`), which provision() and refresh_all() make.
+// its own shop is checked by a second foreign key over (reference, shop_id) on the shared
+// table (`fk_<table>_<column>_shop`), which provision() and refresh_all() add.
 QString shop_filter(Session& admin, const QString& data_schema, const QString& table,
                     int shop_id);
 
