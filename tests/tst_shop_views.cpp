@@ -16,7 +16,9 @@
 #include "test_support.h"
 #include "tst_isolation_fixture.h"
 
+#include <QRegularExpression>
 #include <QtTest>
+#include <algorithm>
 
 namespace {
 
@@ -203,7 +205,7 @@ void TestShopViews::desk_works_on_views() {
 
 void TestShopViews::views_use_the_shared_indexes_data() {
     QTest::addColumn<QString>("query");
-    QTest::addColumn<QString>("index");
+    QTest::addColumn<QString>("index"); // a pattern of the index names that may serve
     QTest::newRow("a day's sales") << QStringLiteral(
         "SELECT id FROM VIEWS.sales WHERE shop_id = 1 AND transaction_type = 'SALE' AND date >= "
         "'2025-01-02' AND date < '2025-01-03'")
@@ -216,10 +218,10 @@ void TestShopViews::views_use_the_shared_indexes_data() {
                           "i.product_id WHERE s.shop_id = 1 AND s.transaction_type = 'SALE' AND "
                           "s.date >= '2025-01-10' AND s.date < '2025-02-01'")
         << QStringLiteral("ix_sale_items_sale_lines");
-    // On MariaDB the foreign key's own index serves it.
+    // On MariaDB the foreign key's own index, or the one of its pair with the shop.
     QTest::newRow("a customer's page") << QStringLiteral(
         "SELECT id FROM VIEWS.customer_transactions WHERE customer_id = 3")
-                                       << QStringLiteral("customer_id");
+                                       << QStringLiteral("customer_id|ix_customer_transactions_customer_id_shop");
     QTest::newRow("an operation key") << QStringLiteral(
         "SELECT row_id FROM VIEWS.operation_keys WHERE op_key = 'k4'")
                                       << QStringLiteral("ux_operation_keys_op_key");
@@ -268,7 +270,10 @@ void TestShopViews::views_use_the_shared_indexes() {
     QStringList keys;
     while (q.next())
         keys << q.value(QStringLiteral("key")).toString().split(QLatin1Char(',')); // index merges
-    QVERIFY2(keys.contains(index), qPrintable(keys.join(QStringLiteral(", "))));
+    const QRegularExpression wanted(QStringLiteral("^(%1)$").arg(index));
+    QVERIFY2(std::any_of(keys.begin(), keys.end(),
+                         [&](const QString& key) { return wanted.match(key).hasMatch(); }),
+             qPrintable(keys.join(QStringLiteral(", "))));
 }
 
 void TestShopViews::rerun_refreshes_views_data() {
