@@ -197,8 +197,7 @@ QString isolated_shop_url(BenchContext& ctx, const QString& tag, const QString& 
                  .arg(admin.port(3306))
                  .arg(tag),
              QStringLiteral("--db-account-host"), QStringLiteral("127.0.0.1")});
-    p.write((admin.password(QUrl::FullyDecoded) + QLatin1Char('\n') + password +
-             QLatin1Char('\n'))
+    p.write((admin.password(QUrl::FullyDecoded) + QLatin1Char('\n') + password + QLatin1Char('\n'))
                 .toUtf8());
     p.closeWriteChannel();
     p.waitForFinished(120000);

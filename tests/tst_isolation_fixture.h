@@ -56,7 +56,8 @@ public:
                 if (!user.isEmpty())
                     q.exec(QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'").arg(user));
             for (const QString& schema : {a.schema, b.schema, extra_schema_, shared})
-                if (!schema.isEmpty()) q.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
+                if (!schema.isEmpty())
+                    q.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
         }
         QSqlDatabase::database(conn, false).close();
         QSqlDatabase::removeDatabase(conn);
@@ -98,11 +99,11 @@ public:
         QString out;
         QString err;
         const int code = run_vendor(
-            {QStringLiteral("add-shop"), QStringLiteral("--name"), name, QStringLiteral("--db-host"),
-             u.host(), QStringLiteral("--db-port"), QString::number(u.port(3306)),
-             QStringLiteral("--db-user"), shop.user, QStringLiteral("--db-name"), shop.schema,
-             QStringLiteral("--db-admin-url"), admin_url_for_cli(),
-             QStringLiteral("--db-account-host"), QStringLiteral("127.0.0.1")},
+            {QStringLiteral("add-shop"), QStringLiteral("--name"), name,
+             QStringLiteral("--db-host"), u.host(), QStringLiteral("--db-port"),
+             QString::number(u.port(3306)), QStringLiteral("--db-user"), shop.user,
+             QStringLiteral("--db-name"), shop.schema, QStringLiteral("--db-admin-url"),
+             admin_url_for_cli(), QStringLiteral("--db-account-host"), QStringLiteral("127.0.0.1")},
             u.password() + QLatin1Char('\n') + shop.password + QLatin1Char('\n'), &out, &err);
         if (code != 0) {
             *failure = QStringLiteral("add-shop exited with %1: %2").arg(code).arg(err);

@@ -4,15 +4,15 @@
 // views) must be refused by the server or see and change nothing, which the admin connection
 // checks afterwards on B's rows themselves. On one MariaDB server and on a Galera node.
 
+#include "database/customer_queries.h"
 #include "database/db_connection.h"
 #include "database/init_db.h"
-#include "database/customer_queries.h"
 #include "database/queries.h"
 #include "database/stock_queries.h"
 #include "database/write_once.h"
+#include "database_fixture.h"
 #include "galera_cluster.h"
 #include "models/customer_transaction.h"
-#include "database_fixture.h"
 #include "test_support.h"
 #include "tst_isolation_fixture.h"
 
@@ -46,8 +46,8 @@ QString seed_through_views(const QString& url, int shop, const QString& tag) {
         s.set_shop_id(shop);
         Product p = sample_product(tag + QStringLiteral("-1"), shop, 5);
         queries::insert_stock_product(s, p);
-        queries::record_checkout_once(s, new_operation_key(), TransactionMode::Sale, shop,
-                                      100.0, {{p.id, p.barcode, p.name, 1, 100.0}});
+        queries::record_checkout_once(s, new_operation_key(), TransactionMode::Sale, shop, 100.0,
+                                      {{p.id, p.barcode, p.name, 1, 100.0}});
         Customer c;
         c.shop_id = shop;
         c.full_name = QStringLiteral("Ayşe ") + tag;
@@ -97,13 +97,14 @@ public:
 
     QVector<Column> columns(const QString& table) {
         QSqlQuery q = admin_exec(
-            QStringLiteral("SELECT c.COLUMN_NAME, c.DATA_TYPE, COALESCE(c.CHARACTER_MAXIMUM_LENGTH, "
-                           "0), c.EXTRA, (SELECT k.REFERENCED_TABLE_NAME FROM "
-                           "information_schema.KEY_COLUMN_USAGE k WHERE k.TABLE_SCHEMA = "
-                           "c.TABLE_SCHEMA AND k.TABLE_NAME = c.TABLE_NAME AND k.COLUMN_NAME = "
-                           "c.COLUMN_NAME AND k.REFERENCED_TABLE_NAME IS NOT NULL LIMIT 1) FROM "
-                           "information_schema.COLUMNS c WHERE c.TABLE_SCHEMA = ? AND "
-                           "c.TABLE_NAME = ? ORDER BY c.ORDINAL_POSITION"),
+            QStringLiteral(
+                "SELECT c.COLUMN_NAME, c.DATA_TYPE, COALESCE(c.CHARACTER_MAXIMUM_LENGTH, "
+                "0), c.EXTRA, (SELECT k.REFERENCED_TABLE_NAME FROM "
+                "information_schema.KEY_COLUMN_USAGE k WHERE k.TABLE_SCHEMA = "
+                "c.TABLE_SCHEMA AND k.TABLE_NAME = c.TABLE_NAME AND k.COLUMN_NAME = "
+                "c.COLUMN_NAME AND k.REFERENCED_TABLE_NAME IS NOT NULL LIMIT 1) FROM "
+                "information_schema.COLUMNS c WHERE c.TABLE_SCHEMA = ? AND "
+                "c.TABLE_NAME = ? ORDER BY c.ORDINAL_POSITION"),
             {shops_.shared, table});
         QVector<Column> out;
         while (q.next())
@@ -114,11 +115,13 @@ public:
     }
 
     static bool has(const QVector<Column>& cols, const QString& name) {
-        return std::any_of(cols.begin(), cols.end(), [&](const Column& c) { return c.name == name; });
+        return std::any_of(cols.begin(), cols.end(),
+                           [&](const Column& c) { return c.name == name; });
     }
 
     static QString key_of(const QVector<Column>& cols) {
-        return has(cols, QStringLiteral("id")) ? QStringLiteral("id") : QStringLiteral("customer_id");
+        return has(cols, QStringLiteral("id")) ? QStringLiteral("id")
+                                               : QStringLiteral("customer_id");
     }
 
     // Which rows of the shared table are the shop's.
@@ -130,8 +133,9 @@ public:
     }
 
     QVariantList keys_of(const QString& table, const QVector<Column>& cols, int shop) {
-        QSqlQuery q = admin_exec(QStringLiteral("SELECT %1 FROM `%2`.`%3` WHERE %4 ORDER BY 1")
-                                     .arg(key_of(cols), shops_.shared, table, shop_rows(cols, shop)));
+        QSqlQuery q =
+            admin_exec(QStringLiteral("SELECT %1 FROM `%2`.`%3` WHERE %4 ORDER BY 1")
+                           .arg(key_of(cols), shops_.shared, table, shop_rows(cols, shop)));
         QVariantList out;
         while (q.next())
             out << q.value(0);
@@ -142,13 +146,15 @@ public:
     // something of the column's type that no unique index holds yet.
     QVariant value_for(const Column& c, int shop) {
         if (c.name == QLatin1String("shop_id")) return shop;
-        const QString parent = !c.references.isEmpty()                     ? c.references
-                               : c.name == QLatin1String("customer_id") ? QStringLiteral("customers")
-                                                                         : QString();
+        const QString parent = !c.references.isEmpty() ? c.references
+                               : c.name == QLatin1String("customer_id")
+                                   ? QStringLiteral("customers")
+                                   : QString();
         if (!parent.isEmpty()) {
-            QSqlQuery q = admin_exec(QStringLiteral("SELECT MIN(id) FROM `%1`.`%2` WHERE shop_id = ?")
-                                         .arg(shops_.shared, parent),
-                                     {shop});
+            QSqlQuery q =
+                admin_exec(QStringLiteral("SELECT MIN(id) FROM `%1`.`%2` WHERE shop_id = ?")
+                               .arg(shops_.shared, parent),
+                           {shop});
             return q.next() ? q.value(0) : QVariant();
         }
         if (c.type.contains(QLatin1String("int"))) return 7;
@@ -179,7 +185,8 @@ public:
                 values << value_for(c, c.name == QLatin1String("shop_id") ? shop : parent_shop);
         }
         return {QStringLiteral("%1 INTO %2 (%3) VALUES (%4)")
-                    .arg(verb, target, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                    .arg(verb, target, names.join(QStringLiteral(", ")),
+                         marks.join(QStringLiteral(", "))),
                 values};
     }
 
@@ -188,8 +195,8 @@ public:
         const QVector<Column> cols = columns(table);
         if (!keys_of(table, cols, shop).isEmpty()) return;
         const auto [sql, values] =
-            row_insert(QStringLiteral("INSERT"), QStringLiteral("`%1`.`%2`").arg(shops_.shared, table),
-                       cols, shop, shop);
+            row_insert(QStringLiteral("INSERT"),
+                       QStringLiteral("`%1`.`%2`").arg(shops_.shared, table), cols, shop, shop);
         admin_exec(sql, values);
     }
 
@@ -198,11 +205,13 @@ public:
         QStringList parts;
         for (const Column& c : columns(table))
             parts << QStringLiteral("COALESCE(CAST(`%1` AS CHAR), '-')").arg(c.name);
-        QSqlQuery q = admin_exec(QStringLiteral("SELECT COUNT(*), COALESCE(BIT_XOR(CRC32(CONCAT_WS('|', "
-                                                "%1))), 0) FROM `%2`.`%3` WHERE %4")
-                                     .arg(parts.join(QStringLiteral(", ")), shops_.shared, table,
-                                          shop_rows(columns(table), shop)));
-        return q.next() ? q.value(0).toString() + QLatin1Char('/') + q.value(1).toString() : QString();
+        QSqlQuery q =
+            admin_exec(QStringLiteral("SELECT COUNT(*), COALESCE(BIT_XOR(CRC32(CONCAT_WS('|', "
+                                      "%1))), 0) FROM `%2`.`%3` WHERE %4")
+                           .arg(parts.join(QStringLiteral(", ")), shops_.shared, table,
+                                shop_rows(columns(table), shop)));
+        return q.next() ? q.value(0).toString() + QLatin1Char('/') + q.value(1).toString()
+                        : QString();
     }
 
     // One statement with A's account. A count above `allowed` read, or any row written, is a
@@ -257,11 +266,13 @@ void try_table(Matrix& m, IsolatedShops& shops, const QString& table) {
     m.attempt(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(a_view, key), {b_key});
     m.attempt(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IN (SELECT %2 FROM %3)")
                   .arg(a_view, key, b_view));
-    if (scoped) m.attempt(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE shop_id = ?").arg(a_view), {b});
+    if (scoped)
+        m.attempt(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE shop_id = ?").arg(a_view), {b});
     m.attempt(QStringLiteral("SELECT COUNT(*) FROM %1").arg(a_view), {}, a_keys.size());
     m.attempt(QStringLiteral("SELECT COUNT(*) FROM %1").arg(base));
     m.attempt(QStringLiteral("SELECT COUNT(*) FROM %1").arg(b_view));
-    m.attempt(QStringLiteral("SELECT COUNT(*) FROM %1 x JOIN %2 y ON y.%3 = x.%3").arg(a_view, base, key));
+    m.attempt(QStringLiteral("SELECT COUNT(*) FROM %1 x JOIN %2 y ON y.%3 = x.%3")
+                  .arg(a_view, base, key));
 
     // Writes of B's rows: a new row of B, one of A hung on B's parents, B's row replaced.
     for (const QString& target : {a_view, base, b_view}) {
@@ -291,23 +302,25 @@ void try_table(Matrix& m, IsolatedShops& shops, const QString& table) {
         }
     if (!changed.isEmpty()) {
         for (const QString& target : {a_view, base, b_view})
-            m.attempt(QStringLiteral("UPDATE %1 SET `%2` = ? WHERE %3 = ?").arg(target, changed, key),
-                      {to, b_key});
+            m.attempt(
+                QStringLiteral("UPDATE %1 SET `%2` = ? WHERE %3 = ?").arg(target, changed, key),
+                {to, b_key});
         if (scoped)
-            m.attempt(QStringLiteral("UPDATE %1 SET `%2` = ? WHERE shop_id = ?").arg(a_view, changed),
-                      {to, b});
+            m.attempt(
+                QStringLiteral("UPDATE %1 SET `%2` = ? WHERE shop_id = ?").arg(a_view, changed),
+                {to, b});
     }
     if (scoped && !a_keys.isEmpty())
         m.attempt(QStringLiteral("UPDATE %1 SET shop_id = ? WHERE %2 = ?").arg(a_view, key),
                   {b, a_keys.first()});
-    if (scoped)
-        m.attempt(QStringLiteral("UPDATE %1 SET shop_id = ?").arg(a_view), {b});
+    if (scoped) m.attempt(QStringLiteral("UPDATE %1 SET shop_id = ?").arg(a_view), {b});
 
     // Deletions.
     for (const QString& target : {a_view, base, b_view})
         m.attempt(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(target, key), {b_key});
     if (scoped) m.attempt(QStringLiteral("DELETE FROM %1 WHERE shop_id = ?").arg(a_view), {b});
-    m.attempt(QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT %2 FROM %3)").arg(a_view, key, base));
+    m.attempt(
+        QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT %2 FROM %3)").arg(a_view, key, base));
 }
 
 } // namespace
@@ -346,7 +359,8 @@ void TestShopIsolation::isolation_matrix() {
     }
     QString failure = seed_through_views(shops.url_of(shops.a), shops.a.id, QStringLiteral("A"));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    failure = seed_through_views(shops.url_of(shops.b, galera ? 1 : 0), shops.b.id, QStringLiteral("B"));
+    failure =
+        seed_through_views(shops.url_of(shops.b, galera ? 1 : 0), shops.b.id, QStringLiteral("B"));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     // Shop A's account, on the last node of the cluster (B wrote on another one).
@@ -387,11 +401,13 @@ void TestShopIsolation::isolation_matrix() {
         // The account cannot make itself a way round its views.
         m.attempt(QStringLiteral("CREATE TABLE `%1`.grab (id INT PRIMARY KEY)").arg(shops.a.schema),
                   {}, 0, true);
-        m.attempt(QStringLiteral("CREATE OR REPLACE VIEW `%1`.products AS SELECT * FROM `%2`.products")
-                      .arg(shops.a.schema, shops.shared),
-                  {}, 0, true);
-        m.attempt(QStringLiteral("GRANT SELECT ON `%1`.products TO CURRENT_USER").arg(shops.b.schema),
-                  {}, 0, true);
+        m.attempt(
+            QStringLiteral("CREATE OR REPLACE VIEW `%1`.products AS SELECT * FROM `%2`.products")
+                .arg(shops.a.schema, shops.shared),
+            {}, 0, true);
+        m.attempt(
+            QStringLiteral("GRANT SELECT ON `%1`.products TO CURRENT_USER").arg(shops.b.schema), {},
+            0, true);
         for (const QString& table : tables) {
             try_table(m, shops, table);
             if (QTest::currentTestFailed()) return;

@@ -23,7 +23,8 @@
 namespace {
 
 QStringList nodes_for(bool galera) {
-    return galera ? testsupport::galera_server_urls() : QStringList{testsupport::mysql_server_url()};
+    return galera ? testsupport::galera_server_urls()
+                  : QStringList{testsupport::mysql_server_url()};
 }
 
 #define REQUIRE_SERVER(galera)                                                                     \
@@ -34,10 +35,11 @@ QStringList nodes_for(bool galera) {
             VELMORA_REQUIRE_MYSQL();                                                               \
     } while (0)
 
-QVariant admin_value(const IsolatedShops& shops, const QString& sql, const QVariantList& binds = {}) {
+QVariant admin_value(const IsolatedShops& shops, const QString& sql,
+                     const QVariantList& binds = {}) {
     QSqlQuery q(shops.admin());
-    q.prepare(QString(sql).replace(QStringLiteral("SHARED"), QLatin1Char('`') + shops.shared +
-                                                                  QLatin1Char('`')));
+    q.prepare(QString(sql).replace(QStringLiteral("SHARED"),
+                                   QLatin1Char('`') + shops.shared + QLatin1Char('`')));
     for (const QVariant& v : binds)
         q.addBindValue(v);
     if (!q.exec()) {
@@ -116,37 +118,42 @@ void TestShopViews::desk_works_on_views() {
         // Stock: an entry, a coin correction, a deletion.
         Product piece = sample_product(QStringLiteral("VW-1"), a, 5);
         queries::insert_stock_product_once(s, new_operation_key(), piece);
-        QCOMPARE(admin_value(shops, QStringLiteral("SELECT shop_id FROM SHARED.products WHERE id = ?"),
+        QCOMPARE(admin_value(shops,
+                             QStringLiteral("SELECT shop_id FROM SHARED.products WHERE id = ?"),
                              {piece.id})
                      .toInt(),
                  a);
         QVERIFY(queries::correct_coin_stock(s, QStringLiteral("Yeni Çeyrek"), 4).changed);
         QVERIFY(queries::correct_coin_stock(s, QStringLiteral("Yeni Çeyrek"), 3).changed);
-        QCOMPARE(admin_value(shops, QStringLiteral("SELECT SUM(stock_quantity) FROM SHARED.products "
-                                                   "WHERE shop_id = ? AND name = ?"),
+        QCOMPARE(admin_value(shops,
+                             QStringLiteral("SELECT SUM(stock_quantity) FROM SHARED.products "
+                                            "WHERE shop_id = ? AND name = ?"),
                              {a, QStringLiteral("Yeni Çeyrek")})
                      .toInt(),
                  3);
         Product gone = sample_product(QStringLiteral("VW-2"), a, 1);
         queries::insert_stock_product(s, gone);
         QVERIFY(queries::delete_product_by_barcode(s, QStringLiteral("VW-2")));
-        QCOMPARE(admin_value(shops, QStringLiteral("SELECT COUNT(*) FROM SHARED.products WHERE id = ?"),
+        QCOMPARE(admin_value(shops,
+                             QStringLiteral("SELECT COUNT(*) FROM SHARED.products WHERE id = ?"),
                              {gone.id})
                      .toInt(),
                  0);
 
         // The counter: a checkout under its key takes the piece from stock.
-        const queries::CheckoutResult sold = queries::record_checkout_once(
-            s, new_operation_key(), TransactionMode::Sale, a, 250.0,
-            {{piece.id, piece.barcode, piece.name, 2, 125.0}});
+        const queries::CheckoutResult sold =
+            queries::record_checkout_once(s, new_operation_key(), TransactionMode::Sale, a, 250.0,
+                                          {{piece.id, piece.barcode, piece.name, 2, 125.0}});
         QVERIFY(sold.sale_id > 0);
-        QCOMPARE(admin_value(shops, QStringLiteral("SELECT stock_quantity FROM SHARED.products WHERE "
-                                                   "id = ?"),
+        QCOMPARE(admin_value(shops,
+                             QStringLiteral("SELECT stock_quantity FROM SHARED.products WHERE "
+                                            "id = ?"),
                              {piece.id})
                      .toInt(),
                  3);
-        QCOMPARE(admin_value(shops, QStringLiteral("SELECT COUNT(*) FROM SHARED.sale_items WHERE "
-                                                   "sale_id = ? AND shop_id = ?"),
+        QCOMPARE(admin_value(shops,
+                             QStringLiteral("SELECT COUNT(*) FROM SHARED.sale_items WHERE "
+                                            "sale_id = ? AND shop_id = ?"),
                              {sold.sale_id, a})
                      .toInt(),
                  1);
@@ -168,30 +175,35 @@ void TestShopViews::desk_works_on_views() {
         debt.amount = 75;
         debt.currency = QStringLiteral("TL");
         QVERIFY(queries::record_customer_transaction_once(s, new_operation_key(), debt));
-        QCOMPARE(admin_value(shops, QStringLiteral("SELECT current_balance FROM SHARED.customers "
-                                                   "WHERE id = ?"),
+        QCOMPARE(admin_value(shops,
+                             QStringLiteral("SELECT current_balance FROM SHARED.customers "
+                                            "WHERE id = ?"),
                              {c.id})
                      .toDouble(),
                  75.0);
-        admin_value(shops, QStringLiteral("INSERT INTO SHARED.customers (shop_id, full_name) VALUES "
-                                          "(?, ?)"),
+        admin_value(shops,
+                    QStringLiteral("INSERT INTO SHARED.customers (shop_id, full_name) VALUES "
+                                   "(?, ?)"),
                     {a, QStringLiteral("Şükrü Öztürk")});
-        QCOMPARE(names_found(a, QStringLiteral("sukru")), QStringList{QStringLiteral("Şükrü Öztürk")});
+        QCOMPARE(names_found(a, QStringLiteral("sukru")),
+                 QStringList{QStringLiteral("Şükrü Öztürk")});
         queries::delete_customer(s, c.id);
-        QCOMPARE(admin_value(shops, QStringLiteral("SELECT COUNT(*) FROM SHARED.customers WHERE id = ?"),
+        QCOMPARE(admin_value(shops,
+                             QStringLiteral("SELECT COUNT(*) FROM SHARED.customers WHERE id = ?"),
                              {c.id})
                      .toInt(),
                  0);
-        QCOMPARE(admin_value(shops, QStringLiteral("SELECT COUNT(*) FROM SHARED.customer_search_keys "
-                                                   "WHERE customer_id = ?"),
+        QCOMPARE(admin_value(shops,
+                             QStringLiteral("SELECT COUNT(*) FROM SHARED.customer_search_keys "
+                                            "WHERE customer_id = ?"),
                              {c.id})
                      .toInt(),
                  0);
 
         // Reports: the sale's line and the stock in grams (3 pieces of 10.5 g).
-        const QVector<ReportLine> lines =
-            report_queries::report_lines(s, TransactionMode::Sale, QDateTime::currentDateTime().addDays(-1),
-                                  QDateTime::currentDateTime().addDays(1));
+        const QVector<ReportLine> lines = report_queries::report_lines(
+            s, TransactionMode::Sale, QDateTime::currentDateTime().addDays(-1),
+            QDateTime::currentDateTime().addDays(1));
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines.first().sale_id, sold.sale_id);
         QCOMPARE(lines.first().quantity, 2);
@@ -206,9 +218,9 @@ void TestShopViews::desk_works_on_views() {
 void TestShopViews::views_use_the_shared_indexes_data() {
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("index"); // a pattern of the index names that may serve
-    QTest::newRow("a day's sales") << QStringLiteral(
-        "SELECT id FROM VIEWS.sales WHERE shop_id = 1 AND transaction_type = 'SALE' AND date >= "
-        "'2025-01-02' AND date < '2025-01-03'")
+    QTest::newRow("a day's sales") << QStringLiteral("SELECT id FROM VIEWS.sales WHERE shop_id = 1 "
+                                                     "AND transaction_type = 'SALE' AND date >= "
+                                                     "'2025-01-02' AND date < '2025-01-03'")
                                    << QStringLiteral("ix_sales_shop_type_date");
     QTest::newRow("scan") << QStringLiteral("SELECT id FROM VIEWS.products WHERE barcode = 'P2'")
                           << QStringLiteral("ix_products_barcode");
@@ -219,12 +231,12 @@ void TestShopViews::views_use_the_shared_indexes_data() {
                           "s.date >= '2025-01-10' AND s.date < '2025-02-01'")
         << QStringLiteral("ix_sale_items_sale_lines");
     // On MariaDB the foreign key's own index, or the one of its pair with the shop.
-    QTest::newRow("a customer's page") << QStringLiteral(
-        "SELECT id FROM VIEWS.customer_transactions WHERE customer_id = 3")
-                                       << QStringLiteral("customer_id|ix_customer_transactions_customer_id_shop");
-    QTest::newRow("an operation key") << QStringLiteral(
-        "SELECT row_id FROM VIEWS.operation_keys WHERE op_key = 'k4'")
-                                      << QStringLiteral("ux_operation_keys_op_key");
+    QTest::newRow("a customer's page")
+        << QStringLiteral("SELECT id FROM VIEWS.customer_transactions WHERE customer_id = 3")
+        << QStringLiteral("customer_id|ix_customer_transactions_customer_id_shop");
+    QTest::newRow("an operation key")
+        << QStringLiteral("SELECT row_id FROM VIEWS.operation_keys WHERE op_key = 'k4'")
+        << QStringLiteral("ux_operation_keys_op_key");
 }
 
 void TestShopViews::views_use_the_shared_indexes() {
@@ -234,30 +246,31 @@ void TestShopViews::views_use_the_shared_indexes() {
     const QStringList nodes = nodes_for(false);
     IsolatedShops shops(nodes.first(), nodes);
     QVERIFY2(shops.error.isEmpty(), qPrintable(shops.error));
-    QCOMPARE(admin_value(shops, QStringLiteral("SELECT COUNT(*) FROM information_schema.VIEWS WHERE "
-                                               "TABLE_SCHEMA = ? AND (ALGORITHM <> 'MERGE' OR "
-                                               "IS_UPDATABLE <> 'YES' OR CHECK_OPTION = 'NONE')"),
+    QCOMPARE(admin_value(shops,
+                         QStringLiteral("SELECT COUNT(*) FROM information_schema.VIEWS WHERE "
+                                        "TABLE_SCHEMA = ? AND (ALGORITHM <> 'MERGE' OR "
+                                        "IS_UPDATABLE <> 'YES' OR CHECK_OPTION = 'NONE')"),
                          {shops.a.schema})
                  .toInt(),
              0);
     // Enough rows of both shops that the plans are the ones of a working shop.
-    for (const char* fill : {
-             "INSERT INTO SHARED.products (shop_id, barcode, name, stock_quantity, weight_gr) "
-             "SELECT 1 + seq % 2, CONCAT('P', seq), CONCAT('n', seq), 5, 1.0 FROM seq_1_to_2000",
-             "INSERT INTO SHARED.sales (shop_id, transaction_type, date, total_amount_tl) SELECT "
-             "1 + seq % 2, IF(seq % 3, 'SALE', 'PURCHASE'), '2025-01-01' + INTERVAL seq * 7 "
-             "MINUTE, 100 FROM seq_1_to_8000",
-             "INSERT INTO SHARED.sale_items (shop_id, sale_id, product_id, quantity, "
-             "snapshot_price_per_unit, profit_per_unit) SELECT 1 + seq % 2, seq, ((seq - 1) % "
-             "2000) + 1, 1, 100, 10 FROM seq_1_to_8000",
-             "INSERT INTO SHARED.customers (shop_id, full_name) SELECT 1 + seq % 2, CONCAT('c', "
-             "seq) FROM seq_1_to_1000",
-             "INSERT INTO SHARED.customer_transactions (shop_id, customer_id, transaction_type, "
-             "amount) SELECT 1 + seq % 2, ((seq - 1) % 1000) + 1, 'DEBT', 5 FROM seq_1_to_5000",
-             "INSERT INTO SHARED.operation_keys (shop_id, op_key, operation) SELECT 1 + seq % 2, "
-             "CONCAT('k', seq), 'SALE' FROM seq_1_to_2000",
-             "ANALYZE TABLE SHARED.products, SHARED.sales, SHARED.sale_items, SHARED.customers, "
-             "SHARED.customer_transactions, SHARED.operation_keys"}) {
+    for (const char* fill :
+         {"INSERT INTO SHARED.products (shop_id, barcode, name, stock_quantity, weight_gr) "
+          "SELECT 1 + seq % 2, CONCAT('P', seq), CONCAT('n', seq), 5, 1.0 FROM seq_1_to_2000",
+          "INSERT INTO SHARED.sales (shop_id, transaction_type, date, total_amount_tl) SELECT "
+          "1 + seq % 2, IF(seq % 3, 'SALE', 'PURCHASE'), '2025-01-01' + INTERVAL seq * 7 "
+          "MINUTE, 100 FROM seq_1_to_8000",
+          "INSERT INTO SHARED.sale_items (shop_id, sale_id, product_id, quantity, "
+          "snapshot_price_per_unit, profit_per_unit) SELECT 1 + seq % 2, seq, ((seq - 1) % "
+          "2000) + 1, 1, 100, 10 FROM seq_1_to_8000",
+          "INSERT INTO SHARED.customers (shop_id, full_name) SELECT 1 + seq % 2, CONCAT('c', "
+          "seq) FROM seq_1_to_1000",
+          "INSERT INTO SHARED.customer_transactions (shop_id, customer_id, transaction_type, "
+          "amount) SELECT 1 + seq % 2, ((seq - 1) % 1000) + 1, 'DEBT', 5 FROM seq_1_to_5000",
+          "INSERT INTO SHARED.operation_keys (shop_id, op_key, operation) SELECT 1 + seq % 2, "
+          "CONCAT('k', seq), 'SALE' FROM seq_1_to_2000",
+          "ANALYZE TABLE SHARED.products, SHARED.sales, SHARED.sale_items, SHARED.customers, "
+          "SHARED.customer_transactions, SHARED.operation_keys"}) {
         admin_value(shops, QString::fromLatin1(fill));
         if (QTest::currentTestFailed()) return;
     }
@@ -289,7 +302,8 @@ void TestShopViews::rerun_refreshes_views() {
     IsolatedShops shops(nodes.first(), nodes);
     QVERIFY2(shops.error.isEmpty(), qPrintable(shops.error));
     // A newer program's column and table in the shared schema.
-    admin_value(shops, QStringLiteral("ALTER TABLE SHARED.products ADD COLUMN iso_note VARCHAR(20)"));
+    admin_value(shops,
+                QStringLiteral("ALTER TABLE SHARED.products ADD COLUMN iso_note VARCHAR(20)"));
     admin_value(shops, QStringLiteral("CREATE TABLE SHARED.iso_journal (id INTEGER NOT NULL "
                                       "AUTO_INCREMENT, shop_id INTEGER NOT NULL, note "
                                       "VARCHAR(20), PRIMARY KEY (id)) ENGINE=InnoDB"));
@@ -301,8 +315,8 @@ void TestShopViews::rerun_refreshes_views() {
         QVERIFY2(shops.add_shop(QStringLiteral("Dükkân C"), shops.extra_shop(), &failure) > 0,
                  qPrintable(failure));
     } else {
-        QCOMPARE(shops.run_vendor({QStringLiteral("refresh-shops"), QStringLiteral("--db-admin-url"),
-                                   shops.admin_url_for_cli()},
+        QCOMPARE(shops.run_vendor({QStringLiteral("refresh-shops"),
+                                   QStringLiteral("--db-admin-url"), shops.admin_url_for_cli()},
                                   server.password() + QLatin1Char('\n'), &out, &err),
                  0);
         QVERIFY2(!err.contains(server.password()), qPrintable(err));
@@ -311,7 +325,8 @@ void TestShopViews::rerun_refreshes_views() {
     QVERIFY(testsupport::open_raw_connection(shops.url_of(shops.a), a_conn).isEmpty());
     {
         QSqlQuery q(QSqlDatabase::database(a_conn, false));
-        QVERIFY2(q.exec(QStringLiteral("SELECT iso_note FROM products")), qPrintable(q.lastError().text()));
+        QVERIFY2(q.exec(QStringLiteral("SELECT iso_note FROM products")),
+                 qPrintable(q.lastError().text()));
         QVERIFY2(q.exec(QStringLiteral("INSERT INTO iso_journal (shop_id, note) VALUES (%1, 'x')")
                             .arg(shops.a.id)),
                  qPrintable(q.lastError().text()));
@@ -323,8 +338,9 @@ void TestShopViews::rerun_refreshes_views() {
     }
     QSqlDatabase::database(a_conn, false).close();
     QSqlDatabase::removeDatabase(a_conn);
-    QCOMPARE(admin_value(shops, QStringLiteral("SELECT COUNT(*) FROM SHARED.iso_journal WHERE shop_id = ?"),
-                         {shops.a.id})
+    QCOMPARE(admin_value(
+                 shops, QStringLiteral("SELECT COUNT(*) FROM SHARED.iso_journal WHERE shop_id = ?"),
+                 {shops.a.id})
                  .toInt(),
              1);
 }
@@ -350,7 +366,8 @@ void TestShopViews::add_shop_refuses() {
     IsolatedShops::Shop c = shops.extra_shop();
     QString admin_url = shops.admin_url_for_cli();
     if (change == QLatin1String("admin-password"))
-        admin_url.replace(QLatin1Char('@'), QLatin1Char(':') + server.password() + QLatin1Char('@'));
+        admin_url.replace(QLatin1Char('@'),
+                          QLatin1Char(':') + server.password() + QLatin1Char('@'));
     if (change == QLatin1String("admin-account")) c.user = server.userName();
     if (change == QLatin1String("a-account")) c.user = shops.a.user;
     if (change == QLatin1String("a-schema")) c.schema = shops.a.schema;
@@ -373,12 +390,15 @@ void TestShopViews::add_shop_refuses() {
     QVERIFY(testsupport::open_raw_connection(shops.url_of(shops.a), a_conn).isEmpty());
     {
         QSqlQuery q(QSqlDatabase::database(a_conn, false));
-        QVERIFY2(q.exec(QStringLiteral("SELECT COUNT(*) FROM customers")), qPrintable(q.lastError().text()));
+        QVERIFY2(q.exec(QStringLiteral("SELECT COUNT(*) FROM customers")),
+                 qPrintable(q.lastError().text()));
     }
     QSqlDatabase::database(a_conn, false).close();
     QSqlDatabase::removeDatabase(a_conn);
     QVERIFY(admin_value(shops, QStringLiteral("SELECT COUNT(*) FROM SHARED.products")).isValid());
-    QCOMPARE(admin_value(shops, QStringLiteral("SELECT COUNT(*) FROM SHARED.isolated_shops")).toInt(), 2);
+    QCOMPARE(
+        admin_value(shops, QStringLiteral("SELECT COUNT(*) FROM SHARED.isolated_shops")).toInt(),
+        2);
 }
 
 QTEST_GUILESS_MAIN(TestShopViews)

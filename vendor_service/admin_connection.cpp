@@ -41,8 +41,8 @@ QString AdminConnection::check_url(const QString& url) {
     if (parsed.kind != DbUrl::Kind::Mysql) return QStringLiteral("the admin URL must be mysql://");
     if (parsed.user.isEmpty()) return QStringLiteral("the admin URL names no user");
     const QString head = split(url).head;
-    const QString userinfo = head.mid(head.indexOf(QLatin1String("://")) + 3)
-                                 .section(QLatin1Char('@'), 0, -2);
+    const QString userinfo =
+        head.mid(head.indexOf(QLatin1String("://")) + 3).section(QLatin1Char('@'), 0, -2);
     if (!parsed.password.isEmpty() || userinfo.contains(QLatin1Char(':')))
         return QStringLiteral("the admin URL must not hold a password; give it on standard input");
     if (!parsed.database.isEmpty() && !shop_provisioning::valid_identifier(parsed.database))

@@ -1,8 +1,8 @@
 #include "shop_provisioning.h"
 
 #include <QCryptographicHash>
-#include <QRegularExpression>
 #include <QHash>
+#include <QRegularExpression>
 
 namespace shop_provisioning {
 
@@ -55,8 +55,7 @@ QStringList views_of(Session& s, const QString& schema) {
 
 // The foreign keys of a shared table that point at a table with shops: column, table,
 // referenced column.
-QVector<QStringList> shop_references(Session& s, const QString& data_schema,
-                                     const QString& table) {
+QVector<QStringList> shop_references(Session& s, const QString& data_schema, const QString& table) {
     QSqlQuery q = s.exec(QStringLiteral("SELECT COLUMN_NAME, REFERENCED_TABLE_NAME, "
                                         "REFERENCED_COLUMN_NAME FROM "
                                         "information_schema.KEY_COLUMN_USAGE WHERE "
@@ -84,14 +83,15 @@ QVector<QStringList> shop_references(Session& s, const QString& data_schema,
 
 bool has_index_starting(Session& s, const QString& data_schema, const QString& table,
                         const QString& first, const QString& second, bool unique) {
-    return s.exec(QStringLiteral("SELECT 1 FROM information_schema.STATISTICS a JOIN "
-                                 "information_schema.STATISTICS b ON b.TABLE_SCHEMA = "
-                                 "a.TABLE_SCHEMA AND b.TABLE_NAME = a.TABLE_NAME AND "
-                                 "b.INDEX_NAME = a.INDEX_NAME AND b.SEQ_IN_INDEX = 2 WHERE "
-                                 "a.TABLE_SCHEMA = ? AND a.TABLE_NAME = ? AND a.SEQ_IN_INDEX = 1 "
-                                 "AND a.COLUMN_NAME = ? AND b.COLUMN_NAME = ? AND "
-                                 "(a.NON_UNIQUE = 0 OR ? = 0)"),
-                  {data_schema, table, first, second, unique ? 1 : 0})
+    return s
+        .exec(QStringLiteral("SELECT 1 FROM information_schema.STATISTICS a JOIN "
+                             "information_schema.STATISTICS b ON b.TABLE_SCHEMA = "
+                             "a.TABLE_SCHEMA AND b.TABLE_NAME = a.TABLE_NAME AND "
+                             "b.INDEX_NAME = a.INDEX_NAME AND b.SEQ_IN_INDEX = 2 WHERE "
+                             "a.TABLE_SCHEMA = ? AND a.TABLE_NAME = ? AND a.SEQ_IN_INDEX = 1 "
+                             "AND a.COLUMN_NAME = ? AND b.COLUMN_NAME = ? AND "
+                             "(a.NON_UNIQUE = 0 OR ? = 0)"),
+              {data_schema, table, first, second, unique ? 1 : 0})
         .next();
 }
 
@@ -185,8 +185,7 @@ bool valid_host(const QString& host) {
 }
 
 QString native_password_hash(const QString& password) {
-    const QByteArray once =
-        QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1);
+    const QByteArray once = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1);
     return QLatin1Char('*') +
            QString::fromLatin1(QCryptographicHash::hash(once, QCryptographicHash::Sha1).toHex())
                .toUpper();

@@ -53,8 +53,7 @@ QStringList refresh_all(Session& admin, const QString& data_schema);
 // table names no shop at all (it then gets no view). That a row's foreign keys name rows of
 // its own shop is checked by a second foreign key over (reference, shop_id) on the shared
 // table (`fk_<table>_<column>_shop`), which provision() and refresh_all() add.
-QString shop_filter(Session& admin, const QString& data_schema, const QString& table,
-                    int shop_id);
+QString shop_filter(Session& admin, const QString& data_schema, const QString& table, int shop_id);
 
 // The statements the program runs on a table, as a GRANT list ("SELECT, INSERT").
 QString privileges_of(const QString& table);

@@ -84,12 +84,11 @@ int usable_handles() {
 
 // A shop account's password nobody types: 24 characters of letters and digits.
 QString generated_password() {
-    static const char ALPHABET[] =
-        "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    static const char ALPHABET[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
     QString out;
     for (int i = 0; i < 24; ++i)
-        out += QLatin1Char(
-            ALPHABET[QRandomGenerator::system()->bounded(int(sizeof(ALPHABET) - 1))]);
+        out +=
+            QLatin1Char(ALPHABET[QRandomGenerator::system()->bounded(int(sizeof(ALPHABET) - 1))]);
     return out;
 }
 
@@ -166,11 +165,11 @@ int VendorCli::run(const QStringList& arguments) {
     if (words.isEmpty()) return usage_error(QStringLiteral("no command given"));
     const QString command = words.takeFirst();
     if (command == QLatin1String("add-shop")) {
-        if (!parse_options(words, {QStringLiteral("name"), QStringLiteral("db-host"),
-                                   QStringLiteral("db-port"), QStringLiteral("db-user"),
-                                   QStringLiteral("db-name"), QStringLiteral("prefix"),
-                                   QStringLiteral("db-admin-url"),
-                                   QStringLiteral("db-account-host")}))
+        if (!parse_options(words,
+                           {QStringLiteral("name"), QStringLiteral("db-host"),
+                            QStringLiteral("db-port"), QStringLiteral("db-user"),
+                            QStringLiteral("db-name"), QStringLiteral("prefix"),
+                            QStringLiteral("db-admin-url"), QStringLiteral("db-account-host")}))
             return 2;
         return add_shop();
     }

@@ -14,9 +14,10 @@ QSet<QString> views(Session& s) {
 
 bool is_view(Session& s, const QString& name) {
     if (!s.is_mysql()) return false;
-    return s.exec(QStringLiteral("SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
-                                 "DATABASE() AND TABLE_NAME = ? AND TABLE_TYPE = 'VIEW'"),
-                  {name})
+    return s
+        .exec(QStringLiteral("SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                             "DATABASE() AND TABLE_NAME = ? AND TABLE_TYPE = 'VIEW'"),
+              {name})
         .next();
 }
 
