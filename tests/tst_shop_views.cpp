@@ -91,6 +91,7 @@ private slots:
     void rerun_refreshes_views();
     void add_shop_refuses_data();
     void add_shop_refuses();
+    void start_up_on_stale_views();
 };
 
 void TestShopViews::desk_works_on_views_data() {
@@ -343,6 +344,29 @@ void TestShopViews::rerun_refreshes_views() {
                  {shops.a.id})
                  .toInt(),
              1);
+
+    // Once more changes nothing: the same views, the same grants.
+    const auto state = [&] {
+        QStringList out;
+        QSqlQuery q(shops.admin());
+        q.exec(QStringLiteral("SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS "
+                              "WHERE TABLE_SCHEMA = '%1' ORDER BY TABLE_NAME")
+                   .arg(shops.a.schema));
+        while (q.next())
+            out << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
+        q.exec(QStringLiteral("SHOW GRANTS FOR '%1'@'127.0.0.1'").arg(shops.a.user));
+        while (q.next())
+            out << q.value(0).toString();
+        out.sort();
+        return out;
+    };
+    const QStringList before = state();
+    QVERIFY(!before.isEmpty());
+    QCOMPARE(shops.run_vendor({QStringLiteral("refresh-shops"), QStringLiteral("--db-admin-url"),
+                               shops.admin_url_for_cli()},
+                              server.password() + QLatin1Char('\n'), &out, &err),
+             0);
+    QCOMPARE(state(), before);
 }
 
 void TestShopViews::add_shop_refuses_data() {
@@ -399,6 +423,49 @@ void TestShopViews::add_shop_refuses() {
     QCOMPARE(
         admin_value(shops, QStringLiteral("SELECT COUNT(*) FROM SHARED.isolated_shops")).toInt(),
         2);
+}
+
+// The program of a newer version logs in on views made before it: the start-up neither fails
+// nor tries to alter the view, it names the missing column; the next refresh brings it.
+void TestShopViews::start_up_on_stale_views() {
+    VELMORA_REQUIRE_MYSQL();
+    const QStringList nodes = nodes_for(false);
+    IsolatedShops shops(nodes.first(), nodes);
+    QVERIFY2(shops.error.isEmpty(), qPrintable(shops.error));
+    // A's view as an older provisioning made it, before operation_keys had its digest.
+    admin_value(shops, QStringLiteral("CREATE OR REPLACE ALGORITHM=MERGE VIEW `%1`.operation_keys "
+                                      "AS SELECT id, shop_id, op_key, operation, row_id, note, "
+                                      "created_at FROM SHARED.operation_keys WHERE shop_id = %2 "
+                                      "WITH CASCADED CHECK OPTION")
+                           .arg(shops.a.schema)
+                           .arg(shops.a.id));
+    QVERIFY(!QTest::currentTestFailed());
+    QString start_up;
+    {
+        testsupport::StdoutCapture capture;
+        const QString failure = open_as(shops.url_of(shops.a), shops.a.id);
+        start_up = testsupport::program_output(capture);
+        close_session();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+    QVERIFY2(start_up.contains(QLatin1String("View operation_keys lacks column digest")),
+             qPrintable(start_up));
+
+    const QUrl server(nodes.first());
+    QString out;
+    QString err;
+    QCOMPARE(shops.run_vendor({QStringLiteral("refresh-shops"), QStringLiteral("--db-admin-url"),
+                               shops.admin_url_for_cli()},
+                              server.password() + QLatin1Char('\n'), &out, &err),
+             0);
+    {
+        testsupport::StdoutCapture capture;
+        const QString failure = open_as(shops.url_of(shops.a), shops.a.id);
+        start_up = testsupport::program_output(capture);
+        close_session();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+    QVERIFY2(!start_up.contains(QLatin1String("lacks column")), qPrintable(start_up));
 }
 
 QTEST_GUILESS_MAIN(TestShopViews)
