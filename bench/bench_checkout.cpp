@@ -2,6 +2,9 @@
 // layer (sale row, items, locked stock changes, commit), as the median of repeated runs. The
 // baseline of the same run is the same statements as bare prepared SQL in one transaction.
 // On the cluster (node 1 of three) the figure is also set beside the single server's.
+// checkout_50_lines_mariadb_views_ms: the same on a shop isolated by the server (its own
+// account on its schema of views, made by the stand-in's add-shop with the --mysql account as
+// admin), set beside the plain account on tables of the same run.
 
 #include "bench_registry.h"
 #include "bench_support.h"
@@ -11,6 +14,8 @@
 #include "database/queries.h"
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -175,6 +180,77 @@ const BenchRegistration galera_case("checkout_50_lines_galera_ms", [](BenchConte
     if (single_server_ms > 0)
         ctx.report(QStringLiteral("checkout_50_lines_galera_vs_mariadb_ratio"),
                    galera / single_server_ms, QStringLiteral("x"));
+});
+
+// The stand-in's add-shop for an isolated shop 1 on the server, the admin password on
+// standard input; the shop's URL, or empty.
+QString isolated_shop_url(BenchContext& ctx, const QString& tag, const QString& password) {
+    const QUrl admin(ctx.mysql_url);
+    QProcess p;
+    p.start(QCoreApplication::applicationDirPath() +
+                QStringLiteral("/../vendor_service/velmora-vendor"),
+            {QStringLiteral("--data"), ctx.work_dir + QStringLiteral("/bench_views_vendor.db"),
+             QStringLiteral("add-shop"), QStringLiteral("--name"), QStringLiteral("Bench"),
+             QStringLiteral("--db-host"), admin.host(), QStringLiteral("--db-port"),
+             QString::number(admin.port(3306)), QStringLiteral("--db-user"), tag,
+             QStringLiteral("--db-name"), tag + QStringLiteral("_shop"),
+             QStringLiteral("--db-admin-url"),
+             QStringLiteral("mysql://%1@%2:%3/%4_data")
+                 .arg(admin.userName(QUrl::FullyEncoded), admin.host())
+                 .arg(admin.port(3306))
+                 .arg(tag),
+             QStringLiteral("--db-account-host"), QStringLiteral("127.0.0.1")});
+    p.write((admin.password(QUrl::FullyDecoded) + QLatin1Char('\n') + password + QLatin1Char('\n'))
+                .toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(120000);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 ||
+        p.readAllStandardOutput().trimmed() != "1") {
+        std::fprintf(stderr, "bench_checkout: add-shop failed: %s\n",
+                     p.readAllStandardError().constData());
+        return {};
+    }
+    return QStringLiteral("mysql://%1:%2@%3:%4/%1_shop")
+        .arg(tag, password, admin.host())
+        .arg(admin.port(3306));
+}
+
+void drop_isolated_shop(BenchContext& ctx, const QString& tag) {
+    const QString conn = QStringLiteral("bench_checkout_views_admin");
+    {
+        const QUrl u(ctx.mysql_url);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), conn);
+        db.setHostName(u.host());
+        db.setPort(u.port(3306));
+        db.setUserName(u.userName(QUrl::FullyDecoded));
+        db.setPassword(u.password(QUrl::FullyDecoded));
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'").arg(tag));
+            q.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1_shop`").arg(tag));
+            q.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1_data`").arg(tag));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+}
+
+const BenchRegistration views_case("checkout_50_lines_mariadb_views_ms", [](BenchContext& ctx) {
+    if (ctx.mysql_url.isEmpty()) return;
+    const QString tag = QStringLiteral("vbv%1").arg(QCoreApplication::applicationPid());
+    QString password;
+    for (int i = 0; i < 20; ++i)
+        password += QLatin1Char('a' + char(QRandomGenerator::system()->bounded(26)));
+    const QString url = isolated_shop_url(ctx, tag, password);
+    if (!url.isEmpty()) {
+        const double views =
+            run_case(ctx, QStringLiteral("checkout_50_lines_mariadb_views_ms"), url, true);
+        if (single_server_ms > 0)
+            ctx.report(QStringLiteral("checkout_50_lines_views_vs_tables_ratio"),
+                       views / single_server_ms, QStringLiteral("x"));
+    }
+    if (db_manager.is_open()) db_manager.get_session().close();
+    drop_isolated_shop(ctx, tag);
 });
 
 } // namespace

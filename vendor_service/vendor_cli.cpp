@@ -1,13 +1,16 @@
 #include "vendor_cli.h"
 
+#include "admin_connection.h"
 #include "login_names.h"
 #include "password_hasher.h"
 #include "serve_options.h"
+#include "shop_provisioning.h"
 #include "vendor_server.h"
 #include "vendor_store.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -24,6 +27,11 @@ const char* const USAGE =
     "  velmora-vendor --data FILE add-shop --name NAME --db-host H[:P][,H2[:P2]...]\n"
     "                 --db-port P --db-user U\n"
     "                 --db-name N [--prefix P]        (database password on standard input)\n"
+    "                 [--db-admin-url mysql://ADMIN@H:P/SHARED [--db-account-host H]]\n"
+    "                     (then: the admin's password, then the shop account's password or\n"
+    "                      an empty line for a generated one, on standard input)\n"
+    "  velmora-vendor --data FILE refresh-shops --db-admin-url mysql://ADMIN@H:P/SHARED\n"
+    "                 (the admin's password on standard input)\n"
     "  velmora-vendor --data FILE add-user --shop ID --username NAME --full-name TEXT\n"
     "                 --role admin|manager|staff      (password on standard input)\n"
     "  velmora-vendor --data FILE serve [--listen 127.0.0.1] [--port 7000] [--seed N]\n"
@@ -73,6 +81,38 @@ int usable_handles() {
     if (limit.rlim_cur <= RESERVED * 2) return int(std::max<rlim_t>(limit.rlim_cur / 2, 1));
     return int(std::min<rlim_t>(limit.rlim_cur - RESERVED, 1000000));
 }
+
+// A shop account's password nobody types: 24 characters of letters and digits.
+QString generated_password() {
+    static const char ALPHABET[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    QString out;
+    for (int i = 0; i < 24; ++i)
+        out +=
+            QLatin1Char(ALPHABET[QRandomGenerator::system()->bounded(int(sizeof(ALPHABET) - 1))]);
+    return out;
+}
+
+// Sends what is written to standard output to standard error while alive.
+class StdoutToStderr {
+public:
+    StdoutToStderr() {
+        std::fflush(stdout);
+        saved_ = ::dup(STDOUT_FILENO);
+        ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    }
+    ~StdoutToStderr() {
+        std::fflush(stdout);
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDOUT_FILENO);
+            ::close(saved_);
+        }
+    }
+    StdoutToStderr(const StdoutToStderr&) = delete;
+    StdoutToStderr& operator=(const StdoutToStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
 
 bool to_int(const QString& text, qint64 low, qint64 high, qint64* out) {
     bool ok = false;
@@ -125,11 +165,17 @@ int VendorCli::run(const QStringList& arguments) {
     if (words.isEmpty()) return usage_error(QStringLiteral("no command given"));
     const QString command = words.takeFirst();
     if (command == QLatin1String("add-shop")) {
-        if (!parse_options(words, {QStringLiteral("name"), QStringLiteral("db-host"),
-                                   QStringLiteral("db-port"), QStringLiteral("db-user"),
-                                   QStringLiteral("db-name"), QStringLiteral("prefix")}))
+        if (!parse_options(words,
+                           {QStringLiteral("name"), QStringLiteral("db-host"),
+                            QStringLiteral("db-port"), QStringLiteral("db-user"),
+                            QStringLiteral("db-name"), QStringLiteral("prefix"),
+                            QStringLiteral("db-admin-url"), QStringLiteral("db-account-host")}))
             return 2;
         return add_shop();
+    }
+    if (command == QLatin1String("refresh-shops")) {
+        if (!parse_options(words, {QStringLiteral("db-admin-url")})) return 2;
+        return refresh_shops();
     }
     if (command == QLatin1String("add-user")) {
         if (!parse_options(words, {QStringLiteral("shop"), QStringLiteral("username"),
@@ -234,10 +280,73 @@ int VendorCli::add_shop() {
     if (store.shop_by_prefix(shop.prefix))
         return failure(QStringLiteral("prefix \"%1\" is taken by another shop; use --prefix")
                            .arg(shop.prefix));
+    if (options_.contains(QStringLiteral("db-admin-url"))) return add_isolated_shop(store, shop);
     shop.db_password = read_secret("Database password: ");
     const int id = store.add_shop(shop);
     if (id < 0) return failure(store.last_error());
     print_line(stdout, QString::number(id));
+    return 0;
+}
+
+int VendorCli::add_isolated_shop(VendorStore& store, ShopRecord shop) {
+    const QString admin_url = option(QStringLiteral("db-admin-url"));
+    const QString wrong = AdminConnection::check_url(admin_url);
+    if (!wrong.isEmpty()) return usage_error(QStringLiteral("--db-admin-url: ") + wrong);
+    shop_provisioning::ShopAccount account;
+    account.schema = shop.db_name;
+    account.user = shop.db_user;
+    if (options_.contains(QStringLiteral("db-account-host")))
+        account.host = option(QStringLiteral("db-account-host"));
+    if (!shop_provisioning::valid_identifier(account.schema) ||
+        !shop_provisioning::valid_identifier(account.user))
+        return usage_error(QStringLiteral("--db-name and --db-user must be 1-64 of letters, "
+                                          "digits and \"_\""));
+    if (!shop_provisioning::valid_host(account.host))
+        return usage_error(QStringLiteral("--db-account-host must be a host name, address or "
+                                          "pattern"));
+    const QString admin_password = read_secret("Database admin password: ");
+    QString password = read_secret("Shop database password (empty: generated): ");
+    if (password.isEmpty()) password = generated_password();
+    shop.db_password = password;
+
+    AdminConnection admin(admin_url, admin_password);
+    const int id = store.add_shop(shop);
+    if (id < 0) return failure(store.last_error());
+    account.shop_id = id;
+    try {
+        // The data layer's lines are diagnostics; standard output carries only the id.
+        const StdoutToStderr diagnostics;
+        Session& s = admin.open_shared_tables();
+        shop_provisioning::provision(s, admin.shared_schema(), account, password);
+        const QStringList refreshed = shop_provisioning::refresh_all(s, admin.shared_schema());
+        print_line(stderr, QStringLiteral("velmora-vendor: shop %1 works in %2 as %3@%4; views "
+                                          "refreshed in %5")
+                               .arg(id)
+                               .arg(account.schema, account.user, account.host,
+                                    refreshed.join(QStringLiteral(", "))));
+    } catch (const DatabaseError& e) {
+        store.delete_shop(id);
+        return failure(QStringLiteral("shop not added: ") + e.text());
+    }
+    print_line(stdout, QString::number(id));
+    return 0;
+}
+
+int VendorCli::refresh_shops() {
+    if (!require({QStringLiteral("db-admin-url")})) return 2;
+    const QString admin_url = option(QStringLiteral("db-admin-url"));
+    const QString wrong = AdminConnection::check_url(admin_url);
+    if (!wrong.isEmpty()) return usage_error(QStringLiteral("--db-admin-url: ") + wrong);
+    AdminConnection admin(admin_url, read_secret("Database admin password: "));
+    try {
+        const StdoutToStderr diagnostics;
+        Session& s = admin.open_shared_tables();
+        const QStringList refreshed = shop_provisioning::refresh_all(s, admin.shared_schema());
+        print_line(stderr, QStringLiteral("velmora-vendor: views refreshed in %1")
+                               .arg(refreshed.join(QStringLiteral(", "))));
+    } catch (const DatabaseError& e) {
+        return failure(QStringLiteral("views not refreshed: ") + e.text());
+    }
     return 0;
 }
 

@@ -236,6 +236,17 @@ bool VendorStore::delete_user(int id) {
     return q.numRowsAffected() == 1;
 }
 
+bool VendorStore::delete_shop(int id) {
+    QSqlQuery q(QSqlDatabase::database(connection_));
+    q.prepare(QStringLiteral("DELETE FROM shops WHERE id = ?"));
+    q.addBindValue(id);
+    if (!q.exec()) {
+        last_error_ = q.lastError().text();
+        return false;
+    }
+    return q.numRowsAffected() == 1;
+}
+
 bool VendorStore::update_role(int id, const QString& role) {
     QSqlQuery q(QSqlDatabase::database(connection_));
     q.prepare(QStringLiteral("UPDATE users SET role = ? WHERE id = ?"));

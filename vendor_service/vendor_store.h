@@ -31,6 +31,8 @@ public:
     QList<UserRecord> users_of_shop(int shop_id);
 
     bool delete_user(int id);
+    // Takes back a shop that could not be set up (its accounts go with it).
+    bool delete_shop(int id);
     bool update_role(int id, const QString& role);
 
     QString last_error() const { return last_error_; }

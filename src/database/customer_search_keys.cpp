@@ -1,5 +1,6 @@
 #include "database/customer_search_keys.h"
 
+#include "database/schema_views.h"
 #include "models/console.h"
 #include "models/schema.h"
 #include "models/turkish_fold.h"
@@ -127,6 +128,13 @@ QString outdated_condition(bool mysql) {
 
 void create_and_refresh(Session& s) {
     const bool mysql = s.is_mysql();
+    if (schema_views::is_view(s, QLatin1String(TABLE))) {
+        // The tables and the triggers are the admin's, on the shared tables behind the views.
+        Transaction t(s);
+        refresh(s);
+        t.commit();
+        return;
+    }
     s.exec(create_sql(mysql));
     s.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_shop_key ON %1 (shop_id, search_key)")
                .arg(QLatin1String(TABLE)));
@@ -182,7 +190,11 @@ bool changes_are_listed(Session& s) {
             : s.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' "
                                     "AND tbl_name = 'customers' AND name IN (?, ?, ?)"),
                      names);
-    return q.next() && q.value(0).toInt() == names.size();
+    if (q.next() && q.value(0).toInt() == names.size()) return true;
+    // A shop on views cannot see the triggers on the shared table behind `customers`; the
+    // provisioning makes no views without them.
+    q = QSqlQuery();
+    return schema_views::is_view(s, QStringLiteral("customers"));
 }
 
 void write(Session& s, qint64 customer_id, int shop_id, const QString& full_name) {

@@ -22,7 +22,8 @@ inline constexpr const char PENDING_TABLE[] = "customer_search_pending";
 
 // Creates both tables and the triggers when missing (a refused trigger is reported on the
 // console and left out), makes the keys of customers that lack a current one and drops keys
-// of customers that are gone. Run by the table creation at start-up.
+// of customers that are gone. Run by the table creation at start-up. On a shop's views only
+// the keys are made: the tables and triggers behind them are the database admin's.
 void create_and_refresh(Session& s);
 
 // Makes the keys afresh where missing, outdated or listed as pending (inside the caller's
@@ -30,7 +31,8 @@ void create_and_refresh(Session& s);
 void refresh(Session& s);
 
 // True when the three triggers are in place, so that every customer without a current key is
-// listed in PENDING_TABLE.
+// listed in PENDING_TABLE; also when `customers` is a shop's view, whose shared table the
+// provisioning gives the triggers.
 bool changes_are_listed(Session& s);
 
 // SQL that is true for a joined key row `k` that is missing or not made from customer `c`'s

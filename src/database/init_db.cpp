@@ -1,6 +1,7 @@
 #include "database/init_db.h"
 
 #include "database/customer_search_keys.h"
+#include "database/schema_views.h"
 #include "models/console.h"
 #include "models/schema.h"
 
@@ -79,7 +80,18 @@ void init_db() {
     if (!db_manager.is_open()) db_manager.init_db();
     Session& s = db_manager.get_session();
     const Dialect dialect = s.is_mysql() ? Dialect::Mysql : Dialect::Sqlite;
+    const QSet<QString> views = schema_views::views(s);
     for (const TableDefinition& t : tables(dialect)) {
+        if (views.contains(t.name)) {
+            // The admin's table behind the view is made and upgraded by the provisioning; a
+            // column it lacks still shows here, since the statements that need it will fail.
+            for (const QString& column : t.added_columns)
+                if (!column_exists(s, t.name, column))
+                    console_print(QStringLiteral("View %1 lacks column %2: the shop's views "
+                                                 "need refreshing by the database admin.")
+                                      .arg(t.name, column));
+            continue;
+        }
         // An existing table keeps its columns and indexes; only the queries' own indexes,
         // which change no column, and the columns added since are added to it, and the
         // indexes that others now cover go.
@@ -103,6 +115,7 @@ void init_db() {
     if (dialect == Dialect::Mysql) {
         // Otherwise an existing table keeps its columns and indexes exactly as they are.
         for (const QString& table : tables_to_convert(s)) {
+            if (views.contains(table)) continue; // a view's columns are its table's
             console_print(QStringLiteral("Converting %1 to %2...")
                               .arg(table, QLatin1String(MYSQL_COLLATION)));
             s.exec(convert_collation_sql(table));

@@ -10,7 +10,8 @@ namespace schema {
 // the nullable columns added since it was made, on MySQL text columns that compare with
 // padding are converted to the no-pad binary collation, and every table gets the queries'
 // indexes and loses the indexes of earlier versions that others cover (on MySQL only those
-// that no foreign key needs). Throws DatabaseError when the database
-// cannot be reached.
+// that no foreign key needs). A table that is a view (a shop working on the views of shared
+// tables) is left alone: neither created nor altered, and a column it lacks is only printed.
+// Throws DatabaseError when the database cannot be reached.
 void init_db();
 } // namespace schema
