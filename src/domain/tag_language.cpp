@@ -86,7 +86,9 @@ TagPlacement placement(const TagContent& content, const TagSize& size) {
     // A font of this height is about 55 % as wide as it is high.
     p.name_chars = std::max(1, (width - 2 * p.margin) * 100 / (p.text_height * 55));
     const int modules = code128_modules(content.barcode);
-    p.module = std::clamp((width - 2 * p.margin) / std::max(1, modules), 1, 4);
+    // Room for the quiet zones (10 modules each side) comes before wider bars.
+    p.module = std::clamp(width / std::max(1, modules + 20), 1, 4);
+    p.symbol_x = std::max(0, (width - p.module * modules) / 2);
     return p;
 }
 
@@ -109,7 +111,7 @@ QByteArray zpl(const TagContent& content, const TagSize& size) {
            "^FS\n";
     out += "^FO" + QByteArray::number(p.margin) + ',' + QByteArray::number(p.detail_y) + "^A0N," +
            h + ',' + w + "^FH_^FD" + zpl_field(detail_line(content)) + "^FS\n";
-    out += "^FO" + QByteArray::number(p.margin) + ',' + QByteArray::number(p.symbol_y) + "^BY" +
+    out += "^FO" + QByteArray::number(p.symbol_x) + ',' + QByteArray::number(p.symbol_y) + "^BY" +
            QByteArray::number(p.module) + "^BCN," + QByteArray::number(p.symbol_height) +
            ",N,N,N^FH_^FD" + zpl_field(content.barcode) + "^FS\n";
     out += "^PQ1\n^XZ\n";
@@ -132,7 +134,7 @@ QByteArray tspl(const TagContent& content, const TagSize& size) {
            tspl_string(first_characters(content.name, p.name_chars)) + "\r\n";
     out += "TEXT " + QByteArray::number(p.margin) + ',' + QByteArray::number(p.detail_y) +
            ",\"1\",0," + s + ',' + s + ',' + tspl_string(detail_line(content)) + "\r\n";
-    out += "BARCODE " + QByteArray::number(p.margin) + ',' + QByteArray::number(p.symbol_y) +
+    out += "BARCODE " + QByteArray::number(p.symbol_x) + ',' + QByteArray::number(p.symbol_y) +
            ",\"128\"," + QByteArray::number(p.symbol_height) + ",0,0," +
            QByteArray::number(p.module) + ',' + QByteArray::number(p.module) + ',' +
            tspl_string(content.barcode) + "\r\n";

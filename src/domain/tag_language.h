@@ -43,6 +43,7 @@ struct TagPlacement {
     int detail_y = 0;
     int text_height = 0;
     int name_chars = 0; // characters of the name that fit one line
+    int symbol_x = 0; // centred: the widest quiet zones a scanner can get on the flag
     int symbol_y = 0;
     int symbol_height = 0;
     int module = 1;

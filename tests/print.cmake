@@ -1,0 +1,5 @@
+# The shop's printers: ESC/POS receipts, ZPL/TSPL tags, the raw sender, the printer settings.
+velmora_add_test(NAME tst_escpos_receipt SOURCES tst_escpos_receipt.cpp tst_print_support.h
+  LAYER domain)
+velmora_add_test(NAME tst_tag_language SOURCES tst_tag_language.cpp tst_print_support.h
+  LAYER domain)
