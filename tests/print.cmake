@@ -3,3 +3,5 @@ velmora_add_test(NAME tst_escpos_receipt SOURCES tst_escpos_receipt.cpp tst_prin
   LAYER domain)
 velmora_add_test(NAME tst_tag_language SOURCES tst_tag_language.cpp tst_print_support.h
   LAYER domain)
+velmora_add_test(NAME tst_raw_printer SOURCES tst_raw_printer.cpp tst_print_support.h
+  LAYER services)

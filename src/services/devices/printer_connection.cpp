@@ -31,7 +31,8 @@ std::optional<PrinterConnection> PrinterConnection::parse(const QString& text, Q
             host = rest.left(colon);
         }
         if (bracketed && host.endsWith(QLatin1Char(']'))) host = host.mid(1, host.size() - 2);
-        if (host.isEmpty() || host.contains(QLatin1Char('/')) || host.contains(QLatin1Char(' ')))
+        if (host.isEmpty() || host.contains(QLatin1Char('/')) || host.contains(QLatin1Char(' ')) ||
+            (!bracketed && host.contains(QLatin1Char(':'))))
             return refuse(error, QStringLiteral("Geçersiz yazıcı adresi: %1").arg(t));
         c.kind = Kind::Tcp;
         c.host = host;
