@@ -9,3 +9,5 @@ velmora_add_test(NAME tst_device_printing SOURCES tst_device_printing.cpp tst_pr
   tst_pos_fixture.h tst_stock_fixture.h
   LIBS Qt6::PrintSupport
   LABELS mariadb)
+velmora_add_test(NAME tst_printer_settings_panel SOURCES tst_printer_settings_panel.cpp
+  tst_print_support.h)
