@@ -76,11 +76,14 @@ void TstTagLanguage::zpl_tag_decodes_to_its_code() {
     const QString png = printtest::render_zpl(bytes, dir.path(), width_mm, height_mm, dpi, &error);
     QVERIFY2(!png.isEmpty(), qPrintable(error));
     QCOMPARE(printtest::zbar(png), QStringList{code});
-    if (qEnvironmentVariableIsSet("VELMORA_KEEP_TAGS"))
-        QFile::copy(png, QDir(qEnvironmentVariable("VELMORA_KEEP_TAGS"))
-                             .filePath(QString::fromLatin1(QTest::currentDataTag())
-                                           .replace(' ', '_') +
-                                       QStringLiteral(".png")));
+    if (qEnvironmentVariableIsSet("VELMORA_KEEP_TAGS")) {
+        const QString kept = QDir(qEnvironmentVariable("VELMORA_KEEP_TAGS"))
+                                 .filePath(QString::fromLatin1(QTest::currentDataTag())
+                                               .replace(' ', '_') +
+                                           QStringLiteral(".png"));
+        QFile::remove(kept);
+        QFile::copy(png, kept);
+    }
 }
 
 void TstTagLanguage::zpl_field_data_is_escaped() {
