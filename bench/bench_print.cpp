@@ -40,8 +40,8 @@ BenchRegistration escpos_receipt(QStringLiteral("escpos_receipt_bytes_ms"), [](B
     escpos::ReceiptOptions options;
     options.drawer_kick = true;
     qsizetype size = 0;
-    const double bytes = bench_support::median_ms(
-        [&] { size += escpos::receipt_bytes(r, options).size(); }, 200);
+    const double bytes =
+        bench_support::median_ms([&] { size += escpos::receipt_bytes(r, options).size(); }, 200);
     const double rows = bench_support::median_ms(
         [&] { size += receipt_layout::rows(r, receipt_layout::Paper::Roll80).size(); }, 200);
     ctx.report_ms_against(QStringLiteral("escpos_receipt_bytes"), bytes,
@@ -56,8 +56,8 @@ BenchRegistration tag_zpl(QStringLiteral("tag_zpl_ms"), [](BenchContext& ctx) {
                                            QStringLiteral("22 Ayar Burma Bilezik"),
                                            QStringLiteral("12.50gr"), QStringLiteral("0.916")};
     qsizetype size = 0;
-    const double ms = bench_support::median_ms(
-        [&] { size += tag_language::zpl(content, {}).size(); }, 200);
+    const double ms =
+        bench_support::median_ms([&] { size += tag_language::zpl(content, {}).size(); }, 200);
     ctx.report(QStringLiteral("tag_zpl_ms"), ms, QStringLiteral("ms"));
     Q_UNUSED(size);
 });

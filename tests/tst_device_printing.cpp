@@ -3,9 +3,9 @@
 // rows read with plain SQL), the drawer opens only for the checkout's own receipt, a printer
 // that is not there is reported while the sale stays stored, and the stock page's labels go
 // to the tag printer when one is configured.
+#include "closed_port.h"
 #include "services/devices/receipt_printer_settings.h"
 #include "services/devices/tag_printer_settings.h"
-#include "closed_port.h"
 #include "tst_pos_fixture.h"
 #include "tst_print_support.h"
 #include "tst_stock_fixture.h"
@@ -71,7 +71,8 @@ bool box_says(const PosFixture& fx, const QString& text) {
 
 QString boxes_text(const PosFixture& fx) {
     QStringList t;
-    for (const ShownBox& b : fx.boxes) t << b.title + ": " + b.message;
+    for (const ShownBox& b : fx.boxes)
+        t << b.title + ": " + b.message;
     return t.join(" | ");
 }
 
@@ -144,14 +145,14 @@ void TstDevicePrinting::checkout_receipt_holds_the_stored_sale() {
                  qPrintable(l.text));
 
     // What the database holds, read beside the data layer.
-    const QList<QStringList> sale = texts(fx.db().rows(
-        "SELECT id, transaction_type, total_amount_tl FROM sales"));
+    const QList<QStringList> sale =
+        texts(fx.db().rows("SELECT id, transaction_type, total_amount_tl FROM sales"));
     QCOMPARE(sale.size(), 1);
     QCOMPARE(sale[0][0].toLongLong(), sale_id);
-    const QList<QStringList> lines = texts(fx.db().rows(
-        QStringLiteral("SELECT line_no, name, barcode, quantity, line_total FROM "
-                       "sale_snapshot_lines WHERE sale_id = %1 ORDER BY line_no")
-            .arg(sale_id)));
+    const QList<QStringList> lines = texts(
+        fx.db().rows(QStringLiteral("SELECT line_no, name, barcode, quantity, line_total FROM "
+                                    "sale_snapshot_lines WHERE sale_id = %1 ORDER BY line_no")
+                         .arg(sale_id)));
     QCOMPARE(lines.size(), 2);
     const int items = fx.raw_value(QStringLiteral("SELECT SUM(quantity) FROM sale_items WHERE "
                                                   "sale_id = %1")
@@ -166,7 +167,8 @@ void TstDevicePrinting::checkout_receipt_holds_the_stored_sale() {
     QVERIFY(all.contains(QStringLiteral("AltınbaşKuyumculuk")));
     QVERIFY(all.contains(QStringLiteral("kasiyer.ayşe")));
     for (const QStringList& l : lines) {
-        QVERIFY2(all.contains(squeezed(QStringLiteral("%1. %2").arg(l[0], l[1]))), qPrintable(l[1]));
+        QVERIFY2(all.contains(squeezed(QStringLiteral("%1. %2").arg(l[0], l[1]))),
+                 qPrintable(l[1]));
         QVERIFY(all.contains(QStringLiteral("Barkod:") + l[2]));
         QVERIFY(all.contains(QStringLiteral("Adet") + l[3]));
         QVERIFY2(all.contains(QStringLiteral("Tutar") + amount(l[4].toDouble())), qPrintable(l[4]));
@@ -234,8 +236,10 @@ void TstDevicePrinting::missing_printer_is_reported_and_sale_stays_data() {
     QTest::addColumn<QString>("end");
     QTest::addColumn<QString>("message");
     for (const char* b : {"sqlite", "mariadb"}) {
-        QTest::addRow("%s: closed port", b) << b << "closed" << "Yazıcıya bağlanılamadı";
-        QTest::addRow("%s: accepts, never answers", b) << b << "silent" << "Yazıcı yanıt vermedi";
+        QTest::addRow("%s: closed port", b) << b << "closed"
+                                            << "Yazıcıya bağlanılamadı";
+        QTest::addRow("%s: accepts, never answers", b) << b << "silent"
+                                                       << "Yazıcı yanıt vermedi";
     }
 }
 
@@ -264,8 +268,8 @@ void TstDevicePrinting::missing_printer_is_reported_and_sale_stays() {
     QVERIFY(box_says(fx, QStringLiteral("İşlem kaydedildi")));
     QCOMPARE(fx.count("sales"), 1);
     QCOMPARE(fx.count("sale_snapshots"), 1);
-    QCOMPARE(fx.raw_value("SELECT stock_quantity FROM products WHERE barcode = 'BLZ-00012'").toInt(),
-             2);
+    QCOMPARE(
+        fx.raw_value("SELECT stock_quantity FROM products WHERE barcode = 'BLZ-00012'").toInt(), 2);
 }
 
 void TstDevicePrinting::without_receipt_printer_nothing_is_sent() {
@@ -337,8 +341,8 @@ void TstDevicePrinting::stock_label_goes_to_tag_printer() {
     QTRY_COMPARE_WITH_TIMEOUT(printer.answered(), 1, testsupport::WAIT_MS);
     QVERIFY(dialogs.isEmpty());
     const QByteArray job = printer.jobs().first();
-    const QString name = from == "form" ? QStringLiteral("İnce Zincir Kolye")
-                                        : QStringLiteral("Tektaş Yüzük");
+    const QString name =
+        from == "form" ? QStringLiteral("İnce Zincir Kolye") : QStringLiteral("Tektaş Yüzük");
     QVERIFY2(job.contains(name.toUtf8()), job.constData());
     QVERIFY(job.contains(from == "form" ? "4.20gr" : "3.25gr 0.585"));
     if (language == "tspl") {

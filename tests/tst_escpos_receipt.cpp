@@ -140,8 +140,11 @@ void TstEscposReceipt::unmappable_characters_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("lira sign") << QStringLiteral("5 ₺") << QByteArray("5 ?");
     QTest::newRow("euro") << QStringLiteral("€") << QByteArray("?");
-    QTest::newRow("emoji is one character") << QStringLiteral("💍 Yüzük") << QByteArray("? Y\x81z\x81k");
-    QTest::newRow("escape") << QStringLiteral("a\x1b" "b") << QByteArray("a?b");
+    QTest::newRow("emoji is one character")
+        << QStringLiteral("💍 Yüzük") << QByteArray("? Y\x81z\x81k");
+    QTest::newRow("escape") << QStringLiteral("a\x1b"
+                                              "b")
+                            << QByteArray("a?b");
     QTest::newRow("tab and delete") << QStringLiteral("a\tb\x7f") << QByteArray("a?b?");
     QTest::newRow("empty") << QString() << QByteArray();
 }
@@ -178,10 +181,10 @@ void TstEscposReceipt::receipt_reads_back() {
     const int columns = width_mm == 58 ? 32 : 48;
     for (const printtest::EscposLine& l : d.lines) {
         const int limit = (l.mode & 0x20) ? columns / 2 : columns;
-        QVERIFY2(visible_width(l) <= limit, qPrintable(QStringLiteral("%1 > %2: \"%3\"")
-                                                           .arg(visible_width(l))
-                                                           .arg(limit)
-                                                           .arg(l.text)));
+        QVERIFY2(
+            visible_width(l) <= limit,
+            qPrintable(
+                QStringLiteral("%1 > %2: \"%3\"").arg(visible_width(l)).arg(limit).arg(l.text)));
     }
     const QString all = d.squeezed();
     QVERIFY(all.contains(squeezed(r.snapshot.shop_name)));
@@ -194,7 +197,8 @@ void TstEscposReceipt::receipt_reads_back() {
                  qPrintable(l.name));
         QVERIFY(all.contains(QStringLiteral("Barkod:") + l.barcode));
         QVERIFY(all.contains(QStringLiteral("Adet%1").arg(l.quantity)));
-        QVERIFY(all.contains(QStringLiteral("Tutar") + amount(l.line_total) + QStringLiteral("TL")));
+        QVERIFY(
+            all.contains(QStringLiteral("Tutar") + amount(l.line_total) + QStringLiteral("TL")));
     }
     // The total: bold, double width and height, and the stored figure.
     bool total_seen = false;

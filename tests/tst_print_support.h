@@ -65,7 +65,8 @@ struct EscposDecoded {
 
     QString text() const {
         QStringList t;
-        for (const EscposLine& l : lines) t << l.text;
+        for (const EscposLine& l : lines)
+            t << l.text;
         return t.join(QLatin1Char('\n'));
     }
     // The text with all whitespace removed: wrapped words read as one.
@@ -87,7 +88,9 @@ inline EscposDecoded decode_escpos(const QByteArray& b) {
         line.clear();
         line_mode = mode;
     };
-    const auto at = [&](qsizetype i) { return i < b.size() ? static_cast<unsigned char>(b[i]) : 0; };
+    const auto at = [&](qsizetype i) {
+        return i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+    };
     qsizetype i = 0;
     bool first = true;
     while (i < b.size()) {
@@ -96,25 +99,42 @@ inline EscposDecoded decode_escpos(const QByteArray& b) {
             const unsigned char cmd = at(i + 1);
             if (first) d.initialised_first = cmd == '@';
             switch (cmd) {
-            case '@': i += 2; break;
-            case 't': d.code_page = at(i + 2); i += 3; break;
+            case '@':
+                i += 2;
+                break;
+            case 't':
+                d.code_page = at(i + 2);
+                i += 3;
+                break;
             case '!':
                 mode = at(i + 2);
                 if (line.isEmpty()) line_mode = mode;
                 i += 3;
                 break;
-            case 'a': case 'E': case 'd': i += 3; break;
+            case 'a':
+            case 'E':
+            case 'd':
+                i += 3;
+                break;
             case 'p':
                 ++d.drawer_kicks;
                 d.last_kick = b.mid(i, 5);
                 i += 5;
                 break;
-            default: d.unknown << QStringLiteral("ESC %1").arg(cmd); i += 2;
+            default:
+                d.unknown << QStringLiteral("ESC %1").arg(cmd);
+                i += 2;
             }
         } else if (c == 0x1D) {
             const unsigned char cmd = at(i + 1);
             switch (cmd) {
-            case 'h': case 'w': case 'H': case 'f': case '!': i += 3; break;
+            case 'h':
+            case 'w':
+            case 'H':
+            case 'f':
+            case '!':
+                i += 3;
+                break;
             case 'k': {
                 const int m = at(i + 2);
                 if (m != 73) d.unknown << QStringLiteral("GS k %1").arg(m);
@@ -134,7 +154,9 @@ inline EscposDecoded decode_escpos(const QByteArray& b) {
                 i += (m == 65 || m == 66) ? 4 : 3;
                 break;
             }
-            default: d.unknown << QStringLiteral("GS %1").arg(cmd); i += 2;
+            default:
+                d.unknown << QStringLiteral("GS %1").arg(cmd);
+                i += 2;
             }
         } else if (c == 0x10 && at(i + 1) == 0x04) {
             ++d.status_requests;
@@ -161,9 +183,9 @@ inline EscposDecoded decode_escpos(const QByteArray& b) {
 class PrinterStandIn : public QObject {
 public:
     enum class Behaviour {
-        Answer,       // reads everything, answers a status request with one byte
-        NeverRead,    // accepts and leaves every byte unread, answers nothing
-        CloseAtOnce,  // accepts and closes the connection without a word
+        Answer,      // reads everything, answers a status request with one byte
+        NeverRead,   // accepts and leaves every byte unread, answers nothing
+        CloseAtOnce, // accepts and closes the connection without a word
     };
 
     explicit PrinterStandIn(Behaviour b = Behaviour::Answer) : behaviour_(b) {
@@ -221,7 +243,8 @@ inline void redirect_settings(const QString& dir) {
 
 inline QString tools_dir() {
     const QString source = qEnvironmentVariable("VELMORA_SOURCE_DIR");
-    return QDir(source.isEmpty() ? QStringLiteral(".") : source).filePath(QStringLiteral("tests/tools"));
+    return QDir(source.isEmpty() ? QStringLiteral(".") : source)
+        .filePath(QStringLiteral("tests/tools"));
 }
 
 // Why the ZPL renderer cannot run here, or empty when it can.
@@ -229,7 +252,8 @@ inline QString zpl_renderer_missing() {
     if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
         return QStringLiteral("node is not installed (scripts/install-deps)");
     if (!QFile::exists(QDir(tools_dir()).filePath(QStringLiteral("node_modules/zpl-renderer-js"))))
-        return QStringLiteral("zpl-renderer-js is not installed in tests/tools (scripts/install-deps)");
+        return QStringLiteral(
+            "zpl-renderer-js is not installed in tests/tools (scripts/install-deps)");
     if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
         return QStringLiteral("zbarimg is not installed (scripts/install-deps)");
     if (QStandardPaths::findExecutable(QStringLiteral("convert")).isEmpty())
@@ -259,10 +283,9 @@ inline QString render_zpl(const QByteArray& zpl, const QString& dir, double widt
     }
     f.close();
     QProcess p;
-    p.start(QStringLiteral("node"),
-            {QDir(tools_dir()).filePath(QStringLiteral("zpl_to_png.cjs")), in, out,
-             QString::number(width_mm), QString::number(height_mm),
-             QString::number(qRound(dpi / 25.4))});
+    p.start(QStringLiteral("node"), {QDir(tools_dir()).filePath(QStringLiteral("zpl_to_png.cjs")),
+                                     in, out, QString::number(width_mm), QString::number(height_mm),
+                                     QString::number(qRound(dpi / 25.4))});
     if (!p.waitForFinished(testsupport::WAIT_MS) || p.exitCode() != 0) {
         *error = QString::fromUtf8(p.readAllStandardError());
         return {};

@@ -1,9 +1,9 @@
 // The printer panel of the device settings: it shows what the workstation's settings hold,
 // saves what is typed, and its "Test" buttons send a test page to what is typed and show the
 // outcome without waiting for it.
+#include "closed_port.h"
 #include "services/devices/receipt_printer_settings.h"
 #include "services/devices/tag_printer_settings.h"
-#include "closed_port.h"
 #include "tst_print_support.h"
 #include "ui/printer_settings_panel.h"
 
@@ -94,7 +94,8 @@ void TstPrinterSettingsPanel::saves_what_is_typed() {
     // Read back from the settings file itself.
     QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmora"),
                 QStringLiteral("velmora"));
-    QCOMPARE(s.value("devices/receipt/connection").toString(), QStringLiteral("tcp://10.0.0.5:9100"));
+    QCOMPARE(s.value("devices/receipt/connection").toString(),
+             QStringLiteral("tcp://10.0.0.5:9100"));
     QCOMPARE(s.value("devices/receipt/code_page").toInt(), 13);
     QCOMPARE(s.value("devices/receipt/width_mm").toInt(), 58);
     QCOMPARE(s.value("devices/receipt/open_drawer").toBool(), true);
@@ -128,10 +129,13 @@ void TstPrinterSettingsPanel::test_buttons_data() {
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("message");
     for (const char* device : {"receipt", "tag"}) {
-        QTest::addRow("%s: printer answers", device) << device << "answer" << true << "Yazıcıya gönderildi";
-        QTest::addRow("%s: never answers", device) << device << "silent" << false << "Yazıcı yanıt vermedi";
+        QTest::addRow("%s: printer answers", device)
+            << device << "answer" << true << "Yazıcıya gönderildi";
+        QTest::addRow("%s: never answers", device)
+            << device << "silent" << false << "Yazıcı yanıt vermedi";
         QTest::addRow("%s: closed port", device) << device << "closed" << false << "bağlanılamadı";
-        QTest::addRow("%s: nothing typed", device) << device << "empty" << false << "bağlantısını yazın";
+        QTest::addRow("%s: nothing typed", device)
+            << device << "empty" << false << "bağlantısını yazın";
         QTest::addRow("%s: wrong text", device) << device << "wrong" << false << "olmalı";
     }
 }
@@ -195,7 +199,8 @@ void TstPrinterSettingsPanel::screenshot() {
     layout->addWidget(panel);
     panel->receipt_connection()->setText(printer.connection());
     panel->open_drawer()->setChecked(true);
-    panel->tag_connection()->setText(QStringLiteral("tcp://127.0.0.1:%1").arg(testsupport::closed_port()));
+    panel->tag_connection()->setText(
+        QStringLiteral("tcp://127.0.0.1:%1").arg(testsupport::closed_port()));
     window.resize(720, 640);
     window.show();
     QTest::mouseClick(panel->receipt_test_button(), Qt::LeftButton);

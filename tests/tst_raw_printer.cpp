@@ -1,11 +1,11 @@
 // The raw sender against real ends: a loopback printer (answering, silent, closing), a device
 // file and a FIFO nobody reads, and a stand-in `lp` for CUPS; the connection texts and the
 // settings kept in QSettings.
+#include "closed_port.h"
 #include "services/devices/printer_connection.h"
 #include "services/devices/raw_printer.h"
 #include "services/devices/receipt_printer_settings.h"
 #include "services/devices/tag_printer_settings.h"
-#include "closed_port.h"
 #include "tst_print_support.h"
 
 #include <QSignalSpy>
@@ -43,7 +43,8 @@ Outcome send_and_wait(RawPrinter& printer, const QString& connection, const QByt
 QByteArray payload(int size) {
     QByteArray b;
     b.reserve(size);
-    for (int i = 0; i < size; ++i) b.append(static_cast<char>(i % 251));
+    for (int i = 0; i < size; ++i)
+        b.append(static_cast<char>(i % 251));
     return b;
 }
 
@@ -98,7 +99,8 @@ void TstRawPrinter::connection_texts_data() {
     const int tcp = int(PrinterConnection::Kind::Tcp);
     const int file = int(PrinterConnection::Kind::File);
     const int cups = int(PrinterConnection::Kind::Cups);
-    QTest::newRow("tcp with port") << "tcp://192.168.1.50:9100" << true << tcp << "192.168.1.50:9100";
+    QTest::newRow("tcp with port")
+        << "tcp://192.168.1.50:9100" << true << tcp << "192.168.1.50:9100";
     QTest::newRow("tcp default port") << "tcp://yazici.local" << true << tcp << "yazici.local:9100";
     QTest::newRow("tcp other port") << " tcp://10.0.0.7:6101/ " << true << tcp << "10.0.0.7:6101";
     QTest::newRow("tcp ipv6") << "tcp://[::1]:9101" << true << tcp << "::1:9101";
@@ -161,13 +163,14 @@ void TstRawPrinter::tcp_delivers_every_byte() {
     QVERIFY(printer.listening());
     RawPrinter sender;
     const QByteArray bytes = payload(size);
-    const Outcome o = send_and_wait(sender, printer.connection(), bytes,
-                                    with_status ? STATUS : QByteArray());
+    const Outcome o =
+        send_and_wait(sender, printer.connection(), bytes, with_status ? STATUS : QByteArray());
     QVERIFY(o.done);
     QVERIFY2(o.ok, qPrintable(o.message));
     QVERIFY(o.message.contains(printer.connection()));
     const QByteArray expected = with_status ? bytes + STATUS : bytes;
-    QTRY_COMPARE_WITH_TIMEOUT(printer.jobs().value(0).size(), expected.size(), testsupport::WAIT_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(printer.jobs().value(0).size(), expected.size(),
+                              testsupport::WAIT_MS);
     QCOMPARE(printer.jobs().value(0), expected);
     QCOMPARE(printer.connections(), 1);
 }
@@ -175,10 +178,14 @@ void TstRawPrinter::tcp_delivers_every_byte() {
 void TstRawPrinter::printer_that_does_not_answer_data() {
     QTest::addColumn<QString>("end");
     QTest::addColumn<QString>("message");
-    QTest::newRow("accepts, never reads") << "silent" << "Yazıcı yanıt vermedi";
-    QTest::newRow("closes without answering") << "closing" << "yanıt vermeden kapattı";
-    QTest::newRow("closed port") << "closed" << "Yazıcıya bağlanılamadı";
-    QTest::newRow("bad connection text") << "bad" << "olmalı";
+    QTest::newRow("accepts, never reads") << "silent"
+                                          << "Yazıcı yanıt vermedi";
+    QTest::newRow("closes without answering") << "closing"
+                                              << "yanıt vermeden kapattı";
+    QTest::newRow("closed port") << "closed"
+                                 << "Yazıcıya bağlanılamadı";
+    QTest::newRow("bad connection text") << "bad"
+                                         << "olmalı";
 }
 
 void TstRawPrinter::printer_that_does_not_answer() {
@@ -286,8 +293,7 @@ void TstRawPrinter::cups_queue_gets_raw_bytes() {
     const Outcome o = send_and_wait(sender, QStringLiteral("cups:") + queue, bytes);
     QVERIFY(o.done);
     QVERIFY2(o.ok, qPrintable(o.message));
-    QCOMPARE(QString::fromUtf8(read_file(args)),
-             QStringLiteral("-d\n%1\n-o\nraw\n").arg(queue));
+    QCOMPARE(QString::fromUtf8(read_file(args)), QStringLiteral("-d\n%1\n-o\nraw\n").arg(queue));
     QCOMPARE(read_file(data), bytes);
 }
 

@@ -51,8 +51,8 @@ void TstTagLanguage::zpl_tag_decodes_to_its_code_data() {
                                << 203;
     QTest::newRow("name with ZPL signs")
         << "OTH-99999" << QStringLiteral("Küpe ^XZ ~JA _x") << 25.0 << 12.0 << 203;
-    QTest::newRow("digits after letters") << "OTH-12345" << QStringLiteral("Küpe") << 22.0 << 10.0
-                                          << 203;
+    QTest::newRow("digits after letters")
+        << "OTH-12345" << QStringLiteral("Küpe") << 22.0 << 10.0 << 203;
     QTest::newRow("code with a caret") << "A^B~C" << QStringLiteral("Özel") << 22.0 << 10.0 << 203;
 }
 
@@ -77,10 +77,10 @@ void TstTagLanguage::zpl_tag_decodes_to_its_code() {
     QVERIFY2(!png.isEmpty(), qPrintable(error));
     QCOMPARE(printtest::zbar(png), QStringList{code});
     if (qEnvironmentVariableIsSet("VELMORA_KEEP_TAGS")) {
-        const QString kept = QDir(qEnvironmentVariable("VELMORA_KEEP_TAGS"))
-                                 .filePath(QString::fromLatin1(QTest::currentDataTag())
-                                               .replace(' ', '_') +
-                                           QStringLiteral(".png"));
+        const QString kept =
+            QDir(qEnvironmentVariable("VELMORA_KEEP_TAGS"))
+                .filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_') +
+                          QStringLiteral(".png"));
         QFile::remove(kept);
         QFile::copy(png, kept);
     }
@@ -106,11 +106,12 @@ void TstTagLanguage::tspl_commands() {
     QFETCH(double, width_mm);
     QFETCH(double, height_mm);
     QFETCH(int, dpi);
-    const QByteArray bytes = tspl(content(code, QStringLiteral("Tektaş Yüzük")),
-                                  {width_mm, height_mm, dpi});
+    const QByteArray bytes =
+        tspl(content(code, QStringLiteral("Tektaş Yüzük")), {width_mm, height_mm, dpi});
     QVERIFY(bytes.endsWith("\r\n"));
     const QList<QByteArray> lines = tspl_lines(bytes);
-    for (const QByteArray& l : lines) QVERIFY2(l.endsWith('\r'), l.constData());
+    for (const QByteArray& l : lines)
+        QVERIFY2(l.endsWith('\r'), l.constData());
     const auto index_of = [&](const QByteArray& head) {
         for (int i = 0; i < lines.size(); ++i)
             if (lines[i].startsWith(head)) return i;

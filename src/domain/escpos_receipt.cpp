@@ -42,7 +42,8 @@ char mode_of(Style style) {
 }
 
 void append_command(QByteArray& out, std::initializer_list<int> bytes) {
-    for (int b : bytes) out.append(static_cast<char>(b));
+    for (int b : bytes)
+        out.append(static_cast<char>(b));
 }
 
 // Greedy word wrap of encoded text (one byte a column); a word longer than the line is cut.
@@ -85,7 +86,8 @@ QByteArray aligned(const QByteArray& text, int width, Align align) {
 }
 
 QByteArray trimmed_right(QByteArray line) {
-    while (line.endsWith(' ')) line.chop(1);
+    while (line.endsWith(' '))
+        line.chop(1);
     return line;
 }
 
@@ -109,7 +111,8 @@ QList<QByteArray> row_lines(const Row& row, int columns) {
             return out;
         }
         out << label;
-        for (const QByteArray& l : value) out << aligned(l, columns, Align::Right);
+        for (const QByteArray& l : value)
+            out << aligned(l, columns, Align::Right);
         return out;
     }
     // Columns side by side, each its share of the line, wrapped inside it.
@@ -138,7 +141,7 @@ QList<QByteArray> row_lines(const Row& row, int columns) {
 }
 
 void begin(QByteArray& out, const ReceiptOptions& options) {
-    append_command(out, {ESC, '@'});                                  // initialise
+    append_command(out, {ESC, '@'});                                        // initialise
     append_command(out, {ESC, 't', std::clamp(options.code_page, 0, 255)}); // code page
 }
 
@@ -148,7 +151,8 @@ void append_rows(QByteArray& out, const QVector<Row>& rows, int columns) {
         const char mode = mode_of(row.style);
         const int width = mode == MODE_DOUBLE_SIZE_BOLD ? columns / 2 : columns;
         if (mode != MODE_NORMAL) append_command(out, {ESC, '!', mode});
-        for (const QByteArray& line : row_lines(row, width)) out += line + LF;
+        for (const QByteArray& line : row_lines(row, width))
+            out += line + LF;
         if (mode != MODE_NORMAL) append_command(out, {ESC, '!', MODE_NORMAL});
     }
 }
@@ -157,9 +161,9 @@ void append_rows(QByteArray& out, const QVector<Row>& rows, int columns) {
 void append_code128(QByteArray& out, const QString& code) {
     const QByteArray data = "{B" + pc857::encode(code).left(253);
     append_command(out, {ESC, 'a', 1});
-    append_command(out, {GS, 'h', 80});   // bar height in dots
-    append_command(out, {GS, 'w', 2});    // module width
-    append_command(out, {GS, 'H', 2});    // human-readable text below the bars
+    append_command(out, {GS, 'h', 80}); // bar height in dots
+    append_command(out, {GS, 'w', 2});  // module width
+    append_command(out, {GS, 'H', 2});  // human-readable text below the bars
     append_command(out, {GS, 'k', 73, static_cast<int>(data.size())});
     out += data;
     out += LF;
@@ -167,8 +171,8 @@ void append_code128(QByteArray& out, const QString& code) {
 }
 
 void end(QByteArray& out, bool drawer_kick) {
-    append_command(out, {ESC, 'd', 4});     // feed past the cutter
-    append_command(out, {GS, 'V', 66, 0});  // partial cut
+    append_command(out, {ESC, 'd', 4});    // feed past the cutter
+    append_command(out, {GS, 'V', 66, 0}); // partial cut
     if (drawer_kick) out += drawer_kick_command();
 }
 

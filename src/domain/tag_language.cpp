@@ -106,9 +106,8 @@ QByteArray zpl(const TagContent& content, const TagSize& size) {
     out += "^PW" + QByteArray::number(size.width_dots()) + "\n";
     out += "^LL" + QByteArray::number(size.height_dots()) + "\n";
     out += "^LH0,0\n";
-    out += "^FO" + QByteArray::number(p.margin) + ',' + QByteArray::number(p.name_y) + "^A0N," +
-           h + ',' + w + "^FH_^FD" + zpl_field(first_characters(content.name, p.name_chars)) +
-           "^FS\n";
+    out += "^FO" + QByteArray::number(p.margin) + ',' + QByteArray::number(p.name_y) + "^A0N," + h +
+           ',' + w + "^FH_^FD" + zpl_field(first_characters(content.name, p.name_chars)) + "^FS\n";
     out += "^FO" + QByteArray::number(p.margin) + ',' + QByteArray::number(p.detail_y) + "^A0N," +
            h + ',' + w + "^FH_^FD" + zpl_field(detail_line(content)) + "^FS\n";
     out += "^FO" + QByteArray::number(p.symbol_x) + ',' + QByteArray::number(p.symbol_y) + "^BY" +

@@ -31,8 +31,8 @@ struct TagSize {
 struct TagContent {
     QString barcode;
     QString name;
-    QString weight;  // as the label prints it: "12.50gr"
-    QString purity;  // "0.916"; empty when unknown
+    QString weight; // as the label prints it: "12.50gr"
+    QString purity; // "0.916"; empty when unknown
 };
 
 // Where the three parts go on the flag, in dots: the two text lines above the symbol, and
@@ -43,7 +43,7 @@ struct TagPlacement {
     int detail_y = 0;
     int text_height = 0;
     int name_chars = 0; // characters of the name that fit one line
-    int symbol_x = 0; // centred: the widest quiet zones a scanner can get on the flag
+    int symbol_x = 0;   // centred: the widest quiet zones a scanner can get on the flag
     int symbol_y = 0;
     int symbol_height = 0;
     int module = 1;

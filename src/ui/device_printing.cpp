@@ -60,10 +60,11 @@ bool send_sale_receipt(QWidget* page, Session& session, qint64 sale_id, ReceiptO
     options.code_page = settings.code_page;
     options.drawer_kick =
         opens_drawer(receipt->sale.transaction_type, occasion, settings.open_drawer);
-    const QString note = occasion == ReceiptOccasion::Checkout
-                             ? QStringLiteral("\nİşlem kaydedildi; fişi \"🧾 FİŞ YAZDIR\" ile "
-                                              "yeniden gönderebilirsiniz.")
-                             : QString();
+    const QString note =
+        occasion == ReceiptOccasion::Checkout
+            ? QStringLiteral("\nİşlem kaydedildi; fişi \"🧾 FİŞ YAZDIR\" ile "
+                             "yeniden gönderebilirsiniz.")
+            : QString();
     start(page, settings.connection, escpos::receipt_bytes(*receipt, options),
           escpos::status_request(), note);
     return true;

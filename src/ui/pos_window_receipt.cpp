@@ -2,8 +2,8 @@
 #include "ui/pos_window.h"
 
 #include "domain/rate_age.h"
-#include "ui/device_printing.h"
 #include "ui/custom_message_box.h"
+#include "ui/device_printing.h"
 #include "ui/receipt_printer.h"
 #include "ui/wall_clock.h"
 #include "velmora_settings.h"

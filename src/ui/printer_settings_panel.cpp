@@ -136,7 +136,8 @@ QWidget* PrinterSettingsPanel::build_tag_box() {
                                      "kanadın ölçüsü: 60 × 10 mm etikette 22 × 10 mm.")));
 
     cmb_dpi_ = new QComboBox;
-    for (int dpi : {203, 300, 600}) cmb_dpi_->addItem(QStringLiteral("%1 dpi").arg(dpi), dpi);
+    for (int dpi : {203, 300, 600})
+        cmb_dpi_->addItem(QStringLiteral("%1 dpi").arg(dpi), dpi);
     form->addRow(QStringLiteral("Çözünürlük:"), cmb_dpi_);
 
     btn_tag_test_ = new QPushButton(QStringLiteral("Test"));

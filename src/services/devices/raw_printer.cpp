@@ -58,9 +58,8 @@ void RawPrinter::send_tcp(const QString& host, quint16 port, const QByteArray& b
                           const QByteArray& status_request) {
     socket_ = new QTcpSocket(this);
     const bool await_answer = !status_request.isEmpty();
-    connect(socket_, &QTcpSocket::connected, this, [this, bytes, status_request] {
-        socket_->write(bytes + status_request);
-    });
+    connect(socket_, &QTcpSocket::connected, this,
+            [this, bytes, status_request] { socket_->write(bytes + status_request); });
     connect(socket_, &QTcpSocket::bytesWritten, this, [this, await_answer] {
         // Without a status answer to wait for, the job is done once the bytes left us and the
         // printer has seen the connection close.
@@ -73,15 +72,17 @@ void RawPrinter::send_tcp(const QString& host, quint16 port, const QByteArray& b
     });
     connect(socket_, &QTcpSocket::disconnected, this, [this, await_answer] {
         if (await_answer)
-            finish(false, QStringLiteral("Yazıcı bağlantıyı yanıt vermeden kapattı: %1").arg(target_));
+            finish(false,
+                   QStringLiteral("Yazıcı bağlantıyı yanıt vermeden kapattı: %1").arg(target_));
         else
             finish(true, QStringLiteral("Yazıcıya gönderildi: %1").arg(target_));
     });
     connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
         // A printer closing after its answer or after the job is handled by `disconnected`.
         if (e == QAbstractSocket::RemoteHostClosedError) return;
-        finish(false,
-               QStringLiteral("Yazıcıya bağlanılamadı: %1: %2").arg(target_, socket_->errorString()));
+        finish(
+            false,
+            QStringLiteral("Yazıcıya bağlanılamadı: %1: %2").arg(target_, socket_->errorString()));
     });
     socket_->connectToHost(host, port);
 }
@@ -107,7 +108,8 @@ void RawPrinter::send_file(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered) ||
         file.write(bytes) != bytes.size()) {
-        finish(false, QStringLiteral("Yazıcı aygıtına yazılamadı: %1: %2").arg(path, file.errorString()));
+        finish(false,
+               QStringLiteral("Yazıcı aygıtına yazılamadı: %1: %2").arg(path, file.errorString()));
         return;
     }
     finish(true, QStringLiteral("Yazıcıya gönderildi: %1").arg(target_));
