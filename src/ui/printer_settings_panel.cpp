@@ -31,6 +31,8 @@ constexpr char CONNECTION_HINT[] = "tcp://192.168.1.50:9100, file:/dev/usb/lp0 y
 QLabel* note(const QString& text) {
     auto* label = new QLabel(text);
     label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     label->setStyleSheet(QString::fromLatin1(NOTE_STYLE));
     return label;
 }
