@@ -10,9 +10,13 @@
 #include "tst_print_support.h"
 #include "tst_stock_fixture.h"
 #include "ui/print_dialogs.h"
+#include "ui/reports_window.h"
 
 #include <QLocale>
 #include <QPrinter>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QTableView>
 
 using namespace postest;
 using printtest::decode_escpos;
@@ -87,6 +91,8 @@ private slots:
     void checkout_receipt_holds_the_stored_sale();
     void drawer_opens_for_the_checkout_only_data();
     void drawer_opens_for_the_checkout_only();
+    void reports_page_reprint_keeps_the_drawer_shut_data();
+    void reports_page_reprint_keeps_the_drawer_shut();
     void missing_printer_is_reported_and_sale_stays_data();
     void missing_printer_is_reported_and_sale_stays();
     void without_receipt_printer_nothing_is_sent_data() { VELMORA_BACKEND_ROWS(); }
@@ -229,6 +235,60 @@ void TstDevicePrinting::drawer_opens_for_the_checkout_only() {
     QCOMPARE(d.code128, QStringList{QString::number(sale_id)});
     QCOMPARE(d.drawer_kicks, kicks);
     if (kicks) QCOMPARE(d.last_kick, QByteArray("\x1bp\x00\x19\xfa", 5));
+}
+
+void TstDevicePrinting::reports_page_reprint_keeps_the_drawer_shut_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<int>("mode");
+    for (const char* b : {"sqlite", "mariadb"}) {
+        QTest::addRow("%s: sale", b) << b << int(TransactionMode::Sale);
+        QTest::addRow("%s: buy-back", b) << b << int(TransactionMode::Purchase);
+    }
+}
+
+void TstDevicePrinting::reports_page_reprint_keeps_the_drawer_shut() {
+    QFETCH(int, mode);
+    const bool sales = TransactionMode(mode) == TransactionMode::Sale;
+    PosFixture fx;
+    POS_OPEN(fx);
+    PrinterStandIn printer;
+    QVERIFY(printer.listening());
+    configure_receipt(printer.connection(), true);
+    Counter c(fx, TransactionMode(mode));
+    const qint64 sale_id = c.check_out();
+    QVERIFY2(sale_id > 0, qPrintable(boxes_text(fx)));
+    QTRY_COMPARE_WITH_TIMEOUT(printer.answered(), 1, testsupport::WAIT_MS);
+    QCOMPARE(decode_escpos(printer.jobs().first()).drawer_kicks, 1);
+
+    // The reports page's day is the day the checkout was stored on.
+    const QDate day = QDate::fromString(
+        fx.raw_value("SELECT date FROM sales WHERE id = ?", {sale_id}).toString().left(10),
+        Qt::ISODate);
+    QVERIFY(day.isValid());
+    ReportsWindow::set_clock([day] { return QDateTime(day, QTime(23, 59, 59)); });
+    const auto real_clock = qScopeGuard([] { ReportsWindow::set_clock({}); });
+    bool dialog = false;
+    PrintDialogs::set_answerer([&dialog](QPrinter&, const QString&) {
+        dialog = true;
+        return false;
+    });
+    ReportsWindow page(fx.session(), 1);
+    page.resize(1366, 768);
+    page.show();
+    page.tabs()->setCurrentIndex(sales ? 0 : 1);
+    QTableView* table = sales ? page.table_sales() : page.table_purchases();
+    QTRY_VERIFY_WITH_TIMEOUT(table->model()->rowCount() > 0, testsupport::WAIT_MS);
+    const QRect cell = table->visualRect(table->model()->index(0, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    QPushButton* button = page.reprint_button(sales);
+    QVERIFY(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(printer.answered(), 2, testsupport::WAIT_MS);
+    QVERIFY(!dialog);
+    const EscposDecoded again = decode_escpos(printer.jobs().at(1));
+    QCOMPARE(again.code128, QStringList{QString::number(sale_id)});
+    QCOMPARE(again.cuts, 1);
+    QCOMPARE(again.drawer_kicks, 0);
 }
 
 void TstDevicePrinting::missing_printer_is_reported_and_sale_stays_data() {
