@@ -3,6 +3,7 @@
 
 #include "domain/rate_age.h"
 #include "ui/custom_message_box.h"
+#include "ui/device_printing.h"
 #include "ui/receipt_printer.h"
 #include "ui/wall_clock.h"
 #include "velmora_settings.h"
@@ -38,6 +39,8 @@ void POSWindow::set_cashier(const QString& username, const QString& shop_name) {
 void POSWindow::remember_receipt(qint64 sale_id) {
     last_sale_id_ = sale_id;
     btn_receipt_->setEnabled(true);
+    // The stored transaction's receipt goes to the receipt printer, when there is one.
+    device_printing::send_sale_receipt(this, db_session_, sale_id, ReceiptOccasion::Checkout);
 }
 
 void POSWindow::print_last_receipt() {

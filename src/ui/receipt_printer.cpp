@@ -2,6 +2,7 @@
 
 #include "database/snapshot_queries.h"
 #include "ui/custom_message_box.h"
+#include "ui/device_printing.h"
 #include "ui/page_db.h"
 #include "ui/print_dialogs.h"
 
@@ -239,6 +240,11 @@ Outcome print_with_dialog(QWidget* parent, const StoredReceipt& receipt) {
 }
 
 void print_sale_receipt(QWidget* page, Session& session, qint64 sale_id) {
+    // A workstation with a receipt printer prints there, without a dialog.
+    if (device_printing::receipt_printer_configured()) {
+        device_printing::send_sale_receipt(page, session, sale_id, ReceiptOccasion::Reprint);
+        return;
+    }
     std::optional<StoredReceipt> receipt;
     if (!run_db(page, session, {}, [&] { receipt = queries::load_receipt(session, sale_id); }))
         return;

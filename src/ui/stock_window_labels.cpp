@@ -5,6 +5,7 @@
 #include "models/console.h"
 #include "services/barcode_manager.h"
 #include "ui/custom_message_box.h"
+#include "ui/device_printing.h"
 #include "ui/print_dialogs.h"
 
 #include <QComboBox>
@@ -50,10 +51,18 @@ void StockWindow::update_barcode_preview() {
 }
 
 void StockWindow::print_current_barcode() {
+    // A workstation with a tag printer prints the tag there, in its own language.
+    if (device_printing::send_tag(this, {txt_barcode_->text(), label_name(), label_weight(),
+                                         QString::number(selected_purity(), 'f', 3)}))
+        return;
     print_label(txt_barcode_->text(), label_name(), label_weight());
 }
 
 void StockWindow::print_piece_label(const Product& product) {
+    if (device_printing::send_tag(this, {product.barcode, product.name,
+                                         stock_rules::label_weight(product.weight_gr),
+                                         QString::number(product.base_purity, 'f', 3)}))
+        return;
     print_label(product.barcode, product.name, stock_rules::label_weight(product.weight_gr));
 }
 

@@ -1,0 +1,7 @@
+#pragma once
+
+class DeviceSettingsPanel {
+public:
+    virtual ~DeviceSettingsPanel() = default;
+    virtual void save() = 0;
+};
