@@ -163,13 +163,13 @@ void MainWindow::add_admin_buttons() {
     if (!btn_staff_) btn_staff_ = _add_nav_button(QStringLiteral("PERSONEL YÖNETİMİ"), 3);
     if (!btn_customers_) btn_customers_ = _add_nav_button(QStringLiteral("MÜŞTERİ / CARİ"), 4);
     if (!btn_audit_) {
-        btn_audit_ = new QPushButton(QStringLiteral("İŞLEM GEÇMİŞİ"), this);
-        btn_audit_->setFixedHeight(50);
-        btn_audit_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        btn_audit_->setCursor(Qt::PointingHandCursor);
-        btn_audit_->setFocusPolicy(Qt::NoFocus);
-        btn_audit_->setStyleSheet(nav_button_style(nav_font_px_ > 0 ? nav_font_px_ : NAV_FONT_PX));
-        nav_layout_->addWidget(btn_audit_);
+        // In the title bar: a sixth page-wide button would not fit a 1024 px screen's row.
+        btn_audit_ = add_title_button(QStringLiteral("İŞLEM GEÇMİŞİ"));
+        btn_audit_->setObjectName(QStringLiteral("btnAudit"));
+        btn_audit_->setStyleSheet(QStringLiteral(
+            "QPushButton { background-color: transparent; color: #D4AF37; font-weight: bold; "
+            "font-size: 12px; border: 1px solid #D4AF37; border-radius: 6px; padding: 4px 15px; }"
+            "QPushButton:hover { background-color: #D4AF37; color: white; }"));
         connect(btn_audit_, &QPushButton::clicked, this, &MainWindow::open_audit_window);
     }
 }
@@ -250,7 +250,6 @@ void MainWindow::_fit_nav_type() {
     QList<QAbstractButton*> shown;
     for (QAbstractButton* b : btn_group_->buttons())
         if (!b->isHidden()) shown << b;
-    if (btn_audit_ && !btn_audit_->isHidden()) shown << btn_audit_;
     if (shown.isEmpty()) return;
     // The row's share per button at this window width: the content area's margins (10 px each
     // side) and the row's spacing (10 px) taken off.
@@ -273,5 +272,4 @@ void MainWindow::_fit_nav_type() {
     nav_font_px_ = px;
     for (QAbstractButton* b : btn_group_->buttons())
         b->setStyleSheet(nav_button_style(px));
-    if (btn_audit_) btn_audit_->setStyleSheet(nav_button_style(px));
 }

@@ -94,7 +94,7 @@ private:
     QPushButton* btn_reports_ = nullptr;
     QPushButton* btn_staff_ = nullptr;
     QPushButton* btn_customers_ = nullptr;
-    QPushButton* btn_audit_ = nullptr; // opens a window, so it is in no page group
+    QPushButton* btn_audit_ = nullptr; // in the title bar; it opens a window, not a page
 
     POSWindow* pos_window_ = nullptr;
     StockWindow* stock_window_ = nullptr;
