@@ -37,8 +37,10 @@ StartupSequence::Settings quick_settings() {
 }
 
 // The five shop tables, the search keys of the customer names and their pending list, the
-// keys of the writes stored exactly once and the price snapshots of the checkouts.
-const QStringList TABLES{"customer_search_keys",
+// keys of the writes stored exactly once, the price snapshots of the checkouts and the audit
+// trail.
+const QStringList TABLES{"audit_log",
+                         "customer_search_keys",
                          "customer_search_pending",
                          "customer_transactions",
                          "customers",

@@ -1,6 +1,7 @@
 // Stock changes, coin products and the checkout: the writes that move stock.
 #include "database/queries.h"
 
+#include "database/audit_trail.h"
 #include "database/change_notice.h"
 #include "database/checkout_digest.h"
 #include "database/checkout_mismatch.h"
@@ -94,6 +95,7 @@ Product create_coin_product(Session& s, const QString& coin_name, int shop_id) {
                                                              coin ? coin->fixed_code : QString()));
     p.shop_id = shop_id;
     insert_product(s, p);
+    audit_trail::audit_product_added(s, QLatin1String(audit_kind::PRODUCT_ADD), p);
     t.commit();
     return p;
 }
@@ -214,6 +216,7 @@ CheckoutResult record_checkout(Session& s, TransactionMode mode, int shop_id,
     sale.transaction_type = transaction_mode_text(mode);
     sale.total_amount_tl = total_amount_tl;
     result.sale_id = insert_sale(s, sale);
+    const QHash<qint64, int> stock_before = stock;
 
     // The short-stock list follows the locked values line by line, in cart order.
     QHash<qint64, int> lines_of;
@@ -273,6 +276,7 @@ CheckoutResult record_checkout(Session& s, TransactionMode mode, int shop_id,
         shop_scope::insert_row_batch(s, items);
     }
     if (snapshot) insert_price_snapshot(s, sale, *snapshot);
+    audit_trail::audit_checkout(s, sale, lines.size(), stock_before, stock);
     t.commit();
     return result;
 }

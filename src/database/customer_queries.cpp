@@ -1,5 +1,6 @@
 #include "database/customer_queries.h"
 
+#include "database/audit_trail.h"
 #include "database/customer_search_keys.h"
 #include "database/shop_scope.h"
 #include "database/sql_values.h"
@@ -15,6 +16,7 @@ qint64 insert_customer(Session& s, Customer& customer) {
     // Not a scoped table: the row keeps the shop_id it is given.
     shop_scope::insert_row(s, customer);
     customer_search_keys::write(s, customer.id, customer.shop_id, customer.full_name);
+    audit_trail::audit_customer_added(s, customer);
     t.commit();
     return customer.id;
 }
@@ -27,10 +29,12 @@ std::optional<Customer> find_customer_by_id(Session& s, qint64 id) {
 
 void update_customer(Session& s, qint64 id, const QString& full_name, const QString& phone) {
     Transaction t(s);
+    const QJsonObject before = audit_trail::customer_edit_fields(s, id);
     s.exec(QStringLiteral("UPDATE customers SET full_name = ?, phone = ? WHERE id = ?"),
            {full_name, sql_values::text_or_null(phone), id});
     if (const std::optional<Customer> c = find_customer_by_id(s, id))
         customer_search_keys::write(s, id, c->shop_id, full_name);
+    audit_trail::audit_customer_edit(s, id, before);
     t.commit();
 }
 
@@ -146,6 +150,7 @@ QVector<Customer> customer_list(Session& s, int shop_id, const QString& search) 
 
 void delete_customer(Session& s, qint64 id) {
     Transaction t(s);
+    audit_trail::audit_customer_delete(s, id);
     s.exec(QStringLiteral("DELETE FROM customer_transactions WHERE customer_id = ?"), {id});
     customer_search_keys::remove(s, id);
     s.exec(QStringLiteral("DELETE FROM customers WHERE id = ?"), {id});
@@ -182,6 +187,7 @@ bool record_customer_transaction(Session& s, CustomerTransaction& transaction) {
                               "COALESCE(current_balance, 0) + ? WHERE id = ?"),
                {payment ? -transaction.amount : transaction.amount, transaction.customer_id});
     }
+    audit_trail::audit_ledger_line(s, transaction);
     t.commit();
     return true;
 }

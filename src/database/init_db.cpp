@@ -1,5 +1,6 @@
 #include "database/init_db.h"
 
+#include "database/audit_trail.h"
 #include "database/customer_search_keys.h"
 #include "database/schema_views.h"
 #include "models/console.h"
@@ -121,6 +122,7 @@ void init_db() {
             s.exec(convert_collation_sql(table));
         }
     }
+    audit_trail::create_guards(s);
     customer_search_keys::create_and_refresh(s);
     console_print(QStringLiteral("Database Initialized."));
 }

@@ -1,5 +1,6 @@
 #include "database/manual_product_queries.h"
 
+#include "database/audit_trail.h"
 #include "database/queries.h"
 #include "database/write_once.h"
 
@@ -20,6 +21,7 @@ Product create_manual_product(Session& s, const QString& name, const QString& ca
     product.stock_quantity = 0;
     Transaction tx(s);
     insert_product(s, product);
+    audit_trail::audit_product_added(s, QLatin1String(audit_kind::PRODUCT_ADD), product);
     tx.commit();
     return product;
 }

@@ -1,5 +1,6 @@
 #include "database/queries.h"
 
+#include "database/audit_trail.h"
 #include "database/shop_scope.h"
 
 namespace queries {
@@ -58,8 +59,10 @@ void delete_product(Session& s, qint64 id) {
     if (shop_scope::select(s, QStringLiteral("products"), QStringLiteral("id"),
                            QStringLiteral("id = ?"), {id},
                            s.is_mysql() ? QStringLiteral("FOR UPDATE") : QString())
-            .next())
+            .next()) {
+        audit_trail::audit_product_delete(s, id);
         s.exec(QStringLiteral("DELETE FROM products WHERE id = ?"), {id});
+    }
     t.commit();
 }
 

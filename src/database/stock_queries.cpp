@@ -1,5 +1,6 @@
 #include "database/stock_queries.h"
 
+#include "database/audit_trail.h"
 #include "database/code_draw.h"
 #include "database/queries.h"
 #include "database/shop_scope.h"
@@ -72,6 +73,8 @@ CoinCorrection correct_coin_stock(Session& s, const QString& coin_name, int new_
     s.exec(QStringLiteral("UPDATE products SET stock_quantity = COALESCE(stock_quantity, 0) + ? "
                           "WHERE id = ?"),
            {difference, out.product_id});
+    audit_trail::audit_coin_correction(s, out.product_id, out.barcode, coin_name, out.stored_total,
+                                       new_total);
     t.commit();
     out.changed = true;
     return out;
@@ -89,6 +92,7 @@ qint64 insert_stock_product(Session& s, Product& product) {
                 .arg(product.barcode),
             QString::fromLatin1(BARCODE_IN_USE));
     insert_product(s, product);
+    audit_trail::audit_product_added(s, QLatin1String(audit_kind::STOCK_ENTRY), product);
     t.commit();
     return product.id;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/audit_entry.h"
 #include "models/checkout_snapshot.h"
 #include "models/customer.h"
 #include "models/customer_transaction.h"
@@ -13,7 +14,7 @@
 
 // The mappings of the row types, in table creation order (referenced tables first): the
 // five tables of the shop, the keys that make retried writes happen once, and the price
-// snapshot of each checkout.
+// snapshot of each checkout; last the audit trail.
 namespace rows {
 
 template <> const Table<Product>& table_of<Product>();
@@ -37,6 +38,7 @@ template <class F> void for_each_table(F&& f) {
     f(table_of<CheckoutSnapshot>());
     f(table_of<SnapshotLine>());
     f(table_of<SnapshotRate>());
+    f(table_of<AuditEntry>());
 }
 
 } // namespace rows

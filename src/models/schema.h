@@ -31,7 +31,7 @@ struct TableDefinition {
 QVector<TableDefinition> tables(Dialect dialect);
 
 // Names of the tables in creation order: the five of the shop, `operation_keys`, then the
-// price snapshot tables.
+// price snapshot tables, then `audit_log`.
 QStringList table_names();
 
 // The collation of every MySQL text column: binary and without padding.

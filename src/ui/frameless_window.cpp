@@ -104,6 +104,8 @@ QWidget* FramelessWindow::_build_title_bar(QWidget* parent) {
     connect(btn_logout, &QPushButton::clicked, this, [this] { on_logout_clicked(); });
     row->addWidget(btn_logout);
     row->addSpacing(15);
+    title_row_ = row;
+    logout_button_ = btn_logout;
 
     auto* btn_min = make_title_button(QStringLiteral("—"), bar);
     btn_min->setObjectName(QStringLiteral("btnMinimize"));
@@ -196,4 +198,10 @@ void FramelessWindow::mouseReleaseEvent(QMouseEvent* event) {
     resize_edge_ = {};
     update_cursor({});
     QMainWindow::mouseReleaseEvent(event);
+}
+
+QPushButton* FramelessWindow::add_title_button(const QString& text) {
+    QPushButton* b = make_title_button(text, logout_button_->parentWidget());
+    title_row_->insertWidget(title_row_->indexOf(logout_button_), b);
+    return b;
 }

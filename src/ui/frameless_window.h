@@ -8,7 +8,9 @@
 #include <QString>
 
 class QLabel;
+class QHBoxLayout;
 class QLayout;
+class QPushButton;
 
 // A window without the system's frame: a rounded white container with a dark title bar of its
 // own (logo, title, "ÇIKIŞ YAP", minimise, maximise, close), moved by dragging the title bar and
@@ -39,6 +41,9 @@ public:
 protected:
     // "ÇIKIŞ YAP": closes the window; a subclass may ask first.
     virtual void on_logout_clicked() { close(); }
+    // Puts a button of the subclass into the title bar, left of "ÇIKIŞ YAP", with the title
+    // bar buttons' cursor and focus rules.
+    QPushButton* add_title_button(const QString& text);
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -55,4 +60,6 @@ private:
 
     QWidget* container_ = nullptr;
     QLabel* title_label_ = nullptr;
+    QHBoxLayout* title_row_ = nullptr;
+    QPushButton* logout_button_ = nullptr;
 };

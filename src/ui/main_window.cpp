@@ -2,6 +2,7 @@
 
 #include "database/db_connection.h"
 #include "domain/window_rules.h"
+#include "ui/audit_window.h"
 #include "ui/cart_model.h"
 #include "ui/custom_message_box.h"
 #include "ui/customer_window.h"
@@ -47,6 +48,7 @@ MainWindow::MainWindow(const UserInfo& user_info, const RatesRecord& initial_dat
       api_base_url_(api_base_url), db_session_(SessionLocal()) {
     // Every page works for the login's shop through this session.
     db_session_.set_shop_id(current_shop_id_);
+    db_session_.set_user(user_info_.username, user_info_.role);
     set_title(user_info_.shop_name);
     set_body(_build_body());
     set_user_info(user_info_);
@@ -93,6 +95,7 @@ QWidget* MainWindow::_build_content() {
     stock_window_ = new StockWindow(db_session_, stack_);
     reports_window_ = new ReportsWindow(db_session_, stack_);
     staff_window_ = new StaffManagerWindow(user_info_, stack_, api_base_url_);
+    staff_window_->set_audit_session(&db_session_);
     customer_window_ = new CustomerWindow(db_session_, stack_);
     // The counter fits a small screen by its compact layout. The other pages scroll there
     // instead of holding the whole window above the screen's height.
@@ -147,6 +150,8 @@ void MainWindow::set_user_info(const UserInfo& user_info) {
         btn_staff_->setVisible(admin);
         btn_customers_->setVisible(admin);
     }
+    if (btn_audit_) btn_audit_->setVisible(admin);
+    if (!admin && audit_window_) audit_window_->hide();
     _fit_nav_type();
 }
 
@@ -157,6 +162,25 @@ void MainWindow::set_staff_credentials(const StaffCredentials& credentials) {
 void MainWindow::add_admin_buttons() {
     if (!btn_staff_) btn_staff_ = _add_nav_button(QStringLiteral("PERSONEL YÖNETİMİ"), 3);
     if (!btn_customers_) btn_customers_ = _add_nav_button(QStringLiteral("MÜŞTERİ / CARİ"), 4);
+    if (!btn_audit_) {
+        // In the title bar: a sixth page-wide button would not fit a 1024 px screen's row.
+        btn_audit_ = add_title_button(QStringLiteral("İŞLEM GEÇMİŞİ"));
+        btn_audit_->setObjectName(QStringLiteral("btnAudit"));
+        btn_audit_->setStyleSheet(QStringLiteral(
+            "QPushButton { background-color: transparent; color: #D4AF37; font-weight: bold; "
+            "font-size: 12px; border: 1px solid #D4AF37; border-radius: 6px; padding: 4px 15px; }"
+            "QPushButton:hover { background-color: #D4AF37; color: white; }"));
+        connect(btn_audit_, &QPushButton::clicked, this, &MainWindow::open_audit_window);
+    }
+}
+
+void MainWindow::open_audit_window() {
+    if (!admin_) return;
+    if (!audit_window_) audit_window_ = new AuditWindow(db_session_, this);
+    audit_window_->show();
+    audit_window_->raise();
+    audit_window_->activateWindow();
+    audit_window_->load_entries();
 }
 
 void MainWindow::on_nav_clicked(QAbstractButton* btn) {

@@ -11,6 +11,7 @@ class QButtonGroup;
 class QHBoxLayout;
 class QPushButton;
 class QStackedWidget;
+class AuditWindow;
 class CustomerWindow;
 class POSWindow;
 class ReportsWindow;
@@ -37,6 +38,8 @@ public:
     void add_admin_buttons();
     void on_nav_clicked(QAbstractButton* btn);
     void open_staff_manager();
+    // "İşlem Geçmişi", beside the pages: the administrator's audit trail. Other roles: nothing.
+    void open_audit_window();
 
     // The rate board's operations, as the window offers them.
     void fetch_rates() { rate_board_->fetch_rates(); }
@@ -60,6 +63,8 @@ public:
     ReportsWindow* reports_window() const { return reports_window_; }
     StaffManagerWindow* staff_window() const { return staff_window_; }
     CustomerWindow* customer_window() const { return customer_window_; }
+    QPushButton* audit_button() const { return btn_audit_; }
+    AuditWindow* audit_window() const { return audit_window_; } // nullptr until first opened
 
 protected:
     // With pieces in the counter's cart, asks before the program ends and drops them.
@@ -89,10 +94,12 @@ private:
     QPushButton* btn_reports_ = nullptr;
     QPushButton* btn_staff_ = nullptr;
     QPushButton* btn_customers_ = nullptr;
+    QPushButton* btn_audit_ = nullptr; // in the title bar; it opens a window, not a page
 
     POSWindow* pos_window_ = nullptr;
     StockWindow* stock_window_ = nullptr;
     ReportsWindow* reports_window_ = nullptr;
     StaffManagerWindow* staff_window_ = nullptr;
     CustomerWindow* customer_window_ = nullptr;
+    AuditWindow* audit_window_ = nullptr;
 };

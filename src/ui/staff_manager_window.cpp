@@ -1,10 +1,12 @@
 #include "ui/staff_manager_window.h"
 
+#include "database/audit_trail.h"
 #include "domain/staff_rules.h"
 #include "services/staff_client.h"
 #include "services/staff_texts.h"
 #include "ui/custom_message_box.h"
 #include "ui/input_dialogs.h"
+#include "ui/page_db.h"
 #include "ui/staff_worker.h"
 
 #include <QComboBox>
@@ -227,6 +229,10 @@ void StaffManagerWindow::add_staff() {
         _show_change_failure(result);
         return;
     }
+    _record_change(QStringLiteral("add"), username, {},
+                   {{QStringLiteral("username"), username},
+                    {QStringLiteral("full_name"), full_name},
+                    {QStringLiteral("role"), role}});
     CustomMessageBox::show_info(
         this, staff_texts::success_title(),
         staff_texts::added_text(result.answer.value(QStringLiteral("real_username")).toString()));
@@ -256,6 +262,8 @@ void StaffManagerWindow::delete_staff() {
         _show_change_failure(result);
         return;
     }
+    _record_change(QStringLiteral("delete"), selected.first()->text(),
+                   {{QStringLiteral("id"), QJsonValue::fromVariant(target_id)}}, {});
     CustomMessageBox::show_info(this, staff_texts::success_title(), staff_texts::deleted_text());
     load_staff_list();
 }
@@ -286,6 +294,8 @@ void StaffManagerWindow::update_role() {
         _show_change_failure(result);
         return;
     }
+    _record_change(QStringLiteral("role"), selected.first()->text(),
+                   {{QStringLiteral("role"), current_role}}, {{QStringLiteral("role"), new_role}});
     CustomMessageBox::show_info(this, staff_texts::success_title(), result.message);
     load_staff_list();
 }
@@ -297,4 +307,17 @@ void StaffManagerWindow::_show_change_failure(const StaffResult& result) {
     else
         CustomMessageBox::show_warning(this, staff_texts::change_failure_title(result),
                                        staff_texts::change_failure_text(result));
+}
+
+void StaffManagerWindow::_record_change(const QString& action, const QString& account,
+                                        const QJsonObject& before, const QJsonObject& after) {
+    if (!audit_session_) return;
+    Session& s = *audit_session_;
+    DbFailure failure;
+    failure.title = QStringLiteral("Uyarı");
+    failure.prefix = QStringLiteral("Değişiklik yapıldı, ancak işlem geçmişine yazılamadı: ");
+    failure.warning = true;
+    run_db(
+        this, s, {}, [&] { audit_trail::audit_staff_change(s, action, account, before, after); },
+        failure);
 }

@@ -11,6 +11,8 @@
 #include <QWidget>
 
 class QComboBox;
+class QJsonObject;
+class Session;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -35,6 +37,9 @@ public:
     // The administrator's login, which authorises every request; without it nothing is sent.
     void set_credentials(const StaffCredentials& credentials) { credentials_ = credentials; }
     bool has_credentials() const { return !credentials_.empty(); }
+    // The session that records each change the service answered OK in the shop's audit
+    // trail; without one nothing is recorded.
+    void set_audit_session(Session* session) { audit_session_ = session; }
 
     void load_staff_list();
     void on_staff_loaded(bool success, const QVariantMap& res, const QString& message);
@@ -57,10 +62,14 @@ private:
     void _build_ui();
     // Shows the failure box of a change that did not succeed.
     void _show_change_failure(const StaffResult& result);
+    // Records a change the service answered OK; a failure to record it is shown as a warning.
+    void _record_change(const QString& action, const QString& account, const QJsonObject& before,
+                        const QJsonObject& after);
 
     UserInfo user_info_;
     StaffCredentials credentials_;
     QString api_base_url_;
+    Session* audit_session_ = nullptr;
     QListWidget* staff_list_ = nullptr;
     QLineEdit* inp_name_ = nullptr;
     QLineEdit* inp_user_ = nullptr;
