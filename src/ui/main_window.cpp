@@ -2,6 +2,7 @@
 
 #include "database/db_connection.h"
 #include "domain/window_rules.h"
+#include "ui/backup_actions.h"
 #include "ui/cart_model.h"
 #include "ui/custom_message_box.h"
 #include "ui/customer_window.h"
@@ -14,9 +15,11 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,6 +31,7 @@ const char* const NAV_BUTTON_STYLE =
     "QPushButton:hover { border: 1px solid #D4AF37; }";
 
 constexpr int NAV_FONT_PX = 14;
+constexpr int BACKUP_BUTTON_WIDTH = 100;
 constexpr int NAV_MIN_FONT_PX = 9;
 
 // Side padding shrinks with the type; the full size keeps its 10 px.
@@ -147,6 +151,8 @@ void MainWindow::set_user_info(const UserInfo& user_info) {
         btn_staff_->setVisible(admin);
         btn_customers_->setVisible(admin);
     }
+    if (admin && !btn_backup_) _add_backup_button();
+    if (btn_backup_) btn_backup_->setVisible(admin);
     _fit_nav_type();
 }
 
@@ -157,6 +163,27 @@ void MainWindow::set_staff_credentials(const StaffCredentials& credentials) {
 void MainWindow::add_admin_buttons() {
     if (!btn_staff_) btn_staff_ = _add_nav_button(QStringLiteral("PERSONEL YÖNETİMİ"), 3);
     if (!btn_customers_) btn_customers_ = _add_nav_button(QStringLiteral("MÜŞTERİ / CARİ"), 4);
+}
+
+void MainWindow::_add_backup_button() {
+    backup_actions_ = new BackupActions(this, current_shop_id_);
+    btn_backup_ = new QToolButton(this);
+    btn_backup_->setText(QStringLiteral("💾 YEDEK"));
+    btn_backup_->setFixedSize(BACKUP_BUTTON_WIDTH, 50);
+    btn_backup_->setCursor(Qt::PointingHandCursor);
+    btn_backup_->setFocusPolicy(Qt::NoFocus);
+    btn_backup_->setPopupMode(QToolButton::InstantPopup);
+    btn_backup_->setStyleSheet(
+        QStringLiteral("QToolButton { background-color: white; border: 1px solid #ccc; "
+                       "border-radius: 6px; font-weight: bold; font-size: 12px; color: #555; }"
+                       "QToolButton:hover { border: 1px solid #D4AF37; }"
+                       "QToolButton::menu-indicator { image: none; }"));
+    auto* menu = new QMenu(btn_backup_);
+    menu->addAction(backup_actions_->backup_action());
+    menu->addAction(backup_actions_->restore_action());
+    btn_backup_->setMenu(menu);
+    // Beside the page buttons, not one of them: it opens no page.
+    nav_layout_->addWidget(btn_backup_);
 }
 
 void MainWindow::on_nav_clicked(QAbstractButton* btn) {
@@ -230,7 +257,8 @@ void MainWindow::_fit_nav_type() {
     // The row's share per button at this window width: the content area's margins (10 px each
     // side) and the row's spacing (10 px) taken off.
     const int sidebar = window_rules::sidebar_width_for(width());
-    const int row = width() - sidebar - 2 - 20 - 10 * (int(shown.size()) - 1);
+    int row = width() - sidebar - 2 - 20 - 10 * (int(shown.size()) - 1);
+    if (btn_backup_ && !btn_backup_->isHidden()) row -= BACKUP_BUTTON_WIDTH + 10;
     const int share = row / int(shown.size());
     int px = NAV_FONT_PX;
     for (; px > NAV_MIN_FONT_PX; --px) {

@@ -11,6 +11,8 @@ class QButtonGroup;
 class QHBoxLayout;
 class QPushButton;
 class QStackedWidget;
+class QToolButton;
+class BackupActions;
 class CustomerWindow;
 class POSWindow;
 class ReportsWindow;
@@ -60,6 +62,9 @@ public:
     ReportsWindow* reports_window() const { return reports_window_; }
     StaffManagerWindow* staff_window() const { return staff_window_; }
     CustomerWindow* customer_window() const { return customer_window_; }
+    // "Yedek Al" and "Yedekten Dön" behind the admin's "YEDEK" button; null for other roles.
+    BackupActions* backup_actions() const { return backup_actions_; }
+    QToolButton* backup_button() const { return btn_backup_; }
 
 protected:
     // With pieces in the counter's cart, asks before the program ends and drops them.
@@ -71,6 +76,7 @@ private:
     QLayout* _build_body();
     QWidget* _build_content();
     QPushButton* _add_nav_button(const QString& text, int id);
+    void _add_backup_button();
 
     UserInfo user_info_;
     int current_shop_id_ = 1;
@@ -95,4 +101,6 @@ private:
     ReportsWindow* reports_window_ = nullptr;
     StaffManagerWindow* staff_window_ = nullptr;
     CustomerWindow* customer_window_ = nullptr;
+    BackupActions* backup_actions_ = nullptr;
+    QToolButton* btn_backup_ = nullptr;
 };
