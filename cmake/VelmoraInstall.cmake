@@ -77,4 +77,9 @@ if(UNIX AND NOT APPLE)
     install(FILES ${packaging}/copyright ${staged}/${package}/changelog.gz
       DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
   endforeach()
+  # The backup command comes with the program's package.
+  configure_file(${packaging}/velmora-backup.1 ${staged}/velmora-backup.1 @ONLY)
+  velmora_gzip(${staged}/velmora-backup.1 ${staged}/velmora-backup.1.gz)
+  install(FILES ${staged}/velmora-backup.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+    COMPONENT velmora)
 endif()
