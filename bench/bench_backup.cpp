@@ -27,12 +27,18 @@ namespace {
 
 bool generate(const QString& url) {
     QProcess gen;
-    QStringList args = {QStringLiteral("--shops"),         QStringLiteral("4"),
-                        QStringLiteral("--products-per-shop"), QStringLiteral("2489"),
-                        QStringLiteral("--sales"),         QStringLiteral("333334"),
-                        QStringLiteral("--items-per-sale"), QStringLiteral("3"),
-                        QStringLiteral("--days"),          QStringLiteral("730"),
-                        QStringLiteral("--customers"),     QStringLiteral("0")};
+    QStringList args = {QStringLiteral("--shops"),
+                        QStringLiteral("4"),
+                        QStringLiteral("--products-per-shop"),
+                        QStringLiteral("2489"),
+                        QStringLiteral("--sales"),
+                        QStringLiteral("333334"),
+                        QStringLiteral("--items-per-sale"),
+                        QStringLiteral("3"),
+                        QStringLiteral("--days"),
+                        QStringLiteral("730"),
+                        QStringLiteral("--customers"),
+                        QStringLiteral("0")};
     if (url.startsWith(QLatin1String("sqlite:///")))
         args << QStringLiteral("--sqlite") << url.mid(10);
     else
@@ -62,8 +68,8 @@ bool plain_dump(const QString& url, const QString& file) {
     p.start(QStandardPaths::findExecutable(QStringLiteral("mariadb-dump")),
             client.arguments({QStringLiteral("--single-transaction"), QStringLiteral("--quick"),
                               QStringLiteral("--skip-add-locks"),
-                              QStringLiteral("--skip-add-drop-table"),
-                              QStringLiteral("--hex-blob"), u.database}));
+                              QStringLiteral("--skip-add-drop-table"), QStringLiteral("--hex-blob"),
+                              u.database}));
     return p.waitForFinished(-1) && p.exitCode() == 0;
 }
 
@@ -73,9 +79,8 @@ void run_backup_bench(BenchContext& ctx, const QString& backend) {
                                                     : "VELMORA_BENCH_REPORTS_SQLITE");
     const QString url =
         !kept.isEmpty() ? kept
-                        : bench_support::create_scratch_database(backend, ctx.work_dir,
-                                                                 ctx.mysql_url,
-                                                                 QStringLiteral("bench_backup"));
+                        : bench_support::create_scratch_database(
+                              backend, ctx.work_dir, ctx.mysql_url, QStringLiteral("bench_backup"));
     if (url.isEmpty() || (kept.isEmpty() && !generate(url))) return;
     const QString out = QDir(ctx.work_dir).filePath(QStringLiteral("backups_") + backend);
     QDir().mkpath(out);
@@ -106,15 +111,14 @@ void run_backup_bench(BenchContext& ctx, const QString& backend) {
                        QStringLiteral("x"));
         }
         ctx.report(name + QStringLiteral("_mb"),
-                   double(QFileInfo(backup.file).size()) / (1024.0 * 1024.0),
-                   QStringLiteral("MB"));
+                   double(QFileInfo(backup.file).size()) / (1024.0 * 1024.0), QStringLiteral("MB"));
         QFile::remove(base_file);
 
         const QString target =
             mysql ? bench_support::create_scratch_database(backend, ctx.work_dir, ctx.mysql_url,
                                                            QStringLiteral("bench_restore"))
-                  : QStringLiteral("sqlite:///") + QDir(ctx.work_dir).filePath(
-                                                       QStringLiteral("bench_restore.db"));
+                  : QStringLiteral("sqlite:///") +
+                        QDir(ctx.work_dir).filePath(QStringLiteral("bench_restore.db"));
         if (!target.isEmpty()) {
             BackupResult restored;
             const double restore_s = seconds_of(

@@ -110,8 +110,8 @@ int main(int argc, char* argv[]) {
             fail_line(QStringLiteral("parola dosyası okunamadı: %1").arg(f.errorString()));
             return 2;
         }
-        password = QString::fromUtf8(f.readLine()).remove(QLatin1Char('\n')).remove(
-            QLatin1Char('\r'));
+        password =
+            QString::fromUtf8(f.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
     }
     const QString url = with_password(parser.value(url_opt), password);
 

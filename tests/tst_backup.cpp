@@ -169,7 +169,8 @@ void TstBackup::backup_while_counters_sell() {
     }
     for (const auto& [sale_id, lines] : items)
         QVERIFY2(sales.count(sale_id), qPrintable(QStringLiteral("items of sale %1 without "
-                                                                 "it").arg(sale_id)));
+                                                                 "it")
+                                                      .arg(sale_id)));
     // None lost: everything committed before the backup began is in it, and the backup is
     // a point in the middle, not the end.
     int before = 0;
@@ -182,8 +183,8 @@ void TstBackup::backup_while_counters_sell() {
     QVERIFY(sales.size() < stored.size());
     // The stock counts agree with the sales in the backup (the unlabelled piece never moves).
     for (const Piece& p : pieces) {
-        QVERIFY(q.exec(QStringLiteral("SELECT stock_quantity FROM products WHERE id = %1")
-                           .arg(p.id)));
+        QVERIFY(
+            q.exec(QStringLiteral("SELECT stock_quantity FROM products WHERE id = %1").arg(p.id)));
         QVERIFY(q.next());
         const int expected =
             p.barcode.startsWith(QLatin1String("MAN-")) ? START_STOCK : START_STOCK - sold[p.id];
@@ -199,8 +200,9 @@ void TstBackup::backup_while_counters_sell() {
         const QStringList source_rows = now.value(it.key()).rows;
         const QSet<QString> source(source_rows.begin(), source_rows.end());
         for (const QString& row : it.value().rows)
-            QVERIFY2(source.contains(row),
-                     qPrintable(QStringLiteral("%1: row not in the source: %2").arg(it.key(), row)));
+            QVERIFY2(
+                source.contains(row),
+                qPrintable(QStringLiteral("%1: row not in the source: %2").arg(it.key(), row)));
     }
 }
 
@@ -225,8 +227,8 @@ void TstBackup::restore_gives_back_every_table() {
     QVERIFY2(result.ok, qPrintable(result.error));
     // One finished file under its dated name, nothing else in the folder.
     QCOMPARE(files_in(out.path()), QStringList{QFileInfo(result.file).fileName()});
-    QVERIFY(QRegularExpression(QStringLiteral("^velmora-\\d{8}-\\d{6}\\.%1$")
-                                   .arg(fx.mysql ? "sql" : "sqlite"))
+    QVERIFY(QRegularExpression(
+                QStringLiteral("^velmora-\\d{8}-\\d{6}\\.%1$").arg(fx.mysql ? "sql" : "sqlite"))
                 .match(QFileInfo(result.file).fileName())
                 .hasMatch());
     const std::optional<QDateTime> taken = BackupJob::taken_at(result.file);

@@ -57,11 +57,16 @@ void TstBackupCommand::round_trip_data() {
     QTest::addColumn<QString>("backend");
     QTest::addColumn<QString>("password_from"); // url, file or environment
     QTest::addColumn<int>("shop");
-    QTest::newRow("sqlite") << "sqlite" << "url" << 0;
-    QTest::newRow("sqlite: shop 1") << "sqlite" << "url" << 1;
-    QTest::newRow("mariadb: password in the URL") << "mariadb" << "url" << 0;
-    QTest::newRow("mariadb: password file") << "mariadb" << "file" << 0;
-    QTest::newRow("mariadb: environment, shop 1") << "mariadb" << "environment" << 1;
+    QTest::newRow("sqlite") << "sqlite"
+                            << "url" << 0;
+    QTest::newRow("sqlite: shop 1") << "sqlite"
+                                    << "url" << 1;
+    QTest::newRow("mariadb: password in the URL") << "mariadb"
+                                                  << "url" << 0;
+    QTest::newRow("mariadb: password file") << "mariadb"
+                                            << "file" << 0;
+    QTest::newRow("mariadb: environment, shop 1") << "mariadb"
+                                                  << "environment" << 1;
 }
 
 void TstBackupCommand::round_trip() {
@@ -94,8 +99,8 @@ void TstBackupCommand::round_trip() {
     }
     const QString out_dir = scratch.filePath(QStringLiteral("yedekler"));
     QVERIFY(QDir().mkpath(out_dir));
-    QStringList args = QStringList{QStringLiteral("--url"), url, QStringLiteral("--out"), out_dir} +
-                       credentials;
+    QStringList args =
+        QStringList{QStringLiteral("--url"), url, QStringLiteral("--out"), out_dir} + credentials;
     if (shop > 0) args << QStringLiteral("--shop") << QString::number(shop);
     const Run backup = run_command(args, env);
     QVERIFY2(backup.exit_code == 0, qPrintable(backup.err));
@@ -114,8 +119,8 @@ void TstBackupCommand::round_trip() {
              qPrintable(backup.out));
     const QStringList files = files_in(out_dir);
     QCOMPARE(files.size(), 1);
-    QVERIFY(QRegularExpression(QStringLiteral("^velmora-\\d{8}-\\d{6}\\.%1$")
-                                   .arg(fx.mysql ? "sql" : "sqlite"))
+    QVERIFY(QRegularExpression(
+                QStringLiteral("^velmora-\\d{8}-\\d{6}\\.%1$").arg(fx.mysql ? "sql" : "sqlite"))
                 .match(files.first())
                 .hasMatch());
     const QString file = QDir(out_dir).filePath(files.first());
@@ -163,15 +168,24 @@ void TstBackupCommand::failure_is_one_line_data() {
     QTest::addColumn<QString>("says");
     for (const char* backend : {"sqlite", "mariadb"}) {
         const QString b = QLatin1String(backend);
-        QTest::newRow(qPrintable(b + ": restore into a database with tables"))
-            << b << "non-empty" << "boş değil";
-        QTest::newRow(qPrintable(b + ": no backup folder")) << b << "no-folder" << "klasörü";
-        QTest::newRow(qPrintable(b + ": no --out")) << b << "usage" << "kullanım";
-        QTest::newRow(qPrintable(b + ": wrong kind of backup")) << b << "wrong-kind" << "dönülemez";
+        QTest::newRow(qPrintable(b + ": restore into a database with tables")) << b << "non-empty"
+                                                                               << "boş değil";
+        QTest::newRow(qPrintable(b + ": no backup folder")) << b << "no-folder"
+                                                            << "klasörü";
+        QTest::newRow(qPrintable(b + ": no --out")) << b << "usage"
+                                                    << "kullanım";
+        QTest::newRow(qPrintable(b + ": wrong kind of backup")) << b << "wrong-kind"
+                                                                << "dönülemez";
     }
-    QTest::newRow("mariadb: wrong password") << "mariadb" << "password" << "Access denied";
-    QTest::newRow("no such URL kind") << "sqlite" << "bad-url" << "Geçersiz";
-    QTest::newRow("shop not a number") << "sqlite" << "bad-shop" << "--shop";
+    QTest::newRow("mariadb: wrong password") << "mariadb"
+                                             << "password"
+                                             << "Access denied";
+    QTest::newRow("no such URL kind") << "sqlite"
+                                      << "bad-url"
+                                      << "Geçersiz";
+    QTest::newRow("shop not a number") << "sqlite"
+                                       << "bad-shop"
+                                       << "--shop";
 }
 
 void TstBackupCommand::failure_is_one_line() {
@@ -181,8 +195,8 @@ void TstBackupCommand::failure_is_one_line() {
     QTemporaryDir scratch;
     QStringList args;
     if (failure == QLatin1String("non-empty")) {
-        const Run backup = run_command({QStringLiteral("--url"), fx.url, QStringLiteral("--out"),
-                                        scratch.path()});
+        const Run backup =
+            run_command({QStringLiteral("--url"), fx.url, QStringLiteral("--out"), scratch.path()});
         QVERIFY2(backup.exit_code == 0, qPrintable(backup.err));
         const QStringList files = files_in(scratch.path());
         QCOMPARE(files.size(), 1);
@@ -209,7 +223,8 @@ void TstBackupCommand::failure_is_one_line() {
         args = {QStringLiteral("--url"), QStringLiteral("postgres://x@y/z"),
                 QStringLiteral("--out"), scratch.path()};
     } else if (failure == QLatin1String("bad-shop")) {
-        args = {QStringLiteral("--url"), fx.url, QStringLiteral("--out"), scratch.path(),
+        args = {QStringLiteral("--url"),  fx.url,
+                QStringLiteral("--out"),  scratch.path(),
                 QStringLiteral("--shop"), QStringLiteral("iki")};
     }
     const QStringList before = files_in(scratch.path());

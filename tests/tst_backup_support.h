@@ -71,9 +71,9 @@ inline Contents contents(QSqlDatabase db, QString* error, const QStringList& bla
         while (q.next()) {
             QStringList values;
             for (int i = 0; i < rec.count(); ++i)
-                values << (blank.contains(rec.fieldName(i))
-                               ? QStringLiteral("*")
-                               : q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
+                values << (blank.contains(rec.fieldName(i)) ? QStringLiteral("*")
+                           : q.isNull(i)                    ? QStringLiteral("NULL")
+                                                            : q.value(i).toString());
             t.rows << values.join(QChar(0x1f));
         }
         t.rows.sort();
@@ -138,7 +138,8 @@ inline QString seed_two_shops(Session& s) {
                 ids << queries::insert_product(s, p);
             }
             for (int n = 0; n < 4; ++n)
-                queries::record_checkout(s, n % 2 ? TransactionMode::Purchase : TransactionMode::Sale,
+                queries::record_checkout(s,
+                                         n % 2 ? TransactionMode::Purchase : TransactionMode::Sale,
                                          shop, 250.5 * (n + 1),
                                          {{ids[n], QStringLiteral("S%1-%2").arg(shop).arg(n),
                                            QStringLiteral("Parça"), 1 + n % 2, 250.5}});

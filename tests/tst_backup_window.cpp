@@ -63,7 +63,8 @@ struct Gate {
 // The cart of one piece, sold at the counter's session while a job runs.
 QString sell_one(Session& s) {
     try {
-        Product p = sample_product(QStringLiteral("SAT-%1").arg(QDateTime::currentMSecsSinceEpoch()));
+        Product p =
+            sample_product(QStringLiteral("SAT-%1").arg(QDateTime::currentMSecsSinceEpoch()));
         queries::insert_product(s, p);
         queries::record_checkout(s, TransactionMode::Sale, 1, 100.0,
                                  {{p.id, p.barcode, p.name, 1, 100.0}});
@@ -94,10 +95,10 @@ private:
 
     QStringList boxes_;
     QStringList questions_asked_;
-    QString folder_;       // the answer of the folder chooser
-    QString open_file_;    // of the file chooser
-    QString save_file_;    // of the new database file chooser
-    QString database_;     // of the database name input
+    QString folder_;    // the answer of the folder chooser
+    QString open_file_; // of the file chooser
+    QString save_file_; // of the new database file chooser
+    QString database_;  // of the database name input
     QString question_answer_ = QStringLiteral("Evet");
 };
 
@@ -165,10 +166,10 @@ void TstBackupWindow::backup_then_restore() {
     QVERIFY(actions->is_running());
     QVERIFY(gate.reached.tryAcquire(1, testsupport::WAIT_MS));
     // Held in its middle: the dialog shows the bytes, the window answers, the counter sells.
-    QTRY_VERIFY_WITH_TIMEOUT(actions->progress_dialog() &&
-                                 actions->progress_dialog()->labelText().contains(
-                                     QStringLiteral(" MB / ")),
-                             testsupport::WAIT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        actions->progress_dialog() &&
+            actions->progress_dialog()->labelText().contains(QStringLiteral(" MB / ")),
+        testsupport::WAIT_MS);
     QVERIFY(actions->progress_dialog()->isVisible());
     QVERIFY(!menu[0]->isEnabled());
     bool ticked = false;
@@ -191,8 +192,10 @@ void TstBackupWindow::backup_then_restore() {
     open_file_ = file;
     RestoreTarget target(fx.mysql);
     QVERIFY2(target.error.isEmpty(), qPrintable(target.error));
-    if (fx.mysql) database_ = DbUrl::parse(target.url).database;
-    else save_file_ = target.sqlite_path();
+    if (fx.mysql)
+        database_ = DbUrl::parse(target.url).database;
+    else
+        save_file_ = target.sqlite_path();
     menu[1]->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!actions->is_running(), testsupport::WAIT_MS);
     const std::optional<QDateTime> taken = BackupJob::taken_at(file);
@@ -214,9 +217,9 @@ void TstBackupWindow::backup_then_restore() {
     QStringList shops;
     while (q.next())
         shops << q.value(0).toString();
-    const QStringList expected_shops =
-        fx.mysql ? QStringList{QStringLiteral("1")}
-                 : QStringList{QStringLiteral("1"), QStringLiteral("2")};
+    const QStringList expected_shops = fx.mysql
+                                           ? QStringList{QStringLiteral("1")}
+                                           : QStringList{QStringLiteral("1"), QStringLiteral("2")};
     QCOMPARE(shops, expected_shops);
     QVERIFY(!back.value(QStringLiteral("customers")).rows.isEmpty());
 }
@@ -241,12 +244,13 @@ void TstBackupWindow::cancel_from_progress_dialog() {
     RestoreTarget target(fx.mysql);
     QVERIFY2(target.error.isEmpty(), qPrintable(target.error));
     if (restore) {
-        const BackupResult backup =
-            BackupJob(BackupJob::backup_options(fx.url, out.path())).run();
+        const BackupResult backup = BackupJob(BackupJob::backup_options(fx.url, out.path())).run();
         QVERIFY2(backup.ok, qPrintable(backup.error));
         open_file_ = backup.file;
-        if (fx.mysql) database_ = DbUrl::parse(target.url).database;
-        else save_file_ = target.sqlite_path();
+        if (fx.mysql)
+            database_ = DbUrl::parse(target.url).database;
+        else
+            save_file_ = target.sqlite_path();
     }
     const QStringList before = files_in(out.path());
 
@@ -254,10 +258,10 @@ void TstBackupWindow::cancel_from_progress_dialog() {
     actions->set_step_hook(gate.hook());
     (restore ? actions->restore_action() : actions->backup_action())->trigger();
     QVERIFY(gate.reached.tryAcquire(1, testsupport::WAIT_MS));
-    QTRY_VERIFY_WITH_TIMEOUT(actions->progress_dialog() &&
-                                 actions->progress_dialog()->labelText().contains(
-                                     QStringLiteral(" MB / ")),
-                             testsupport::WAIT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        actions->progress_dialog() &&
+            actions->progress_dialog()->labelText().contains(QStringLiteral(" MB / ")),
+        testsupport::WAIT_MS);
     QPushButton* cancel = nullptr;
     for (QPushButton* b : actions->progress_dialog()->findChildren<QPushButton*>())
         if (b->text() == QStringLiteral("İptal")) cancel = b;
@@ -287,11 +291,11 @@ void TstBackupWindow::restore_stops_data() {
     QTest::addColumn<QString>("why");
     QTest::addColumn<QString>("box"); // the last box, empty for none
     add_backend_rows(QStringLiteral("not a backup"), [](QTestData& row) {
-        row << QStringLiteral("not-a-backup") << QStringLiteral("Hata|Bu dosya bir Velmora yedeği değil");
+        row << QStringLiteral("not-a-backup")
+            << QStringLiteral("Hata|Bu dosya bir Velmora yedeği değil");
     });
-    add_backend_rows(QStringLiteral("answered Hayır"), [](QTestData& row) {
-        row << QStringLiteral("no") << QString();
-    });
+    add_backend_rows(QStringLiteral("answered Hayır"),
+                     [](QTestData& row) { row << QStringLiteral("no") << QString(); });
     add_backend_rows(QStringLiteral("the open database"), [](QTestData& row) {
         row << QStringLiteral("open-database") << QStringLiteral("Hata|Hedef veritabanı boş değil");
     });
@@ -308,8 +312,8 @@ void TstBackupWindow::restore_stops() {
     QVERIFY2(backup.ok, qPrintable(backup.error));
     open_file_ = backup.file;
     if (why == QLatin1String("not-a-backup")) {
-        open_file_ = out.filePath(fx.mysql ? QStringLiteral("notlar.sql")
-                                           : QStringLiteral("notlar.sqlite"));
+        open_file_ =
+            out.filePath(fx.mysql ? QStringLiteral("notlar.sql") : QStringLiteral("notlar.sqlite"));
         QFile f(open_file_);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("Bugün 3 çeyrek satıldı.\n");

@@ -34,13 +34,13 @@ struct Entry {
 
 QVector<Entry> entries(QSqlDatabase db) {
     QVector<Entry> out;
-    QSqlQuery q = run(db, is_mysql(db)
-                              ? QStringLiteral("SELECT TABLE_NAME, TABLE_TYPE = 'VIEW' FROM "
-                                               "information_schema.TABLES WHERE TABLE_SCHEMA = "
-                                               "DATABASE() ORDER BY TABLE_NAME")
-                              : QStringLiteral("SELECT name, type = 'view' FROM sqlite_master "
-                                               "WHERE type IN ('table', 'view') AND name NOT "
-                                               "LIKE 'sqlite_%' ORDER BY name"));
+    QSqlQuery q =
+        run(db, is_mysql(db) ? QStringLiteral("SELECT TABLE_NAME, TABLE_TYPE = 'VIEW' FROM "
+                                              "information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                              "DATABASE() ORDER BY TABLE_NAME")
+                             : QStringLiteral("SELECT name, type = 'view' FROM sqlite_master "
+                                              "WHERE type IN ('table', 'view') AND name NOT "
+                                              "LIKE 'sqlite_%' ORDER BY name"));
     while (q.next()) {
         const QString name = q.value(0).toString();
         if (name == QLatin1String(INFO_TABLE)) continue;
@@ -88,9 +88,9 @@ Links links(QSqlDatabase db, const QStringList& tables) {
         // id, seq, table, from, to, ...
         q = run(db, QStringLiteral("PRAGMA foreign_key_list(%1)").arg(quoted(db, table)));
         while (q.next())
-            out.keys[table].push_back({q.value(3).toString(), q.value(2).toString(),
-                                       q.value(4).isNull() ? QStringLiteral("id")
-                                                           : q.value(4).toString()});
+            out.keys[table].push_back(
+                {q.value(3).toString(), q.value(2).toString(),
+                 q.value(4).isNull() ? QStringLiteral("id") : q.value(4).toString()});
     }
     return out;
 }
@@ -99,8 +99,8 @@ Links links(QSqlDatabase db, const QStringList& tables) {
 // to a table with a shop column.
 QString filter_of(QSqlDatabase db, const Links& links, const QString& table, int shop_id,
                   int depth) {
-    if (links.has_shop.value(table)) return QStringLiteral("%1 = %2").arg(
-        quoted(db, QLatin1String(SHOP_COLUMN))).arg(shop_id);
+    if (links.has_shop.value(table))
+        return QStringLiteral("%1 = %2").arg(quoted(db, QLatin1String(SHOP_COLUMN))).arg(shop_id);
     if (depth >= 4) return {};
     for (const ForeignKey& key : links.keys.value(table)) {
         if (key.parent == table) continue;
@@ -142,8 +142,10 @@ QString drop_everything(QSqlDatabase db) {
     QString failure;
     try {
         const bool mysql = is_mysql(db);
-        if (mysql) run(db, QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
-        else run(db, QStringLiteral("PRAGMA foreign_keys = OFF"));
+        if (mysql)
+            run(db, QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
+        else
+            run(db, QStringLiteral("PRAGMA foreign_keys = OFF"));
         for (const Entry& e : entries(db)) {
             QSqlQuery q(db);
             const QString sql = QStringLiteral("DROP %1 IF EXISTS %2")

@@ -19,8 +19,8 @@ QByteArray quoted(const QString& value) {
 } // namespace
 
 BackupClient::BackupClient(const DbUrl& url)
-    : option_file_(std::make_unique<QTemporaryFile>(QDir::temp().filePath(
-          QStringLiteral("velmora-client-XXXXXX.cnf")))) {
+    : option_file_(std::make_unique<QTemporaryFile>(
+          QDir::temp().filePath(QStringLiteral("velmora-client-XXXXXX.cnf")))) {
     // QTemporaryFile creates the file with mode 0600; the permissions are set again in case
     // a umask or a platform default says otherwise.
     if (!option_file_->open() ||
@@ -48,6 +48,5 @@ QByteArray BackupClient::option_file_text(const DbUrl& url) {
 }
 
 QStringList BackupClient::arguments(const QStringList& extra) const {
-    return QStringList{QStringLiteral("--defaults-extra-file=") + option_file_->fileName()} +
-           extra;
+    return QStringList{QStringLiteral("--defaults-extra-file=") + option_file_->fileName()} + extra;
 }

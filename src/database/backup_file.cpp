@@ -53,15 +53,15 @@ std::optional<QDateTime> dump_time(const QString& path) {
 std::optional<QDateTime> sqlite_time(const QString& path) {
     sqlite3* db = nullptr;
     std::optional<QDateTime> out;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY,
-                        nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
         const QByteArray sql =
             QByteArray("SELECT taken_at FROM ") + backup_catalogue::INFO_TABLE + " LIMIT 1";
         if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK &&
             sqlite3_step(st) == SQLITE_ROW)
-            out = parsed(QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+            out = parsed(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
         sqlite3_finalize(st);
     }
     sqlite3_close(db);

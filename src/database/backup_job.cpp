@@ -48,10 +48,9 @@ BackupResult BackupJob::run() {
     if (options_.direction == Direction::Backup) {
         // The moment named in the file and its name: the snapshot is taken right after it.
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        return mysql ? backup_mariadb::backup(url, options_.out_dir, options_.shop_id, now,
-                                              control)
-                     : backup_sqlite::backup(url.sqlite_path, options_.out_dir,
-                                             options_.shop_id, now, control);
+        return mysql ? backup_mariadb::backup(url, options_.out_dir, options_.shop_id, now, control)
+                     : backup_sqlite::backup(url.sqlite_path, options_.out_dir, options_.shop_id,
+                                             now, control);
     }
     if (backup_file::is_dump(options_.file) != mysql) {
         BackupResult r;

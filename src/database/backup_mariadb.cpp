@@ -103,8 +103,10 @@ QVector<Pass> passes_for_shop(const QVector<backup_catalogue::ShopFilter>& filte
     for (const backup_catalogue::ShopFilter& f : filters) {
         auto it = std::find_if(out.begin(), out.end(),
                                [&](const Pass& p) { return p.where == f.filter; });
-        if (it == out.end()) out.push_back({f.filter, {f.table}});
-        else it->tables << f.table;
+        if (it == out.end())
+            out.push_back({f.filter, {f.table}});
+        else
+            it->tables << f.table;
     }
     std::stable_sort(out.begin(), out.end(), [](const Pass& a, const Pass& b) {
         const auto rank = [](const Pass& p) {
@@ -119,9 +121,11 @@ enum class Outcome { Done, Cancelled, Failed };
 
 Outcome run_dump(const BackupClient& client, const DbUrl& url, const Pass& pass, QSaveFile& out,
                  qint64 total, qint64* bytes, const BackupControl& control, QString* error) {
-    QStringList extra = {QStringLiteral("--single-transaction"), QStringLiteral("--quick"),
+    QStringList extra = {QStringLiteral("--single-transaction"),
+                         QStringLiteral("--quick"),
                          QStringLiteral("--skip-add-locks"),
-                         QStringLiteral("--skip-add-drop-table"), QStringLiteral("--triggers"),
+                         QStringLiteral("--skip-add-drop-table"),
+                         QStringLiteral("--triggers"),
                          QStringLiteral("--hex-blob"),
                          QStringLiteral("--default-character-set=utf8mb4")};
     if (!pass.where.isEmpty()) extra << QStringLiteral("--where=") + pass.where;
@@ -198,7 +202,8 @@ BackupResult backup(const DbUrl& url, const QString& out_dir, int shop_id,
             return failed(QStringLiteral("Veritabanına bağlanılamadı: %1").arg(c.error()));
         try {
             total = backup_catalogue::mysql_data_bytes(c.db());
-            if (shop_id > 0) passes = passes_for_shop(backup_catalogue::shop_filters(c.db(), shop_id));
+            if (shop_id > 0)
+                passes = passes_for_shop(backup_catalogue::shop_filters(c.db(), shop_id));
         } catch (const DatabaseError& e) {
             return failed(e.text());
         }
@@ -256,12 +261,12 @@ BackupResult restore(const QString& file, const DbUrl& target, const BackupContr
         Connection server(target, false);
         QSqlQuery q(server.db());
         if (!server.error().isEmpty() ||
-            !q.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1` CHARACTER SET utf8mb4")
-                        .arg(QString(target.database).replace(QLatin1Char('`'),
-                                                              QLatin1String("``")))))
-            return failed(QStringLiteral("Veritabanı oluşturulamadı: %1")
-                              .arg(server.error().isEmpty() ? q.lastError().text()
-                                                            : server.error()));
+            !q.exec(
+                QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1` CHARACTER SET utf8mb4")
+                    .arg(QString(target.database).replace(QLatin1Char('`'), QLatin1String("``")))))
+            return failed(
+                QStringLiteral("Veritabanı oluşturulamadı: %1")
+                    .arg(server.error().isEmpty() ? q.lastError().text() : server.error()));
         c = std::make_unique<Connection>(target, true);
     }
     if (!c->error().isEmpty())
@@ -284,9 +289,9 @@ BackupResult restore(const QString& file, const DbUrl& target, const BackupContr
 
     QProcess p;
     p.setProgram(program("mariadb", "mysql"));
-    p.setArguments(client->arguments({QStringLiteral("--binary-mode"),
-                                      QStringLiteral("--default-character-set=utf8mb4"),
-                                      target.database}));
+    p.setArguments(
+        client->arguments({QStringLiteral("--binary-mode"),
+                           QStringLiteral("--default-character-set=utf8mb4"), target.database}));
     p.start();
     // Whatever went wrong below, the target is left as empty as it was found.
     const auto undo = [&](const BackupResult& r) {
@@ -333,9 +338,9 @@ BackupResult restore(const QString& file, const DbUrl& target, const BackupContr
     }
     err += p.readAllStandardError();
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || result.bytes < total)
-        return undo(failed(QStringLiteral("Yedekten dönülemedi: %1")
-                               .arg(first_line(err, QStringLiteral("çıkış kodu %1")
-                                                        .arg(p.exitCode())))));
+        return undo(
+            failed(QStringLiteral("Yedekten dönülemedi: %1")
+                       .arg(first_line(err, QStringLiteral("çıkış kodu %1").arg(p.exitCode())))));
     result.ok = true;
     result.file = file;
     return result;

@@ -22,8 +22,9 @@ namespace backup_sqlite {
 namespace {
 
 QString sqlite_error(sqlite3* db) {
-    return QStringLiteral("%1: %2").arg(sqlite3_extended_errcode(db)).arg(
-        QString::fromUtf8(sqlite3_errmsg(db)));
+    return QStringLiteral("%1: %2")
+        .arg(sqlite3_extended_errcode(db))
+        .arg(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 // An own connection of the Qt driver, removed again at the end of the scope.
@@ -71,8 +72,7 @@ private:
 class Handle {
 public:
     Handle(const QString& path, int flags) {
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, flags, nullptr) !=
-            SQLITE_OK)
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, flags, nullptr) != SQLITE_OK)
             error_ = db_ ? sqlite_error(db_) : QStringLiteral("açılamadı");
     }
     ~Handle() { close(); }
@@ -87,8 +87,7 @@ public:
 
     QString exec(const QString& sql) const {
         char* message = nullptr;
-        if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message) ==
-            SQLITE_OK)
+        if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK)
             return {};
         const QString out = QString::fromUtf8(message ? message : "error");
         sqlite3_free(message);
@@ -190,10 +189,9 @@ bool move_into_place(QTemporaryFile& tmp, const QString& final_path, QString* er
 QString keep_shop(const Handle& dest, const QVector<backup_catalogue::ShopFilter>& filters) {
     for (const backup_catalogue::ShopFilter& f : filters) {
         if (f.filter.isEmpty()) continue;
-        const QString failure =
-            dest.exec(QStringLiteral("DELETE FROM \"%1\" WHERE (%2) IS NOT 1")
-                          .arg(QString(f.table).replace(QLatin1Char('"'), QLatin1String("\"\"")),
-                               f.filter));
+        const QString failure = dest.exec(
+            QStringLiteral("DELETE FROM \"%1\" WHERE (%2) IS NOT 1")
+                .arg(QString(f.table).replace(QLatin1Char('"'), QLatin1String("\"\"")), f.filter));
         if (!failure.isEmpty()) return failure;
     }
     return dest.exec(QStringLiteral("VACUUM"));
@@ -206,9 +204,8 @@ QString record_time(const Handle& dest, const QDateTime& taken_at, int shop_id) 
             .arg(table));
     if (!failure.isEmpty()) return failure;
     sqlite3_stmt* st = nullptr;
-    const QByteArray sql = QStringLiteral("INSERT INTO %1 (taken_at, shop_id) VALUES (?, ?)")
-                               .arg(table)
-                               .toUtf8();
+    const QByteArray sql =
+        QStringLiteral("INSERT INTO %1 (taken_at, shop_id) VALUES (?, ?)").arg(table).toUtf8();
     const QByteArray when = backup_file::time_text(taken_at).toUtf8();
     if (sqlite3_prepare_v2(dest.get(), sql.constData(), -1, &st, nullptr) != SQLITE_OK ||
         sqlite3_bind_text(st, 1, when.constData(), int(when.size()), SQLITE_TRANSIENT) !=
@@ -243,7 +240,8 @@ BackupResult backup(const QString& source_path, const QString& out_dir, int shop
         // One read transaction for the whole copy: every step reads the same snapshot, and
         // writes of the counters meanwhile neither wait for it nor make it start again.
         error = source.exec(QStringLiteral("BEGIN"));
-        if (error.isEmpty()) error = source.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+        if (error.isEmpty())
+            error = source.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
         if (!error.isEmpty()) return failed(QStringLiteral("Yedek başlatılamadı: %1").arg(error));
         QVector<backup_catalogue::ShopFilter> filters;
         if (shop_id > 0) {
@@ -286,9 +284,8 @@ BackupResult restore(const QString& file, const QString& target_path,
         if (target.size() > 0) {
             QtConnection existing(target_path);
             try {
-                objects = existing.error().isEmpty()
-                              ? backup_catalogue::objects(existing.db())
-                              : QStringList{existing.error()};
+                objects = existing.error().isEmpty() ? backup_catalogue::objects(existing.db())
+                                                     : QStringList{existing.error()};
             } catch (const DatabaseError& e) {
                 objects << e.text();
             }

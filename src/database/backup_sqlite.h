@@ -19,7 +19,6 @@ BackupResult backup(const QString& source_path, const QString& out_dir, int shop
 
 // Copies the backup `file` into `target_path`, which must not exist or be an empty
 // database; nothing is left at `target_path` by a cancel or failure.
-BackupResult restore(const QString& file, const QString& target_path,
-                     const BackupControl& control);
+BackupResult restore(const QString& file, const QString& target_path, const BackupControl& control);
 
 } // namespace backup_sqlite

@@ -67,9 +67,9 @@ void BackupActions::start_backup() {
 
 void BackupActions::start_restore() {
     if (is_running()) return;
-    const std::optional<QString> file = FileDialogs::get_open_file_name(
-        parent_, QStringLiteral("Yedek Dosyası Seçin"), default_folder(),
-        QLatin1String(BACKUP_FILTER));
+    const std::optional<QString> file =
+        FileDialogs::get_open_file_name(parent_, QStringLiteral("Yedek Dosyası Seçin"),
+                                        default_folder(), QLatin1String(BACKUP_FILTER));
     if (!file) return;
     const std::optional<QDateTime> taken = BackupJob::taken_at(*file);
     if (!taken) {
@@ -87,9 +87,9 @@ void BackupActions::start_restore() {
 
     QString target;
     if (db_manager.is_mysql()) {
-        const std::optional<QString> name = InputDialogs::get_text(
-            parent_, QStringLiteral("Yedekten Dön"),
-            QStringLiteral("Yedeğin döneceği boş veritabanının adı:"));
+        const std::optional<QString> name =
+            InputDialogs::get_text(parent_, QStringLiteral("Yedekten Dön"),
+                                   QStringLiteral("Yedeğin döneceği boş veritabanının adı:"));
         if (!name) return;
         // A plain name: it becomes part of the connection's URL.
         if (!QRegularExpression(QStringLiteral("^[A-Za-z0-9_]{1,64}$")).match(*name).hasMatch()) {
@@ -116,9 +116,11 @@ void BackupActions::_run(bool restore, const QString& target, const QString& fil
     const BackupJob::Options options =
         restore ? BackupJob::restore_options(file_or_dir, target)
                 : BackupJob::backup_options(target, file_or_dir, mysql ? shop_id_ : 0);
-    label_ = restore ? QStringLiteral("Yedekten dönülüyor...") : QStringLiteral("Yedek alınıyor...");
+    label_ =
+        restore ? QStringLiteral("Yedekten dönülüyor...") : QStringLiteral("Yedek alınıyor...");
     progress_ = new QProgressDialog(label_, QStringLiteral("İptal"), 0, 1000, parent_);
-    progress_->setWindowTitle(restore ? QStringLiteral("Yedekten Dön") : QStringLiteral("Yedek Al"));
+    progress_->setWindowTitle(restore ? QStringLiteral("Yedekten Dön")
+                                      : QStringLiteral("Yedek Al"));
     progress_->setWindowModality(Qt::WindowModal);
     progress_->setAutoClose(false);
     progress_->setAutoReset(false);
@@ -137,10 +139,10 @@ void BackupActions::_run(bool restore, const QString& target, const QString& fil
         backup_action_->setEnabled(true);
         restore_action_->setEnabled(true);
         if (r.ok)
-            CustomMessageBox::show_info(
-                parent_, QStringLiteral("Başarılı"),
-                restore ? QStringLiteral("Yedekten dönüldü:\n%1").arg(r.file)
-                        : QStringLiteral("Yedek alındı:\n%1").arg(r.file));
+            CustomMessageBox::show_info(parent_, QStringLiteral("Başarılı"),
+                                        restore
+                                            ? QStringLiteral("Yedekten dönüldü:\n%1").arg(r.file)
+                                            : QStringLiteral("Yedek alındı:\n%1").arg(r.file));
         else if (r.cancelled)
             CustomMessageBox::show_info(
                 parent_, QStringLiteral("Bilgi"),

@@ -30,14 +30,12 @@ std::optional<QString> ask(const FileDialogs::Request& r, QWidget* parent) {
 } // namespace
 
 std::optional<QString> FileDialogs::get_open_file_name(QWidget* parent, const QString& title,
-                                                       const QString& dir,
-                                                       const QString& filter) {
+                                                       const QString& dir, const QString& filter) {
     return ask({Kind::OpenFile, title, dir, filter}, parent);
 }
 
 std::optional<QString> FileDialogs::get_save_file_name(QWidget* parent, const QString& title,
-                                                       const QString& dir,
-                                                       const QString& filter) {
+                                                       const QString& dir, const QString& filter) {
     return ask({Kind::SaveFile, title, dir, filter}, parent);
 }
 
