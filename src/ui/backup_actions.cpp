@@ -121,7 +121,10 @@ void BackupActions::_run(bool restore, const QString& target, const QString& fil
     progress_ = new QProgressDialog(label_, QStringLiteral("İptal"), 0, 1000, parent_);
     progress_->setWindowTitle(restore ? QStringLiteral("Yedekten Dön")
                                       : QStringLiteral("Yedek Al"));
-    progress_->setWindowModality(Qt::WindowModal);
+    // Not modal: a modal progress dialog runs the event loop inside setValue(), where the end
+    // of the job could arrive in the middle of a progress step. The actions stay disabled
+    // until the end, and the counter of this window keeps working.
+    progress_->setWindowModality(Qt::NonModal);
     progress_->setAutoClose(false);
     progress_->setAutoReset(false);
     progress_->setMinimumDuration(0);
@@ -160,7 +163,7 @@ void BackupActions::_run(bool restore, const QString& target, const QString& fil
 
 void BackupActions::on_progressed(qint64 done, qint64 total) {
     if (!progress_) return;
-    progress_->setValue(total > 0 ? int(done * 1000 / total) : 0);
     progress_->setLabelText(
         QStringLiteral("%1\n%2 / %3").arg(label_, megabytes(done), megabytes(total)));
+    progress_->setValue(total > 0 ? int(done * 1000 / total) : 0);
 }

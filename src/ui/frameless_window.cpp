@@ -104,6 +104,8 @@ QWidget* FramelessWindow::_build_title_bar(QWidget* parent) {
     connect(btn_logout, &QPushButton::clicked, this, [this] { on_logout_clicked(); });
     row->addWidget(btn_logout);
     row->addSpacing(15);
+    title_row_ = row;
+    btn_logout_ = btn_logout;
 
     auto* btn_min = make_title_button(QStringLiteral("—"), bar);
     btn_min->setObjectName(QStringLiteral("btnMinimize"));
@@ -130,6 +132,11 @@ QWidget* FramelessWindow::_build_title_bar(QWidget* parent) {
         row->addWidget(b);
     }
     return bar;
+}
+
+void FramelessWindow::add_title_widget(QWidget* widget) {
+    widget->setParent(btn_logout_->parentWidget());
+    title_row_->insertWidget(title_row_->indexOf(btn_logout_), widget);
 }
 
 void FramelessWindow::toggle_maximize() {

@@ -7,8 +7,10 @@
 #include <QRect>
 #include <QString>
 
+class QHBoxLayout;
 class QLabel;
 class QLayout;
+class QPushButton;
 
 // A window without the system's frame: a rounded white container with a dark title bar of its
 // own (logo, title, "ÇIKIŞ YAP", minimise, maximise, close), moved by dragging the title bar and
@@ -25,6 +27,8 @@ public:
     void set_title(const QString& shop_name);
     // Places `body` under the title bar, filling the rest of the window.
     void set_body(QLayout* body);
+    // Puts `widget` into the title bar, just before "ÇIKIŞ YAP".
+    void add_title_widget(QWidget* widget);
 
     void toggle_maximize();
     // The window sides under a point; none off the border and while maximised.
@@ -55,4 +59,6 @@ private:
 
     QWidget* container_ = nullptr;
     QLabel* title_label_ = nullptr;
+    QHBoxLayout* title_row_ = nullptr;
+    QPushButton* btn_logout_ = nullptr;
 };

@@ -31,7 +31,6 @@ const char* const NAV_BUTTON_STYLE =
     "QPushButton:hover { border: 1px solid #D4AF37; }";
 
 constexpr int NAV_FONT_PX = 14;
-constexpr int BACKUP_BUTTON_WIDTH = 100;
 constexpr int NAV_MIN_FONT_PX = 9;
 
 // Side padding shrinks with the type; the full size keeps its 10 px.
@@ -169,21 +168,23 @@ void MainWindow::_add_backup_button() {
     backup_actions_ = new BackupActions(this, current_shop_id_);
     btn_backup_ = new QToolButton(this);
     btn_backup_->setText(QStringLiteral("💾 YEDEK"));
-    btn_backup_->setFixedSize(BACKUP_BUTTON_WIDTH, 50);
+    btn_backup_->setObjectName(QStringLiteral("btnBackup"));
     btn_backup_->setCursor(Qt::PointingHandCursor);
     btn_backup_->setFocusPolicy(Qt::NoFocus);
     btn_backup_->setPopupMode(QToolButton::InstantPopup);
     btn_backup_->setStyleSheet(
-        QStringLiteral("QToolButton { background-color: white; border: 1px solid #ccc; "
-                       "border-radius: 6px; font-weight: bold; font-size: 12px; color: #555; }"
-                       "QToolButton:hover { border: 1px solid #D4AF37; }"
+        QStringLiteral("QToolButton { background-color: transparent; color: #D4AF37; "
+                       "font-weight: bold; font-size: 12px; border: 1px solid #D4AF37; "
+                       "border-radius: 6px; padding: 4px 12px; }"
+                       "QToolButton:hover { background-color: #D4AF37; color: white; }"
                        "QToolButton::menu-indicator { image: none; }"));
     auto* menu = new QMenu(btn_backup_);
     menu->addAction(backup_actions_->backup_action());
     menu->addAction(backup_actions_->restore_action());
     btn_backup_->setMenu(menu);
-    // Beside the page buttons, not one of them: it opens no page.
-    nav_layout_->addWidget(btn_backup_);
+    // In the title bar, beside "ÇIKIŞ YAP": it opens no page, and the page buttons keep the
+    // whole row.
+    add_title_widget(btn_backup_);
 }
 
 void MainWindow::on_nav_clicked(QAbstractButton* btn) {
@@ -257,8 +258,7 @@ void MainWindow::_fit_nav_type() {
     // The row's share per button at this window width: the content area's margins (10 px each
     // side) and the row's spacing (10 px) taken off.
     const int sidebar = window_rules::sidebar_width_for(width());
-    int row = width() - sidebar - 2 - 20 - 10 * (int(shown.size()) - 1);
-    if (btn_backup_ && !btn_backup_->isHidden()) row -= BACKUP_BUTTON_WIDTH + 10;
+    const int row = width() - sidebar - 2 - 20 - 10 * (int(shown.size()) - 1);
     const int share = row / int(shown.size());
     int px = NAV_FONT_PX;
     for (; px > NAV_MIN_FONT_PX; --px) {

@@ -62,7 +62,8 @@ public:
     ReportsWindow* reports_window() const { return reports_window_; }
     StaffManagerWindow* staff_window() const { return staff_window_; }
     CustomerWindow* customer_window() const { return customer_window_; }
-    // "Yedek Al" and "Yedekten Dön" behind the admin's "YEDEK" button; null for other roles.
+    // "Yedek Al" and "Yedekten Dön" behind the admin's "💾 YEDEK" in the title bar; null for other
+    // roles.
     BackupActions* backup_actions() const { return backup_actions_; }
     QToolButton* backup_button() const { return btn_backup_; }
 
