@@ -60,6 +60,8 @@ private slots:
     void restore_gives_back_every_table();
     void cancel_leaves_nothing_data();
     void cancel_leaves_nothing();
+    void shop_backup_follows_foreign_keys_data() { VELMORA_BACKEND_ROWS(); }
+    void shop_backup_follows_foreign_keys();
     void restore_refuses_database_with_tables_data() { VELMORA_BACKEND_ROWS(); }
     void restore_refuses_database_with_tables();
 };
@@ -127,7 +129,9 @@ void TstBackup::backup_while_counters_sell() {
     });
     backup_started = true;
     const BackupResult result = job.run();
-    QTRY_VERIFY_WITH_TIMEOUT(done >= 40, testsupport::WAIT_MS);
+    // Some checkouts certainly after the backup's point, so that it is not the last state.
+    const int at_end = done;
+    QTRY_VERIFY_WITH_TIMEOUT(done >= at_end + 2 * COUNTERS, testsupport::WAIT_MS);
     join();
     QVERIFY2(result.ok, qPrintable(result.error));
     QVERIFY(overlapped);
@@ -345,6 +349,68 @@ void TstBackup::cancel_leaves_nothing() {
     // The backup itself is untouched and can still be restored.
     const BackupResult again = BackupJob(BackupJob::restore_options(backup.file, target.url)).run();
     QVERIFY2(again.ok, qPrintable(again.error));
+}
+
+// Tables the program may gain later: one keyed through customers, one through that table,
+// and one of no shop at all.
+void TstBackup::shop_backup_follows_foreign_keys() {
+    OPEN_BACKEND(fx);
+    const QString seeded = seed_two_shops(SessionLocal());
+    QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
+    SessionLocal().close();
+    const QString engine = fx.mysql ? QStringLiteral(" ENGINE=InnoDB") : QString();
+    fx.raw_exec(QStringLiteral("CREATE TABLE customer_notes (id INTEGER NOT NULL PRIMARY KEY, "
+                               "customer_id INTEGER NOT NULL, note VARCHAR(100), FOREIGN KEY "
+                               "(customer_id) REFERENCES customers (id))") +
+                engine);
+    fx.raw_exec(QStringLiteral("CREATE TABLE note_marks (id INTEGER NOT NULL PRIMARY KEY, "
+                               "note_id INTEGER NOT NULL, FOREIGN KEY (note_id) REFERENCES "
+                               "customer_notes (id))") +
+                engine);
+    fx.raw_exec(QStringLiteral("CREATE TABLE printer_names (id INTEGER NOT NULL PRIMARY KEY, "
+                               "name VARCHAR(50))") +
+                engine);
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(DISTINCT shop_id) FROM customers")).toInt(), 2);
+    QSqlQuery q = fx.raw_exec(QStringLiteral("SELECT id, shop_id FROM customers ORDER BY id"));
+    QStringList expected_notes;
+    QStringList expected_marks;
+    while (q.next()) {
+        const qint64 id = q.value(0).toLongLong();
+        fx.raw_exec(QStringLiteral("INSERT INTO customer_notes VALUES (?, ?, ?)"),
+                    {id * 10, id, QStringLiteral("Not %1").arg(id)});
+        fx.raw_exec(QStringLiteral("INSERT INTO note_marks VALUES (?, ?)"), {id * 100, id * 10});
+        if (q.value(1).toInt() == 2) {
+            expected_notes << QString::number(id * 10);
+            expected_marks << QString::number(id * 100);
+        }
+    }
+    fx.raw_exec(QStringLiteral("INSERT INTO printer_names VALUES (1, 'Kasa 1'), (2, 'Kasa 2')"));
+    QVERIFY(!QTest::currentTestFailed());
+
+    QTemporaryDir out;
+    const BackupResult backup = BackupJob(backup_of(fx, out.path(), 2)).run();
+    QVERIFY2(backup.ok, qPrintable(backup.error));
+    RestoreTarget target(fx.mysql);
+    QVERIFY2(target.error.isEmpty(), qPrintable(target.error));
+    const BackupResult restored =
+        BackupJob(BackupJob::restore_options(backup.file, target.url)).run();
+    QVERIFY2(restored.ok, qPrintable(restored.error));
+    QString error;
+    QSqlDatabase db = target.open(&error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const auto ids = [&](const QString& table) {
+        QSqlQuery r(db);
+        QStringList out_ids;
+        if (!r.exec(QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(table)))
+            out_ids << r.lastError().text();
+        while (r.next())
+            out_ids << r.value(0).toString();
+        return out_ids;
+    };
+    QCOMPARE(ids(QStringLiteral("customer_notes")), expected_notes);
+    QCOMPARE(ids(QStringLiteral("note_marks")), expected_marks);
+    QCOMPARE(ids(QStringLiteral("printer_names")), (QStringList{"1", "2"}));
+    QVERIFY(!expected_notes.isEmpty());
 }
 
 void TstBackup::restore_refuses_database_with_tables() {
