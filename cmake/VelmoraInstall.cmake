@@ -1,7 +1,7 @@
 # Install rules: the program (component "velmora") and the vendor stand-in (component
 # "vendor"), each a package of its own (VelmoraPackage.cmake).
 #
-#   bin/velmora, bin/velmora-vendor
+#   bin/velmora, bin/velmora-backup, bin/velmora-vendor
 #   share/velmora/                         the resource folder (VelmoraResources.cmake)
 #   share/applications/velmora.desktop     the menu entry
 #   share/icons/hicolor/NxN/apps/          the menu icon
@@ -20,7 +20,8 @@ if(NOT velmora_bin_to_resources STREQUAL "../share/velmora")
     "folder; CMAKE_INSTALL_BINDIR and CMAKE_INSTALL_DATADIR give ${velmora_bin_to_resources}")
 endif()
 
-install(TARGETS velmora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT velmora)
+install(TARGETS velmora velmora-backup RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  COMPONENT velmora)
 velmora_install_resources(${VELMORA_INSTALL_RESOURCE_DIR} velmora)
 if(TARGET velmora-vendor)
   install(TARGETS velmora-vendor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT vendor)
@@ -76,4 +77,9 @@ if(UNIX AND NOT APPLE)
     install(FILES ${packaging}/copyright ${staged}/${package}/changelog.gz
       DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
   endforeach()
+  # The backup command comes with the program's package.
+  configure_file(${packaging}/velmora-backup.1 ${staged}/velmora-backup.1 @ONLY)
+  velmora_gzip(${staged}/velmora-backup.1 ${staged}/velmora-backup.1.gz)
+  install(FILES ${staged}/velmora-backup.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+    COMPONENT velmora)
 endif()

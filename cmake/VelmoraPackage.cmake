@@ -30,9 +30,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_VELMORA_PACKAGE_NAME velmora)
 set(CPACK_DEBIAN_VELMORA_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_VELMORA_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-mysql")
-# Qt's own Turkish texts and the fonts of the emoji and the text.
+# Qt's own Turkish texts and the fonts of the emoji and the text; the MariaDB client programs
+# that back up and restore a MariaDB database (velmora-backup, "Yedek Al").
 set(CPACK_DEBIAN_VELMORA_PACKAGE_RECOMMENDS
-  "qt6-translations-l10n, fonts-noto-color-emoji, fonts-dejavu-core")
+  "qt6-translations-l10n, fonts-noto-color-emoji, fonts-dejavu-core, mariadb-client")
 # Each description's first line is its package's synopsis. No CPACK_PACKAGE_DESCRIPTION_SUMMARY:
 # CPack would put that one line above the description of every component.
 set(CPACK_DEBIAN_VELMORA_DESCRIPTION "point of sale and back office for jewellery and gold shops

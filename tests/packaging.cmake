@@ -15,11 +15,11 @@ target_compile_definitions(tst_install PRIVATE
   VELMORA_CMAKE_COMMAND="${CMAKE_COMMAND}"
   VELMORA_CMAKE_GENERATOR="${CMAKE_GENERATOR}"
   VELMORA_PROBE_PLUGIN_DIR="${VELMORA_PROBE_PLUGIN_DIR}")
-add_dependencies(tst_install velmora velmora-vendor velmora_probe)
+add_dependencies(tst_install velmora velmora-backup velmora-vendor velmora_probe)
 
 velmora_add_test(NAME tst_deb SOURCES tst_deb.cpp LAYER models TIMEOUT 300)
 target_compile_definitions(tst_deb PRIVATE
   VELMORA_CPACK_COMMAND="${CMAKE_CPACK_COMMAND}"
   VELMORA_VERSION="${PROJECT_VERSION}"
   VELMORA_SUPPORT_EMAIL_TEXT="${VELMORA_SUPPORT_EMAIL}")
-add_dependencies(tst_deb velmora velmora-vendor)
+add_dependencies(tst_deb velmora velmora-backup velmora-vendor)

@@ -144,6 +144,8 @@ void TestDeb::contents_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("held");
     const char* velmora[] = {"usr/bin/velmora",
+                             "usr/bin/velmora-backup",
+                             "usr/share/man/man1/velmora-backup.1.gz",
                              "usr/share/applications/velmora.desktop",
                              "usr/share/icons/hicolor/256x256/apps/velmora.png",
                              "usr/share/icons/hicolor/48x48/apps/velmora.png",

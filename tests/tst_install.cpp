@@ -83,6 +83,8 @@ void TestInstall::installed_files_data() {
     QTest::addColumn<bool>("executable");
     QTest::newRow("program") << "bin/velmora" << true;
     QTest::newRow("stand-in") << "bin/velmora-vendor" << true;
+    QTest::newRow("backup command") << "bin/velmora-backup" << true;
+    QTest::newRow("backup manual page") << "share/man/man1/velmora-backup.1.gz" << false;
     QTest::newRow("logo") << "share/velmora/velmora_logo_final.png" << false;
     QTest::newRow("title bar logo") << "share/velmora/web_portal/velmora_logo_final.png" << false;
     QTest::newRow("menu entry") << "share/applications/velmora.desktop" << false;

@@ -134,6 +134,11 @@ QWidget* FramelessWindow::_build_title_bar(QWidget* parent) {
     return bar;
 }
 
+void FramelessWindow::add_title_widget(QWidget* widget) {
+    widget->setParent(logout_button_->parentWidget());
+    title_row_->insertWidget(title_row_->indexOf(logout_button_), widget);
+}
+
 void FramelessWindow::toggle_maximize() {
     if (isMaximized())
         showNormal();

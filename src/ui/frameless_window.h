@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 
+class QHBoxLayout;
 class QLabel;
 class QHBoxLayout;
 class QLayout;
@@ -27,6 +28,8 @@ public:
     void set_title(const QString& shop_name);
     // Places `body` under the title bar, filling the rest of the window.
     void set_body(QLayout* body);
+    // Puts `widget` into the title bar, just before "ÇIKIŞ YAP".
+    void add_title_widget(QWidget* widget);
 
     void toggle_maximize();
     // The window sides under a point; none off the border and while maximised.

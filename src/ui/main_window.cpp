@@ -3,6 +3,7 @@
 #include "database/db_connection.h"
 #include "domain/window_rules.h"
 #include "ui/audit_window.h"
+#include "ui/backup_actions.h"
 #include "ui/cart_model.h"
 #include "ui/custom_message_box.h"
 #include "ui/customer_window.h"
@@ -15,9 +16,11 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -152,6 +155,8 @@ void MainWindow::set_user_info(const UserInfo& user_info) {
     }
     if (btn_audit_) btn_audit_->setVisible(admin);
     if (!admin && audit_window_) audit_window_->hide();
+    if (admin && !btn_backup_) _add_backup_button();
+    if (btn_backup_) btn_backup_->setVisible(admin);
     _fit_nav_type();
 }
 
@@ -181,6 +186,29 @@ void MainWindow::open_audit_window() {
     audit_window_->raise();
     audit_window_->activateWindow();
     audit_window_->load_entries();
+}
+
+void MainWindow::_add_backup_button() {
+    backup_actions_ = new BackupActions(this, current_shop_id_);
+    btn_backup_ = new QToolButton(this);
+    btn_backup_->setText(QStringLiteral("💾 YEDEK"));
+    btn_backup_->setObjectName(QStringLiteral("btnBackup"));
+    btn_backup_->setCursor(Qt::PointingHandCursor);
+    btn_backup_->setFocusPolicy(Qt::NoFocus);
+    btn_backup_->setPopupMode(QToolButton::InstantPopup);
+    btn_backup_->setStyleSheet(
+        QStringLiteral("QToolButton { background-color: transparent; color: #D4AF37; "
+                       "font-weight: bold; font-size: 12px; border: 1px solid #D4AF37; "
+                       "border-radius: 6px; padding: 4px 12px; }"
+                       "QToolButton:hover { background-color: #D4AF37; color: white; }"
+                       "QToolButton::menu-indicator { image: none; }"));
+    auto* menu = new QMenu(btn_backup_);
+    menu->addAction(backup_actions_->backup_action());
+    menu->addAction(backup_actions_->restore_action());
+    btn_backup_->setMenu(menu);
+    // In the title bar, beside "ÇIKIŞ YAP": it opens no page, and the page buttons keep the
+    // whole row.
+    add_title_widget(btn_backup_);
 }
 
 void MainWindow::on_nav_clicked(QAbstractButton* btn) {

@@ -12,6 +12,8 @@ class QHBoxLayout;
 class QPushButton;
 class QStackedWidget;
 class AuditWindow;
+class QToolButton;
+class BackupActions;
 class CustomerWindow;
 class POSWindow;
 class ReportsWindow;
@@ -65,6 +67,10 @@ public:
     CustomerWindow* customer_window() const { return customer_window_; }
     QPushButton* audit_button() const { return btn_audit_; }
     AuditWindow* audit_window() const { return audit_window_; } // nullptr until first opened
+    // "Yedek Al" and "Yedekten Dön" behind the admin's "💾 YEDEK" in the title bar; null for other
+    // roles.
+    BackupActions* backup_actions() const { return backup_actions_; }
+    QToolButton* backup_button() const { return btn_backup_; }
 
 protected:
     // With pieces in the counter's cart, asks before the program ends and drops them.
@@ -76,6 +82,7 @@ private:
     QLayout* _build_body();
     QWidget* _build_content();
     QPushButton* _add_nav_button(const QString& text, int id);
+    void _add_backup_button();
 
     UserInfo user_info_;
     int current_shop_id_ = 1;
@@ -102,4 +109,6 @@ private:
     StaffManagerWindow* staff_window_ = nullptr;
     CustomerWindow* customer_window_ = nullptr;
     AuditWindow* audit_window_ = nullptr;
+    BackupActions* backup_actions_ = nullptr;
+    QToolButton* btn_backup_ = nullptr;
 };
