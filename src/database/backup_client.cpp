@@ -44,6 +44,15 @@ QByteArray BackupClient::option_file_text(const DbUrl& url) {
     text += "protocol=TCP\n";
     // Only options that both mariadb and mariadb-dump know: either refuses an unknown one.
     text += "default-character-set=utf8mb4\n";
+    // The same transport as the program's own connections: TLS with the server's certificate
+    // checked (chain and host name), or plain MySQL only when the URL asks for it.
+    if (!url.tls) {
+        text += "skip-ssl\n";
+    } else {
+        text += url.ssl_ca.isEmpty() ? QByteArray("ssl-capath=/etc/ssl/certs\n")
+                                     : "ssl-ca=" + quoted(url.ssl_ca) + '\n';
+        text += "ssl-verify-server-cert\n";
+    }
     return text;
 }
 

@@ -1,9 +1,12 @@
 #include "database/backup_mariadb.h"
 
+#include "database/mysql_tls_check.h"
+
 #include "database/backup_catalogue.h"
 #include "database/backup_client.h"
 #include "database/backup_file.h"
 #include "database/database_error.h"
+#include "database/mysql_tls_check.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,9 +66,21 @@ public:
         db.setUserName(url.user);
         db.setPassword(url.password);
         if (with_database) db.setDatabaseName(url.database);
-        db.setConnectOptions(
-            QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(url.connect_timeout_s));
-        if (!db.open()) {
+        QString options = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(url.connect_timeout_s);
+        if (url.tls) options += QLatin1Char(';') + url.tls_connect_options();
+        db.setConnectOptions(options);
+        // The driver checks the certificate's chain only; the host name is checked first.
+        const MysqlTlsCheck check =
+            url.tls ? MysqlTlsCheck::run(host.host, host.port, url.ssl_ca,
+                                         url.connect_timeout_s * 1000)
+                    : MysqlTlsCheck{};
+        if (check.outcome == MysqlTlsCheck::Outcome::Refused) {
+            error_ = QStringLiteral("TLS: the certificate of %1:%2 was refused: %3")
+                         .arg(host.host)
+                         .arg(host.port)
+                         .arg(check.detail);
+            code_ = QStringLiteral("2026");
+        } else if (!db.open()) {
             error_ = db.lastError().text();
             code_ = db.lastError().nativeErrorCode();
         } else {
