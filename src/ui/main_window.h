@@ -6,12 +6,15 @@
 #include "ui/rate_board.h"
 #include "velmora_settings.h"
 
+
 class QAbstractButton;
 class QButtonGroup;
 class QHBoxLayout;
 class QPushButton;
 class QStackedWidget;
 class CustomerWindow;
+class DeviceSettingsDialog;
+class ScalePort;
 class POSWindow;
 class ReportsWindow;
 class Session;
@@ -37,6 +40,9 @@ public:
     void add_admin_buttons();
     void on_nav_clicked(QAbstractButton* btn);
     void open_staff_manager();
+    // "Cihazlar" (administrators only): this workstation's devices, in a window-modal dialog;
+    // after "Kaydet" the scale works with the new settings.
+    void open_device_settings();
 
     // The rate board's operations, as the window offers them.
     void fetch_rates() { rate_board_->fetch_rates(); }
@@ -60,6 +66,15 @@ public:
     ReportsWindow* reports_window() const { return reports_window_; }
     StaffManagerWindow* staff_window() const { return staff_window_; }
     CustomerWindow* customer_window() const { return customer_window_; }
+    // The one scale of the program, shared by the counter, the stock entry and the
+    // unlabelled-piece dialog; never null, unconfigured without a port in the settings.
+    ScalePort* scale() const { return scale_; }
+    QPushButton* devices_button() const { return btn_devices_; }
+    DeviceSettingsDialog* device_dialog() const { return device_dialog_; }
+
+signals:
+    // The "Cihazlar" dialog is open and may take more sections.
+    void device_settings_opened(DeviceSettingsDialog* dialog);
 
 protected:
     // With pieces in the counter's cart, asks before the program ends and drops them.
@@ -89,6 +104,10 @@ private:
     QPushButton* btn_reports_ = nullptr;
     QPushButton* btn_staff_ = nullptr;
     QPushButton* btn_customers_ = nullptr;
+    QPushButton* btn_devices_ = nullptr;
+    ScalePort* scale_ = nullptr;
+    DeviceSettingsDialog* device_dialog_ = nullptr; // while open
+    void _add_devices_button();
 
     POSWindow* pos_window_ = nullptr;
     StockWindow* stock_window_ = nullptr;
