@@ -2,3 +2,4 @@
 # the weight fields it fills, and the "Cihazlar" settings.
 velmora_add_test(NAME tst_scale_reading SOURCES tst_scale_reading.cpp LAYER domain)
 velmora_add_test(NAME tst_scale_port SOURCES tst_scale_port.cpp LAYER services)
+velmora_add_test(NAME tst_scale_fields SOURCES tst_scale_fields.cpp)
