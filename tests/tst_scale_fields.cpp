@@ -21,6 +21,7 @@
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -259,7 +260,10 @@ Q_DECLARE_METATYPE(QList<Step>)
 
 class TstScaleFields : public QObject {
     Q_OBJECT
+    QTemporaryDir data_; // the label preview's data folder, the case's own
+
 private slots:
+    void initTestCase() { qputenv("XDG_DATA_HOME", data_.path().toLocal8Bit()); }
     void takes_only_stable_readings_data();
     void takes_only_stable_readings();
     void typing_clears_the_scale_mark_data();

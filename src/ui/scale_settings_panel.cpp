@@ -91,8 +91,12 @@ ScaleSettingsPanel::ScaleSettingsPanel(ScalePort* shared, QWidget* parent)
 }
 
 ScaleSettingsPanel::~ScaleSettingsPanel() {
-    // Closed in the middle of a test: the program's scale takes its port back.
-    if (probe_ && shared_) shared_->resume();
+    // Closed in the middle of a test: the probe lets go of the port first, then the
+    // program's scale takes it back.
+    if (!probe_) return;
+    delete probe_;
+    probe_ = nullptr;
+    if (shared_) shared_->resume();
 }
 
 void ScaleSettingsPanel::load(const ScaleSettings& s) {
