@@ -325,7 +325,7 @@ void TstDeviceSettings::main_window_devices_for_admin_only() {
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // No scale in the settings: today's counter and stock entry.
     QVERIFY(!w.scale()->configured());
-    QVERIFY(w.pos_window()->scale_button()->isHidden());
+    QVERIFY(!w.pos_window()->scale_button());
     QVERIFY(w.stock_window()->weight_scale()->button()->isHidden());
 
     const bool admin = role == QLatin1String("admin");
@@ -352,7 +352,8 @@ void TstDeviceSettings::main_window_devices_for_admin_only() {
     // The saved scale is the program's one, at the counter and in the stock entry.
     QVERIFY(w.scale()->configured());
     QVERIFY2(w.scale()->is_open(), qPrintable(w.scale()->problem()));
-    QVERIFY(w.pos_window()->scale_button()->isVisibleTo(w.pos_window()));
+    QVERIFY(w.pos_window()->scale_button() &&
+            w.pos_window()->scale_button()->isVisibleTo(w.pos_window()));
     QVERIFY(w.stock_window()->weight_scale()->button()->isVisibleTo(w.stock_window()));
 
     // F8 on a new stock piece, as in the shop.

@@ -119,6 +119,9 @@ public:
         QTest::mouseClick(button(), Qt::LeftButton);
     }
 
+    // Shown, for the counter: there at all.
+    bool button_shown() const { return button() && button()->isVisible(); }
+
     QPushButton* button() const {
         switch (kind_) {
         case Stock:
@@ -238,6 +241,12 @@ ScaleSettings pty_settings(const QString& port, ScaleProtocol protocol) {
     return s;
 }
 
+// Saves a grab when VELMORA_SCREENSHOT_DIR names a folder.
+void screenshot(QWidget* widget, const QString& name) {
+    const QString dir = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) widget->grab().save(QDir(dir).filePath(name));
+}
+
 struct Step {
     QByteArray line;
     double grams; // KEEP: nothing taken
@@ -334,7 +343,7 @@ void TstScaleFields::takes_only_stable_readings() {
 
     Place p(Place::Kind(place), &scale);
     QVERIFY(p.ready());
-    QVERIFY(p.button()->isVisible());
+    QVERIFY(p.button_shown());
     // Before any line: nothing to take.
     const double initial = p.weight();
     p.press(true);
@@ -397,6 +406,7 @@ void TstScaleFields::typing_clears_the_scale_mark() {
     QVERIFY(p.from_scale());
     const QString scale_price = p.price();
     const QString scale_text = p.weight_text();
+    screenshot(p.top(), QStringLiteral("scale-field-%1.png").arg(place));
 
     // The same weight typed prices the same: the scale's value went the typed way.
     QVERIFY(p.type_weight(scale_text));
@@ -458,7 +468,7 @@ void TstScaleFields::no_scale_no_button() {
     // No scale object at all, then one without a port: today's fields, F8 does nothing.
     Place without(Place::Kind(place), nullptr);
     QVERIFY(without.ready());
-    QVERIFY(without.button()->isHidden());
+    QVERIFY(!without.button_shown());
     const double before = without.weight();
     without.press(true);
     QCOMPARE(without.weight(), before);
@@ -468,7 +478,7 @@ void TstScaleFields::no_scale_no_button() {
     scale.configure(ScaleSettings{});
     Place p(Place::Kind(place), &scale);
     QVERIFY(p.ready());
-    QVERIFY(p.button()->isHidden());
+    QVERIFY(!p.button_shown());
     p.press(true);
     QCOMPARE(p.weight(), before);
     QVERIFY(boxes.messages.isEmpty());
@@ -479,9 +489,9 @@ void TstScaleFields::no_scale_no_button() {
     const QString error = pty.start();
     QVERIFY2(error.isEmpty(), qPrintable(error));
     scale.configure(pty_settings(pty.scale_end, ScaleProtocol::Sics));
-    QVERIFY(p.button()->isVisible());
+    QVERIFY(p.button_shown());
     scale.configure(ScaleSettings{});
-    QVERIFY(p.button()->isHidden());
+    QVERIFY(!p.button_shown());
 }
 
 void TstScaleFields::lost_scale_reported_once_and_back_data() {

@@ -227,7 +227,7 @@ QFrame* POSWindow::build_barcode_card() {
     barcode_input_->setStyleSheet(QStringLiteral("font-size: 14px;"));
     layout->addWidget(barcode_input_, 1);
     connect(barcode_input_, &QLineEdit::returnPressed, this, &POSWindow::handle_barcode_scan);
-    layout->addWidget(build_scale_button(card));
+    build_scale_key();
     return card;
 }
 

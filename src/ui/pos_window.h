@@ -123,6 +123,7 @@ public:
     QPushButton* receipt_button() const { return btn_receipt_; }
     QPushButton* clear_button() const { return btn_clear_; }
     QPushButton* manual_button() const { return btn_manual_; }
+    // Null without a configured scale.
     QPushButton* scale_button() const { return btn_scale_; }
     QShortcut* scale_shortcut() const { return scale_key_; }
     const QVector<QPushButton*>& coin_buttons() const { return coin_buttons_; }
@@ -155,7 +156,7 @@ private:
     // page is too narrow for one row.
     void _arrange_bottom_card();
     QPushButton* build_receipt_button(QWidget* parent);
-    QPushButton* build_scale_button(QWidget* parent);
+    void build_scale_key();
     void _update_scale_shown();
     // The cart line the cashier selected, or -1.
     int _selected_cart_row() const;

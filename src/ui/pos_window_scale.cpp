@@ -7,24 +7,18 @@
 #include "ui/scale_field_link.h"
 
 #include <QItemSelectionModel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
 
-QPushButton* POSWindow::build_scale_button(QWidget* parent) {
-    btn_scale_ = new QPushButton(ScaleFieldLink::BUTTON_TEXT, parent);
-    btn_scale_->setToolTip(QStringLiteral("Seçili satırın ağırlığını teraziden alır (F8)"));
-    btn_scale_->setStyleSheet(QStringLiteral(
-        "QPushButton { background-color: #FFF8E1; color: #6D4C00; border: 1px solid #D4AF37; "
-        "border-radius: 6px; padding: 6px 10px; font-weight: bold; font-size: 13px; }"
-        "QPushButton:hover { background-color: #FFECB3; }"));
-    connect(btn_scale_, &QPushButton::clicked, this, &POSWindow::fill_weight_from_scale);
+void POSWindow::build_scale_key() {
     // Like F12: a key of the page, since the buttons take no focus.
     scale_key_ = new QShortcut(QKeySequence(Qt::Key_F8), this);
     scale_key_->setContext(Qt::WidgetWithChildrenShortcut);
     connect(scale_key_, &QShortcut::activated, this, &POSWindow::fill_weight_from_scale);
     _update_scale_shown();
-    return btn_scale_;
 }
 
 void POSWindow::set_scale(ScalePort* scale) {
@@ -42,8 +36,26 @@ void POSWindow::set_scale(ScalePort* scale) {
 
 void POSWindow::_update_scale_shown() {
     const bool on = scale_ && scale_->configured();
-    btn_scale_->setVisible(on);
     scale_key_->setEnabled(on);
+    // The button exists only with a scale: without one the barcode card is as it always was.
+    if (!on) {
+        delete btn_scale_;
+        btn_scale_ = nullptr;
+        return;
+    }
+    if (btn_scale_) return;
+    btn_scale_ = new QPushButton(ScaleFieldLink::BUTTON_TEXT, barcode_input_->parentWidget());
+    btn_scale_->setToolTip(QStringLiteral("Seçili satırın ağırlığını teraziden alır (F8)"));
+    btn_scale_->setFocusPolicy(Qt::NoFocus);
+    btn_scale_->setCursor(Qt::PointingHandCursor);
+    btn_scale_->setStyleSheet(QStringLiteral(
+        "QPushButton { background-color: #FFF8E1; color: #6D4C00; border: 1px solid #D4AF37; "
+        "border-radius: 6px; padding: 6px 10px; font-weight: bold; font-size: 13px; }"
+        "QPushButton:hover { background-color: #FFECB3; }"));
+    connect(btn_scale_, &QPushButton::clicked, this, &POSWindow::fill_weight_from_scale);
+    connect(btn_scale_, &QPushButton::clicked, this, &POSWindow::_focus_barcode);
+    barcode_card_layout_->addWidget(btn_scale_);
+    btn_scale_->show(); // the layout would show it only on the next pass of the event loop
 }
 
 int POSWindow::_selected_cart_row() const {

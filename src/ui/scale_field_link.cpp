@@ -60,8 +60,10 @@ QWidget* ScaleFieldLink::make_row(QWidget* field_cell, QWidget* parent) {
     mark_->setParent(row);
     side->addWidget(button_);
     side->addWidget(mark_);
-    side->addStretch();
     layout->addLayout(side);
+    layout->setAlignment(side, Qt::AlignTop);
+    // As tall as the field and its hint: a form must not hand the row its spare height.
+    row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     update_shown();
     return row;
 }
