@@ -99,7 +99,7 @@ private slots:
 void TstDeviceSettings::saved_and_reloaded_data() {
     QTest::addColumn<QString>("port");
     QTest::addColumn<ScaleProtocol>("protocol");
-    QTest::addColumn<int>("baud");      // 0: the protocol's default is kept
+    QTest::addColumn<int>("baud"); // 0: the protocol's default is kept
     QTest::addColumn<int>("expect_baud");
     QTest::addColumn<int>("data_bits");
     QTest::addColumn<QString>("parity");
@@ -108,8 +108,9 @@ void TstDeviceSettings::saved_and_reloaded_data() {
                               << "software";
     QTest::newRow("and pty") << "/dev/pts/7" << ScaleProtocol::And << 0 << 2400 << 7 << "even"
                              << "none";
-    QTest::newRow("plain, faster") << "ttyS0" << ScaleProtocol::Plain << 19200 << 19200 << 8
-                                   << "none" << "none";
+    QTest::newRow("plain, faster")
+        << "ttyS0" << ScaleProtocol::Plain << 19200 << 19200 << 8 << "none"
+        << "none";
     QTest::newRow("no scale") << "" << ScaleProtocol::Sics << 0 << 9600 << 8 << "none"
                               << "software";
 }
@@ -129,8 +130,8 @@ void TstDeviceSettings::saved_and_reloaded() {
         QVERIFY(!panel->settings().configured());
         type_port(panel, port);
         // Another protocol first: choosing the row's one must bring its own defaults.
-        choose_protocol(panel, protocol == ScaleProtocol::And ? ScaleProtocol::Plain
-                                                              : ScaleProtocol::And);
+        choose_protocol(panel,
+                        protocol == ScaleProtocol::And ? ScaleProtocol::Plain : ScaleProtocol::And);
         choose_protocol(panel, protocol);
         if (baud) panel->baud_combo()->setCurrentIndex(panel->baud_combo()->findData(baud));
         QSignalSpy saved(&dialog, &DeviceSettingsDialog::saved);
@@ -187,7 +188,7 @@ void TstDeviceSettings::loading_keeps_saved_serial_settings() {
 }
 
 void TstDeviceSettings::test_reading_data() {
-    QTest::addColumn<QString>("port"); // "pty": the pair's end; otherwise as given
+    QTest::addColumn<QString>("port");    // "pty": the pair's end; otherwise as given
     QTest::addColumn<QByteArray>("line"); // written once the test runs; empty: nothing
     QTest::addColumn<QString>("result");
     QTest::addColumn<bool>("good");
@@ -196,8 +197,7 @@ void TstDeviceSettings::test_reading_data() {
     QTest::newRow("carats") << "pty" << QByteArray("S S     5 ct\r\n") << "Sabit: 1.00 g" << true;
     QTest::newRow("moving") << "pty" << QByteArray("S D     12.34 g\r\n")
                             << scale_reading::NOT_STABLE << false;
-    QTest::newRow("overload") << "pty" << QByteArray("S +\r\n") << scale_reading::OVERLOAD
-                              << false;
+    QTest::newRow("overload") << "pty" << QByteArray("S +\r\n") << scale_reading::OVERLOAD << false;
     QTest::newRow("ounces") << "pty" << QByteArray("S S 0.4 oz\r\n") << "\"oz\" kabul edilmiyor"
                             << false;
     QTest::newRow("silent scale") << "pty" << QByteArray() << scale_reading::NO_READING << false;

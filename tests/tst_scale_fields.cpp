@@ -53,8 +53,8 @@ public:
             top_ = stock_.get();
             break;
         case Manual:
-            manual_ = std::make_unique<ManualProductDialog>(nullptr, rates(),
-                                                            TransactionMode::Sale);
+            manual_ =
+                std::make_unique<ManualProductDialog>(nullptr, rates(), TransactionMode::Sale);
             manual_->set_scale(scale);
             top_ = manual_.get();
             break;
@@ -254,9 +254,9 @@ struct Step {
 };
 
 void add_places(const QString& name, const std::function<void(QTestData&)>& fill) {
-    for (const auto& [place, title] : {std::pair{Place::Stock, "stock entry"},
-                                       std::pair{Place::Manual, "manual piece"},
-                                       std::pair{Place::Cart, "cart Gr"}})
+    for (const auto& [place, title] :
+         {std::pair{Place::Stock, "stock entry"}, std::pair{Place::Manual, "manual piece"},
+          std::pair{Place::Cart, "cart Gr"}})
         add_backend_rows(QStringLiteral("%1, %2").arg(QLatin1String(title), name),
                          [&](QTestData& row) {
                              row << int(place);
@@ -378,7 +378,8 @@ void TstScaleFields::takes_only_stable_readings() {
         }
     }
     // Only the fields' own boxes: none beside the counter's refusals.
-    if (p.kind() != Place::Cart) QVERIFY2(boxes.messages.isEmpty(), qPrintable(boxes.messages.join('|')));
+    if (p.kind() != Place::Cart)
+        QVERIFY2(boxes.messages.isEmpty(), qPrintable(boxes.messages.join('|')));
 }
 
 void TstScaleFields::typing_clears_the_scale_mark_data() {
@@ -606,12 +607,9 @@ void TstScaleFields::counter_needs_a_weighed_line() {
     QCOMPARE(row.weight.value, 12.345);
     QCOMPARE(row.pricing.weight_gr, 12.345);
     QVERIFY(row.weight_from_scale);
-    QCOMPARE(page.cart_model()
-                 ->index(0, CartModel::COL_WEIGHT)
-                 .data(Qt::ToolTipRole)
-                 .toString()
-                 .left(7),
-             QStringLiteral("⚖ tartı"));
+    QCOMPARE(
+        page.cart_model()->index(0, CartModel::COL_WEIGHT).data(Qt::ToolTipRole).toString().left(7),
+        QStringLiteral("⚖ tartı"));
     QCOMPARE(page.cart_model()->row_at(1).weight.text, QStringLiteral("-"));
 }
 

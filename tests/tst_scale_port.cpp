@@ -62,17 +62,17 @@ void TstScalePort::reads_lines_data() {
     QTest::newRow("sics starts moving again")
         << sics << W{"S S     12.345 g\r\n", "S D     12.350 g\r\n"} << 2 << NONE
         << scale_reading::NOT_STABLE;
-    QTest::newRow("sics overload") << sics << W{"S S 1.000 g\r\nS +\r\n"} << 2 << NONE
-                                   << scale_reading::OVERLOAD;
+    QTest::newRow("sics overload")
+        << sics << W{"S S 1.000 g\r\nS +\r\n"} << 2 << NONE << scale_reading::OVERLOAD;
     QTest::newRow("sics carats, CR") << sics << W{"S S     10.000 ct\r"} << 1 << 2.0 << "";
-    QTest::newRow("sics line in pieces") << sics << W{"S S   ", "  7.25", "0 g", "\r", "\n"} << 1
-                                         << 7.25 << "";
-    QTest::newRow("sics to ounces") << sics << W{"S S 12.345 g\r\n", "S S 0.435 oz\r\n"} << 2
-                                    << NONE
-                                    << "Tartı birimi \"oz\" kabul edilmiyor; tartıyı gram (g) "
-                                       "veya karat (ct) birimine alın";
-    QTest::newRow("and stable, LF") << ad << W{"US,+00003.501  g\n", "ST,+00003.500  g\n"} << 2
-                                    << 3.5 << "";
+    QTest::newRow("sics line in pieces")
+        << sics << W{"S S   ", "  7.25", "0 g", "\r", "\n"} << 1 << 7.25 << "";
+    QTest::newRow("sics to ounces")
+        << sics << W{"S S 12.345 g\r\n", "S S 0.435 oz\r\n"} << 2 << NONE
+        << "Tartı birimi \"oz\" kabul edilmiyor; tartıyı gram (g) "
+           "veya karat (ct) birimine alın";
+    QTest::newRow("and stable, LF")
+        << ad << W{"US,+00003.501  g\n", "ST,+00003.500  g\n"} << 2 << 3.5 << "";
     QTest::newRow("and gross") << ad << W{"ST,GS,+00012.345 g\r\n"} << 1 << 12.345 << "";
     QTest::newRow("and overload") << ad << W{"ST,+00001.000  g\r\n", "OL,+9999999  g\r\n"} << 2
                                   << NONE << scale_reading::OVERLOAD;
@@ -84,8 +84,8 @@ void TstScalePort::reads_lines_data() {
                                 << scale_reading::NOTHING_ON_SCALE;
     QTest::newRow("too long line dropped")
         << plain << W{QByteArray(200, '9') + "\n", "5.5 g\n"} << 1 << 5.5 << "";
-    QTest::newRow("unfinished line is no reading") << plain << W{"5.5 g\n", "6.6 g"} << 1 << 5.5
-                                                   << "";
+    QTest::newRow("unfinished line is no reading")
+        << plain << W{"5.5 g\n", "6.6 g"} << 1 << 5.5 << "";
 }
 
 void TstScalePort::reads_lines() {
@@ -190,8 +190,8 @@ void TstScalePort::missing_port_reported_once() {
     ScalePort scale;
     scale.set_retry_interval_ms(20);
     QSignalSpy lost(&scale, &ScalePort::port_lost);
-    scale.configure(settings_for(dir.filePath(QStringLiteral("no-such-scale")),
-                                 ScaleProtocol::Plain));
+    scale.configure(
+        settings_for(dir.filePath(QStringLiteral("no-such-scale")), ScaleProtocol::Plain));
     QCOMPARE(lost.count(), 1);
     QVERIFY(!scale.is_open());
     QTRY_VERIFY_WITH_TIMEOUT(scale.open_attempts() >= 5, testsupport::WAIT_MS);
@@ -270,7 +270,8 @@ void TstScalePort::settings_round_trip_data() {
                              << "none";
     QTest::newRow("plain odd hardware") << "ttyS1" << ScaleProtocol::Plain << 19200 << 7 << "odd"
                                         << "hardware";
-    QTest::newRow("no scale") << "" << ScaleProtocol::Sics << 9600 << 8 << "none" << "software";
+    QTest::newRow("no scale") << "" << ScaleProtocol::Sics << 9600 << 8 << "none"
+                              << "software";
 }
 
 void TstScalePort::settings_round_trip() {
@@ -315,7 +316,8 @@ void TstScalePort::settings_defaults_data() {
     QTest::addColumn<int>("data_bits");
     QTest::addColumn<QString>("parity");
     QTest::addColumn<QString>("flow");
-    QTest::newRow("nothing saved") << "" << "" << ScaleProtocol::Sics << 9600 << 8 << "none"
+    QTest::newRow("nothing saved") << ""
+                                   << "" << ScaleProtocol::Sics << 9600 << 8 << "none"
                                    << "software";
     QTest::newRow("protocol only") << "[devices]\nscale\\port=/dev/ttyUSB1\nscale\\protocol=and\n"
                                    << "/dev/ttyUSB1" << ScaleProtocol::And << 2400 << 7 << "even"
@@ -323,7 +325,8 @@ void TstScalePort::settings_defaults_data() {
     QTest::newRow("unknown values fall back")
         << "[devices]\nscale\\port= ttyS0 \nscale\\protocol=xyz\nscale\\baud=fast\n"
            "scale\\data_bits=9\nscale\\parity=maybe\nscale\\flow=lots\n"
-        << "ttyS0" << ScaleProtocol::Sics << 9600 << 8 << "none" << "software";
+        << "ttyS0" << ScaleProtocol::Sics << 9600 << 8 << "none"
+        << "software";
     QTest::newRow("odd baud kept") << "[devices]\nscale\\protocol=plain\nscale\\baud=14400\n"
                                    << "" << ScaleProtocol::Plain << 14400 << 8 << "none"
                                    << "none";

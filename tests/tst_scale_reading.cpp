@@ -35,8 +35,8 @@ void TstScaleReading::parse_line_data() {
 
     const auto sics = ScaleProtocol::Sics;
     QTest::newRow("sics stable") << sics << "S S     12.345 g" << State::Stable << 12.345 << "g";
-    QTest::newRow("sics stable CRLF") << sics << "S S     12.345 g\r\n" << State::Stable << 12.345
-                                      << "g";
+    QTest::newRow("sics stable CRLF") << sics << "S S     12.345 g\r\n"
+                                      << State::Stable << 12.345 << "g";
     QTest::newRow("sics stable CR") << sics << "S S      0.120 g\r" << State::Stable << 0.12 << "g";
     QTest::newRow("sics moving") << sics << "S D     12.346 g" << State::Moving << 12.346 << "g";
     QTest::newRow("sics busy") << sics << "S I" << State::Moving << 0.0 << "";
@@ -47,23 +47,20 @@ void TstScaleReading::parse_line_data() {
     QTest::newRow("sics comma") << sics << "S S     12,345 g" << State::Stable << 12.345 << "g";
     QTest::newRow("sics carats") << sics << "S S     10.000 ct" << State::Stable << 2.0 << "ct";
     QTest::newRow("sics carats upper") << sics << "S S 5.5 CT" << State::Stable << 1.1 << "CT";
-    QTest::newRow("sics ounces") << sics << "S S      0.436 oz" << State::WrongUnit << 0.0
-                                 << "oz";
-    QTest::newRow("sics pennyweight") << sics << "S S 8.1 dwt" << State::WrongUnit << 0.0
-                                      << "dwt";
+    QTest::newRow("sics ounces") << sics << "S S      0.436 oz" << State::WrongUnit << 0.0 << "oz";
+    QTest::newRow("sics pennyweight") << sics << "S S 8.1 dwt" << State::WrongUnit << 0.0 << "dwt";
     QTest::newRow("sics moving ounces") << sics << "S D 0.436 oz" << State::Moving << 0.0 << "oz";
     QTest::newRow("sics no unit") << sics << "S S     12.345" << State::Garbage << 0.0 << "";
     QTest::newRow("sics no value") << sics << "S S" << State::Garbage << 0.0 << "";
     QTest::newRow("sics letters") << sics << "S S  12.3a5 g" << State::Garbage << 0.0 << "";
-    QTest::newRow("sics other protocol") << sics << "ST,+00012.345  g" << State::Garbage << 0.0
-                                         << "";
+    QTest::newRow("sics other protocol")
+        << sics << "ST,+00012.345  g" << State::Garbage << 0.0 << "";
     QTest::newRow("sics plain line") << sics << "12.345 g" << State::Garbage << 0.0 << "";
     QTest::newRow("sics empty") << sics << "" << State::Garbage << 0.0 << "";
 
     const auto ad = ScaleProtocol::And;
     QTest::newRow("and stable") << ad << "ST,+00012.345  g" << State::Stable << 12.345 << "g";
-    QTest::newRow("and stable LF") << ad << "ST,+00012.345  g\n" << State::Stable << 12.345
-                                   << "g";
+    QTest::newRow("and stable LF") << ad << "ST,+00012.345  g\n" << State::Stable << 12.345 << "g";
     QTest::newRow("and unstable") << ad << "US,+00012.346  g" << State::Moving << 12.346 << "g";
     QTest::newRow("and overload") << ad << "OL,+9999999 g" << State::Overload << 0.0 << "";
     QTest::newRow("and overload bare") << ad << "OL" << State::Garbage << 0.0 << "";
@@ -76,8 +73,8 @@ void TstScaleReading::parse_line_data() {
     QTest::newRow("and ounces") << ad << "ST,+0000.4354 oz" << State::WrongUnit << 0.0 << "oz";
     QTest::newRow("and pieces") << ad << "QT,+0000012 PC" << State::WrongUnit << 0.0 << "PC";
     QTest::newRow("and no unit") << ad << "ST,+00012.345" << State::Garbage << 0.0 << "";
-    QTest::newRow("and lower case header") << ad << "st,+00012.345  g" << State::Garbage << 0.0
-                                           << "";
+    QTest::newRow("and lower case header")
+        << ad << "st,+00012.345  g" << State::Garbage << 0.0 << "";
     QTest::newRow("and sics line") << ad << "S S     12.345 g" << State::Garbage << 0.0 << "";
     QTest::newRow("and noise") << ad << "\x01\x7f#@" << State::Garbage << 0.0 << "";
     QTest::newRow("and empty") << ad << "" << State::Garbage << 0.0 << "";
@@ -97,8 +94,8 @@ void TstScaleReading::parse_line_data() {
     QTest::newRow("plain kilograms") << plain << "0.012 kg" << State::WrongUnit << 0.0 << "kg";
     QTest::newRow("plain two marks") << plain << "1.234,5 g" << State::Garbage << 0.0 << "";
     QTest::newRow("plain words") << plain << "ERROR" << State::Garbage << 0.0 << "";
-    QTest::newRow("plain header line") << plain << "ST,+00012.345  g" << State::Garbage << 0.0
-                                       << "";
+    QTest::newRow("plain header line")
+        << plain << "ST,+00012.345  g" << State::Garbage << 0.0 << "";
     QTest::newRow("plain empty") << plain << "" << State::Garbage << 0.0 << "";
     QTest::newRow("plain spaces") << plain << "    " << State::Garbage << 0.0 << "";
 }
@@ -185,8 +182,8 @@ void TstScaleReading::line_buffer_data() {
     QTest::newRow("LFCR is one end too") << L{"a\n\rb\n\r"} << L{"a", "b"} << QByteArray();
     QTest::newRow("mixed ends") << L{"a\rb\nc\r\n"} << L{"a", "b", "c"} << QByteArray();
     QTest::newRow("partial waits") << L{"S S  12."} << L{} << QByteArray("S S  12.");
-    QTest::newRow("partial completed") << L{"S S  12.", "345 g\r", "\n"} << L{"S S  12.345 g"}
-                                       << QByteArray();
+    QTest::newRow("partial completed")
+        << L{"S S  12.", "345 g\r", "\n"} << L{"S S  12.345 g"} << QByteArray();
     QTest::newRow("end split from CR") << L{"x\r", "\ny\r", "\n"} << L{"x", "y"} << QByteArray();
     QTest::newRow("byte by byte") << L{"1", "2", ".", "5", "\n"} << L{"12.5"} << QByteArray();
     QTest::newRow("blank lines skipped") << L{"\r\n\r\n\n", "a\n\n"} << L{"a"} << QByteArray();
@@ -228,8 +225,8 @@ void TstScaleReading::take_data() {
     const qint64 max = scale_reading::MAX_AGE_MS;
     QTest::newRow("stable, fresh") << "S S 12.345 g" << qint64(0) << 12.345 << "";
     QTest::newRow("stable at the limit") << "S S 12.345 g" << max << 12.345 << "";
-    QTest::newRow("stable, too old") << "S S 12.345 g" << max + 1 << 0.0
-                                     << scale_reading::NO_READING;
+    QTest::newRow("stable, too old")
+        << "S S 12.345 g" << max + 1 << 0.0 << scale_reading::NO_READING;
     QTest::newRow("clock behind") << "S S 12.345 g" << qint64(-5) << 0.0
                                   << scale_reading::NO_READING;
     QTest::newRow("carats") << "S S 10 ct" << qint64(10) << 2.0 << "";

@@ -15,8 +15,8 @@ struct ValueUnit {
 // "+00012.345  g", "12,345g", "-0.5 ct", "12.345": a signed number with either decimal mark
 // and an optional unit of letters.
 std::optional<ValueUnit> value_and_unit(const QString& text) {
-    static const QRegularExpression re(QStringLiteral(
-        R"(^([+-]?)\s*(\d+(?:[.,]\d+)?|[.,]\d+)\s*([A-Za-z]{1,4})?$)"));
+    static const QRegularExpression re(
+        QStringLiteral(R"(^([+-]?)\s*(\d+(?:[.,]\d+)?|[.,]\d+)\s*([A-Za-z]{1,4})?$)"));
     const QRegularExpressionMatch m = re.match(text.trimmed());
     if (!m.hasMatch()) return std::nullopt;
     QString digits = m.captured(2);

@@ -54,8 +54,7 @@ struct Take {
 
     bool ok() const { return grams.has_value(); }
 };
-Take take(const std::optional<ScaleReading>& latest, qint64 age_ms,
-          qint64 max_age_ms = MAX_AGE_MS);
+Take take(const std::optional<ScaleReading>& latest, qint64 age_ms, qint64 max_age_ms = MAX_AGE_MS);
 
 // The texts the person at the scale reads.
 inline const QString NO_READING = QStringLiteral("Tartıdan okuma yok");

@@ -34,9 +34,9 @@ DeviceSettingsDialog::DeviceSettingsDialog(ScalePort* scale, QWidget* parent) : 
     btn_cancel_ = new QPushButton(QStringLiteral("İptal"), this);
     btn_save_ = new QPushButton(QStringLiteral("Kaydet"), this);
     btn_save_->setDefault(true);
-    btn_save_->setStyleSheet(QStringLiteral(
-        "QPushButton { background-color: #D4AF37; color: white; font-weight: bold; "
-        "border-radius: 6px; padding: 8px 18px; }"));
+    btn_save_->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: #D4AF37; color: white; font-weight: bold; "
+                       "border-radius: 6px; padding: 8px 18px; }"));
     buttons->addWidget(btn_cancel_);
     buttons->addWidget(btn_save_);
     layout->addLayout(buttons);

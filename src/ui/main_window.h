@@ -6,7 +6,6 @@
 #include "ui/rate_board.h"
 #include "velmora_settings.h"
 
-
 class QAbstractButton;
 class QButtonGroup;
 class QHBoxLayout;

@@ -110,8 +110,8 @@ bool ScaleFieldLink::fill() {
     field_->setValue(*t.grams);
     filling_ = false;
     from_scale_ = true;
-    field_->setToolTip(QStringLiteral("⚖ Teraziden alındı: %1 g")
-                           .arg(scale_reading::grams_text(*t.grams)));
+    field_->setToolTip(
+        QStringLiteral("⚖ Teraziden alındı: %1 g").arg(scale_reading::grams_text(*t.grams)));
     show_mark(MARK_TEXT, "#2e7d32");
     return true;
 }

@@ -141,9 +141,8 @@ void ScaleSettingsPanel::run_test() {
     // The port admits one reader: the program's scale lets go of it meanwhile.
     if (shared_) shared_->suspend();
     probe_ = new ScalePort(this);
-    connect(probe_, &ScalePort::reading_received, this, [this](const ScaleReading& r) {
-        finish_test(scale_reading::describe(r), r.stable());
-    });
+    connect(probe_, &ScalePort::reading_received, this,
+            [this](const ScaleReading& r) { finish_test(scale_reading::describe(r), r.stable()); });
     connect(probe_, &ScalePort::port_lost, this,
             [this](const QString& message) { finish_test(message, false); });
     test_timer_->start(test_timeout_ms_);

@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScaleLineBuffer buffer;
     // Fed in two pieces, so the partial-line path runs as well.
     const size_t half = size / 2;
-    QList<QByteArray> lines = buffer.feed(QByteArray(reinterpret_cast<const char*>(data), int(half)));
+    QList<QByteArray> lines =
+        buffer.feed(QByteArray(reinterpret_cast<const char*>(data), int(half)));
     lines += buffer.feed(QByteArray(reinterpret_cast<const char*>(data) + half, int(size - half)));
     for (const QByteArray& line : lines) {
         if (line.isEmpty() || line.size() > ScaleLineBuffer::MAX_LINE || line.contains('\n') ||
