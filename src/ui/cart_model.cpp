@@ -5,6 +5,7 @@
 #include "models/console.h"
 #include "models/sarrafiye_catalogue.h"
 
+#include <QColor>
 #include <stdexcept>
 
 CartCell CartCell::number(double v, int decimals) {
@@ -62,6 +63,11 @@ QVariant CartModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows_.size()) return {};
     const CartRow& row = rows_.at(index.row());
     if (role == ProductRole) return row.product ? QVariant::fromValue(*row.product) : QVariant();
+    if (role == FromScaleRole) return row.weight_from_scale;
+    if (index.column() == COL_WEIGHT && row.weight_from_scale) {
+        if (role == Qt::ToolTipRole) return QStringLiteral("⚖ tartı: teraziden alındı");
+        if (role == Qt::ForegroundRole) return QColor(0x2e, 0x7d, 0x32);
+    }
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     switch (index.column()) {
     case COL_BARCODE:
@@ -121,6 +127,7 @@ bool CartModel::setData(const QModelIndex& index, const QVariant& value, int rol
         row.pieces = pieces;
     } else if (const auto cell = number_cell(column)) {
         row.*cell = CartCell::typed(text, reader_of(column));
+        if (column == COL_WEIGHT) row.weight_from_scale = false;
         if (column == COL_TOTAL) {
             // A typed total keeps the key the line's rate column refers to, without a rate.
             LinePricing typed = pricing::price_typed(row.total.value);
@@ -259,6 +266,15 @@ void CartModel::set_pricing(int row, const LinePricing& pricing) {
     rows_[row].total = CartCell::number(pricing.total, 2);
     const QModelIndex i = index(row, COL_TOTAL);
     emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
+}
+
+bool CartModel::set_weight_from_scale(int row, const QString& grams_text) {
+    if (row < 0 || row >= rows_.size()) return false;
+    const QModelIndex cell = index(row, COL_WEIGHT);
+    if (!setData(cell, grams_text)) return false;
+    rows_[row].weight_from_scale = true;
+    emit dataChanged(cell, cell, {Qt::ToolTipRole, Qt::ForegroundRole, FromScaleRole});
+    return true;
 }
 
 void CartModel::clear() {

@@ -31,6 +31,7 @@ struct CartRow {
     CartCell quantity;
     std::optional<int> pieces; // the quantity: always a whole number of at least 1
     CartCell weight;
+    bool weight_from_scale = false; // "Gr" holds the scale's reading, not a typed one
     CartCell purity;
     CartCell labor;
     CartCell rate;
@@ -59,6 +60,8 @@ public:
     };
     // The line's Product (any column); setting an invalid QVariant drops it.
     static constexpr int ProductRole = Qt::UserRole;
+    // True on a line whose "Gr" came from the scale.
+    static constexpr int FromScaleRole = Qt::UserRole + 1;
 
     // The live rate of a key in the counter's current mode.
     using RateSource = std::function<double(const QString& key)>;
@@ -84,6 +87,9 @@ public:
     // Prices a line from its cells; a line that cannot be priced keeps its cells and the
     // reason goes to standard output.
     void calculate_row(int row);
+    // "Gr" set to the scale's reading exactly as if typed, then marked as the scale's until
+    // the cell is typed into again.
+    bool set_weight_from_scale(int row, const QString& grams_text);
     void clear();
     // The sum of the lines' totals that hold a number.
     double grand_total() const;

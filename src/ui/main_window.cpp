@@ -4,9 +4,12 @@
 #include "domain/window_rules.h"
 #include "ui/audit_window.h"
 #include "ui/backup_actions.h"
+#include "services/devices/scale_port.h"
+#include "services/devices/scale_settings.h"
 #include "ui/cart_model.h"
 #include "ui/custom_message_box.h"
 #include "ui/customer_window.h"
+#include "ui/device_settings_dialog.h"
 #include "ui/pos_window.h"
 #include "ui/reports_window.h"
 #include "ui/staff_manager_window.h"
@@ -52,6 +55,9 @@ MainWindow::MainWindow(const UserInfo& user_info, const RatesRecord& initial_dat
     // Every page works for the login's shop through this session.
     db_session_.set_shop_id(current_shop_id_);
     db_session_.set_user(user_info_.username, user_info_.role);
+    // Made before the pages, which take it; opened when this workstation has one.
+    scale_ = new ScalePort(this);
+    scale_->configure(ScaleSettings::load());
     set_title(user_info_.shop_name);
     set_body(_build_body());
     set_user_info(user_info_);
@@ -100,6 +106,8 @@ QWidget* MainWindow::_build_content() {
     staff_window_ = new StaffManagerWindow(user_info_, stack_, api_base_url_);
     staff_window_->set_audit_session(&db_session_);
     customer_window_ = new CustomerWindow(db_session_, stack_);
+    pos_window_->set_scale(scale_);
+    stock_window_->set_scale(scale_);
     // The counter fits a small screen by its compact layout. The other pages scroll there
     // instead of holding the whole window above the screen's height.
     stack_->addWidget(pos_window_);
@@ -157,6 +165,9 @@ void MainWindow::set_user_info(const UserInfo& user_info) {
     if (!admin && audit_window_) audit_window_->hide();
     if (admin && !btn_backup_) _add_backup_button();
     if (btn_backup_) btn_backup_->setVisible(admin);
+    if (admin && !btn_devices_) _add_devices_button();
+    if (btn_devices_) btn_devices_->setVisible(admin);
+    if (!admin && device_dialog_) device_dialog_->reject();
     _fit_nav_type();
 }
 
@@ -241,6 +252,40 @@ void MainWindow::open_staff_manager() {
     // Keep the navigation row telling the truth about the page shown.
     if (btn_staff_) btn_staff_->setChecked(true);
     staff_window_->load_staff_list();
+}
+
+void MainWindow::_add_devices_button() {
+    // In the title bar beside "ÇIKIŞ YAP": a workstation setting, not a page.
+    auto* logout = findChild<QPushButton*>(QStringLiteral("btnLogout"));
+    auto* row = logout ? qobject_cast<QHBoxLayout*>(logout->parentWidget()->layout()) : nullptr;
+    if (!row) return;
+    btn_devices_ = new QPushButton(QStringLiteral("⚙ Cihazlar"), logout->parentWidget());
+    btn_devices_->setObjectName(QStringLiteral("btnDevices"));
+    btn_devices_->setCursor(Qt::PointingHandCursor);
+    btn_devices_->setFocusPolicy(Qt::NoFocus);
+    btn_devices_->setToolTip(QStringLiteral("Bu bilgisayarın terazisi ve yazıcıları"));
+    btn_devices_->setStyleSheet(QStringLiteral(
+        "QPushButton { background-color: transparent; color: #D4AF37; font-weight: bold; "
+        "font-size: 12px; border: 1px solid #D4AF37; border-radius: 6px; padding: 4px 12px; }"
+        "QPushButton:hover { background-color: #D4AF37; color: white; }"));
+    connect(btn_devices_, &QPushButton::clicked, this, &MainWindow::open_device_settings);
+    row->insertWidget(row->indexOf(logout), btn_devices_);
+}
+
+void MainWindow::open_device_settings() {
+    if (!admin_) return;
+    if (device_dialog_) {
+        device_dialog_->raise();
+        device_dialog_->activateWindow();
+        return;
+    }
+    device_dialog_ = new DeviceSettingsDialog(scale_, this);
+    device_dialog_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(device_dialog_, &QObject::destroyed, this, [this] { device_dialog_ = nullptr; });
+    connect(device_dialog_, &DeviceSettingsDialog::saved, this,
+            [this] { scale_->configure(ScaleSettings::load()); });
+    emit device_settings_opened(device_dialog_);
+    device_dialog_->open();
 }
 
 void MainWindow::on_logout_clicked() {

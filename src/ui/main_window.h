@@ -15,6 +15,8 @@ class AuditWindow;
 class QToolButton;
 class BackupActions;
 class CustomerWindow;
+class DeviceSettingsDialog;
+class ScalePort;
 class POSWindow;
 class ReportsWindow;
 class Session;
@@ -42,6 +44,9 @@ public:
     void open_staff_manager();
     // "İşlem Geçmişi", beside the pages: the administrator's audit trail. Other roles: nothing.
     void open_audit_window();
+    // "Cihazlar" (administrators only): this workstation's devices, in a window-modal dialog;
+    // after "Kaydet" the scale works with the new settings.
+    void open_device_settings();
 
     // The rate board's operations, as the window offers them.
     void fetch_rates() { rate_board_->fetch_rates(); }
@@ -71,6 +76,15 @@ public:
     // roles.
     BackupActions* backup_actions() const { return backup_actions_; }
     QToolButton* backup_button() const { return btn_backup_; }
+    // The one scale of the program, shared by the counter, the stock entry and the
+    // unlabelled-piece dialog; never null, unconfigured without a port in the settings.
+    ScalePort* scale() const { return scale_; }
+    QPushButton* devices_button() const { return btn_devices_; }
+    DeviceSettingsDialog* device_dialog() const { return device_dialog_; }
+
+signals:
+    // The "Cihazlar" dialog is open and may take more sections.
+    void device_settings_opened(DeviceSettingsDialog* dialog);
 
 protected:
     // With pieces in the counter's cart, asks before the program ends and drops them.
@@ -102,6 +116,10 @@ private:
     QPushButton* btn_staff_ = nullptr;
     QPushButton* btn_customers_ = nullptr;
     QPushButton* btn_audit_ = nullptr; // in the title bar; it opens a window, not a page
+    QPushButton* btn_devices_ = nullptr;
+    ScalePort* scale_ = nullptr;
+    DeviceSettingsDialog* device_dialog_ = nullptr; // while open
+    void _add_devices_button();
 
     POSWindow* pos_window_ = nullptr;
     StockWindow* stock_window_ = nullptr;

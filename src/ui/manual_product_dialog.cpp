@@ -5,6 +5,7 @@
 #include "domain/pricing.h"
 #include "models/sale.h"
 #include "ui/custom_message_box.h"
+#include "ui/scale_field_link.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -79,7 +80,9 @@ ManualProductDialog::ManualProductDialog(QWidget* parent, const RatesRecord& cur
     using Kind = NumberSpinBox::Kind;
     weight_input_ = make_number_field(this, Kind::Measure, QStringLiteral("Ağırlık"), 0.01,
                                       10000.00, 2, QStringLiteral(" gr"));
-    form->addRow(QStringLiteral("Ağırlık:"), weight_input_->make_cell_with_hint(this));
+    weight_scale_ = new ScaleFieldLink(weight_input_, this);
+    form->addRow(QStringLiteral("Ağırlık:"),
+                 weight_scale_->make_row(weight_input_->make_cell_with_hint(this), this));
 
     labor_input_ = make_number_field(this, Kind::Measure, QStringLiteral("İşçilik"), 0.0, 1.0, 3,
                                      QStringLiteral(" Milyem"));
@@ -248,4 +251,8 @@ ManualProductRecord ManualProductDialog::get_data() const {
     rec.discount_tl = is_purchase() ? discount_input_->value() : 0.0;
     rec.price = total_display_->value();
     return rec;
+}
+
+void ManualProductDialog::set_scale(ScalePort* scale) {
+    weight_scale_->set_scale(scale);
 }

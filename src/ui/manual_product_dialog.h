@@ -11,6 +11,8 @@ class QComboBox;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
+class ScaleFieldLink;
+class ScalePort;
 
 // Prices a piece that has no label: sold without a barcode, or old gold bought back.
 class ManualProductDialog : public QDialog {
@@ -27,6 +29,10 @@ public:
     ManualProductRecord get_data() const;
     // OK: accepts unless a typed number is refused, whose message is shown instead.
     void on_accept();
+
+    // The program's scale for "⚖ Tartıdan Al" and F8 on the weight; null or unconfigured: none.
+    void set_scale(ScalePort* scale);
+    ScaleFieldLink* weight_scale() const { return weight_scale_; }
 
     TransactionMode mode() const { return mode_; }
     double base_rate() const { return base_rate_; }
@@ -55,6 +61,7 @@ private:
     QLineEdit* name_input_ = nullptr;
     QComboBox* purity_combo_ = nullptr;
     NumberSpinBox* weight_input_ = nullptr;
+    ScaleFieldLink* weight_scale_ = nullptr;
     NumberSpinBox* labor_input_ = nullptr;
     NumberSpinBox* profit_input_ = nullptr;
     NumberSpinBox* discount_input_ = nullptr;

@@ -5,6 +5,7 @@
 #include "domain/counter_layout.h"
 #include "models/sale.h"
 #include "models/sarrafiye_catalogue.h"
+#include "services/devices/scale_port.h"
 #include "ui/cart_delete_delegate.h"
 #include "ui/custom_message_box.h"
 #include "ui/manual_product_dialog.h"
@@ -46,8 +47,9 @@ const char SALE_COLOR[] = "#D4AF37";
 const char PURCHASE_COLOR[] = "#2196F3";
 
 std::optional<ManualProductRecord> run_manual_dialog(QWidget* parent, const RatesRecord& rates,
-                                                     TransactionMode mode) {
+                                                     TransactionMode mode, ScalePort* scale) {
     ManualProductDialog dialog(parent, rates, mode);
+    dialog.set_scale(scale);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.get_data();
 }
@@ -58,7 +60,8 @@ POSWindow::POSWindow(Session& db_session, int current_shop_id, QWidget* parent)
     : POSWindow(db_session.set_shop_id(current_shop_id), parent) {}
 
 POSWindow::POSWindow(Session& db_session, QWidget* parent)
-    : QWidget(parent), db_session_(db_session), manual_runner_(run_manual_dialog) {
+    : QWidget(parent), db_session_(db_session) {
+    set_manual_product_runner(nullptr);
     build_ui();
     watch_cart_rate_age();
     update_mode_styles();
@@ -145,7 +148,13 @@ void POSWindow::update_rates(const RatesRecord& rates) {
 }
 
 void POSWindow::set_manual_product_runner(ManualProductRunner runner) {
-    manual_runner_ = runner ? std::move(runner) : ManualProductRunner(run_manual_dialog);
+    if (runner) {
+        manual_runner_ = std::move(runner);
+        return;
+    }
+    manual_runner_ = [this](QWidget* parent, const RatesRecord& rates, TransactionMode mode) {
+        return run_manual_dialog(parent, rates, mode, scale_);
+    };
 }
 
 void POSWindow::build_ui() {
@@ -218,6 +227,7 @@ QFrame* POSWindow::build_barcode_card() {
     barcode_input_->setStyleSheet(QStringLiteral("font-size: 14px;"));
     layout->addWidget(barcode_input_, 1);
     connect(barcode_input_, &QLineEdit::returnPressed, this, &POSWindow::handle_barcode_scan);
+    build_scale_key();
     return card;
 }
 

@@ -23,7 +23,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QShortcut;
 class QVBoxLayout;
+class ScalePort;
 class Session;
 namespace queries {
 struct CheckoutLine;
@@ -102,6 +104,14 @@ public:
         QWidget* parent, const RatesRecord& rates, TransactionMode mode)>;
     void set_manual_product_runner(ManualProductRunner runner);
 
+    // The program's scale: "⚖ Tartıdan Al" and F8 put its stable weight into the "Gr" cell of
+    // the selected cart line, and the unlabelled-piece dialog gets it too. Null or
+    // unconfigured: no button, and F8 does nothing.
+    void set_scale(ScalePort* scale);
+    ScalePort* scale() const { return scale_; }
+    // False, with the cashier told why, when no weight was taken.
+    bool fill_weight_from_scale();
+
     QTableView* cart_table() const { return cart_table_; }
     CartModel* cart_model() const { return cart_model_; }
     QLineEdit* barcode_input() const { return barcode_input_; }
@@ -113,6 +123,9 @@ public:
     QPushButton* receipt_button() const { return btn_receipt_; }
     QPushButton* clear_button() const { return btn_clear_; }
     QPushButton* manual_button() const { return btn_manual_; }
+    // Null without a configured scale.
+    QPushButton* scale_button() const { return btn_scale_; }
+    QShortcut* scale_shortcut() const { return scale_key_; }
     const QVector<QPushButton*>& coin_buttons() const { return coin_buttons_; }
     const QVector<QPushButton*>& keypad_buttons() const { return keypad_buttons_; }
 
@@ -143,6 +156,10 @@ private:
     // page is too narrow for one row.
     void _arrange_bottom_card();
     QPushButton* build_receipt_button(QWidget* parent);
+    void build_scale_key();
+    void _update_scale_shown();
+    // The cart line the cashier selected, or -1.
+    int _selected_cart_row() const;
     // Asks before storing a cart priced from rates older than the limit; false: "Hayır".
     bool confirm_rate_age();
     // Keeps cart_rates_at_: lines keep the rates they were priced at, so the oldest counts.
@@ -174,6 +191,7 @@ private:
     bool checkout_unsettled_ = false;
     Keypad keypad_;
     ManualProductRunner manual_runner_;
+    ScalePort* scale_ = nullptr; // not owned; dropped when destroyed
     QString cashier_;
     QString shop_name_;
     qint64 last_sale_id_ = 0;
@@ -201,4 +219,6 @@ private:
     QPushButton* btn_clear_ = nullptr;
     QPushButton* btn_checkout_ = nullptr;
     QPushButton* btn_receipt_ = nullptr;
+    QPushButton* btn_scale_ = nullptr;
+    QShortcut* scale_key_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "database/db_connection.h"
 #include "ui/page_refresh.h"
+#include "ui/scale_field_link.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -46,6 +47,10 @@ void StockWindow::refresh_stock_list() {
 void StockWindow::set_current_rates(const RatesRecord& rates) {
     current_rates_ = rates;
     calculate_preview();
+}
+
+void StockWindow::set_scale(ScalePort* scale) {
+    weight_scale_->set_scale(scale);
 }
 
 int StockWindow::current_shop_id() const {

@@ -19,6 +19,8 @@ class QPushButton;
 class QTabWidget;
 class QTableView;
 class SarrafiyeStockModel;
+class ScaleFieldLink;
+class ScalePort;
 class StockButtonDelegate;
 class StockPiecesModel;
 
@@ -53,6 +55,8 @@ public:
     void on_calc_fields_changed();
     void calculate_preview();
     void save_product();
+    // The program's scale for "⚖ Tartıdan Al" and F8 on the weight; null or unconfigured: none.
+    void set_scale(ScalePort* scale);
 
     // ---- labels ----
     void update_barcode_preview();
@@ -88,6 +92,7 @@ public:
     QLabel* lbl_barcode_preview() const { return lbl_barcode_preview_; }
     QPushButton* btn_save() const { return btn_save_; }
     QPushButton* btn_print() const { return btn_print_; }
+    ScaleFieldLink* weight_scale() const { return weight_scale_; }
 
 private:
     QWidget* build_list_tab();
@@ -127,6 +132,7 @@ private:
     QComboBox* cmb_category_ = nullptr;
     QLineEdit* txt_name_ = nullptr;
     NumberSpinBox* spin_weight_ = nullptr;
+    ScaleFieldLink* weight_scale_ = nullptr;
     QComboBox* cmb_purity_ = nullptr;
     NumberSpinBox* spin_labor_ = nullptr;
     NumberSpinBox* spin_stock_ = nullptr;

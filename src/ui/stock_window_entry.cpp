@@ -10,6 +10,7 @@
 #include "models/console.h"
 #include "ui/custom_message_box.h"
 #include "ui/page_db.h"
+#include "ui/scale_field_link.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -75,6 +76,7 @@ void StockWindow::init_new_stock_tab() {
     buttons->addWidget(btn_print_);
     outer->addLayout(buttons);
     tabs_->addTab(tab, QStringLiteral("Yeni Stok Girişi"));
+    weight_scale_->set_scope(tab);
 
     connect(cmb_category_, &QComboBox::currentTextChanged, this, [this] {
         generate_next_barcode();
@@ -133,7 +135,9 @@ QWidget* StockWindow::build_form_frame() {
     spin_weight_->setDecimals(2);
     spin_weight_->setSuffix(QStringLiteral(" gr"));
     spin_weight_->setValue(0.0);
-    grid->addWidget(spin_weight_->make_cell_with_hint(frame), 6, 0, Qt::AlignTop);
+    weight_scale_ = new ScaleFieldLink(spin_weight_, frame);
+    grid->addWidget(weight_scale_->make_row(spin_weight_->make_cell_with_hint(frame), frame), 6, 0,
+                    Qt::AlignTop);
     cmb_purity_ = new QComboBox(frame);
     for (const stock_rules::PurityChoice& choice : stock_rules::PURITY_CHOICES())
         cmb_purity_->addItem(choice.text, choice.value);

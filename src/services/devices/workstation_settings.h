@@ -3,10 +3,11 @@
 #include <QSettings>
 #include <memory>
 
-namespace devices {
-
-// The settings file of this workstation ("Velmora"/"velmora" in the user's scope), where the
-// device settings live.
+// The settings of this workstation (its devices, its transport security), kept for the user of
+// the machine under "Velmora/velmora" wherever the platform keeps QSettings. Every device
+// section reads and writes through this one store.
 std::unique_ptr<QSettings> workstation_settings();
 
+namespace devices {
+using ::workstation_settings;
 } // namespace devices
