@@ -110,6 +110,7 @@ void POSWindow::_show_status() {
         text = activity_text(*running_);
         if (!pending_scans_.isEmpty())
             text += QStringLiteral(" (sırada %1 barkod)").arg(pending_scans_.size());
+        if (!held_note_.isEmpty()) text += QStringLiteral(" ") + held_note_;
     } else {
         text = held_note_;
     }
