@@ -220,16 +220,17 @@ void TstCounterBusy::checkout_stalled_at_each_statement() {
 
     fx.proxy->resume();
     QVERIFY(settled(c.page));
-    note_gap(gaps, QStringLiteral("checkout stalled at ") + describe(checkout_commands_.value(
-                                                                  index, FaultProxy::Command{})));
+    note_gap(gaps, QStringLiteral("checkout stalled at ") +
+                       describe(checkout_commands_.value(index, FaultProxy::Command{})));
     QCOMPARE(c.boxes.size(), 1);
     QVERIFY2(c.boxes[0].message.startsWith(SOLD), qPrintable(c.boxes[0].message));
     QCOMPARE(fx.count(QStringLiteral("sales")), 1);
     QCOMPARE(fx.count(QStringLiteral("sale_items")), 2);
     QCOMPARE(fx.count(QStringLiteral("operation_keys")), 1);
     // The refused scan went into no cart.
-    QCOMPARE(fx.db.scalar(QStringLiteral("SELECT stock_quantity FROM products WHERE barcode = "
-                                         "'YUZ-1'"))
+    QCOMPARE(fx.db
+                 .scalar(QStringLiteral("SELECT stock_quantity FROM products WHERE barcode = "
+                                        "'YUZ-1'"))
                  .toInt(),
              10);
     QCOMPARE(cart_rows(c.page), 0);
@@ -258,11 +259,11 @@ void TstCounterBusy::stall_past_time_limit() {
     waited.start();
     QTest::mouseClick(c.page.checkout_button(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(c.boxes.size() == 1, testsupport::WAIT_MS);
-    qInfo("stalled checkout (%s) reported after %lld ms (time limits: %s)",
-          statement.constData(), waited.elapsed(), qPrintable(SHORT_TIMEOUTS));
+    qInfo("stalled checkout (%s) reported after %lld ms (time limits: %s)", statement.constData(),
+          waited.elapsed(), qPrintable(SHORT_TIMEOUTS));
     QVERIFY(settled(c.page));
-    note_gap(gaps, QStringLiteral("checkout past the time limit at ") +
-                       QString::fromLatin1(statement));
+    note_gap(gaps,
+             QStringLiteral("checkout past the time limit at ") + QString::fromLatin1(statement));
 
     QCOMPARE(c.boxes[0].title, QStringLiteral("Hata"));
     QVERIFY2(c.boxes[0].message.contains(QStringLiteral("yanıt vermedi")),
@@ -335,8 +336,9 @@ void TstCounterBusy::scan_lookup_stalled() {
     QCOMPARE(c.boxes.size(), 1);
     QCOMPARE(c.boxes[0].message, QStringLiteral("YOK-1 barkodlu ürün bulunamadı!"));
     QCOMPARE(fx.count(QStringLiteral("sales")), 0);
-    QCOMPARE(fx.db.scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE name = 'Yeni "
-                                         "Çeyrek'"))
+    QCOMPARE(fx.db
+                 .scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE name = 'Yeni "
+                                        "Çeyrek'"))
                  .toInt(),
              0);
 }
@@ -365,8 +367,9 @@ void TstCounterBusy::coin_press_stalled() {
     QCOMPARE(cart_rows(c.page), 2);
     QCOMPARE(cell(c.page, 0, POSWindow::COL_NAME), QStringLiteral("Yeni Çeyrek"));
     QCOMPARE(cell(c.page, 1, POSWindow::COL_BARCODE), QStringLiteral("KOL-1"));
-    QCOMPARE(fx.db.scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE name = 'Yeni "
-                                         "Çeyrek'"))
+    QCOMPARE(fx.db
+                 .scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE name = 'Yeni "
+                                        "Çeyrek'"))
                  .toInt(),
              1);
     QCOMPARE(fx.count(QStringLiteral("operation_keys")), 1);

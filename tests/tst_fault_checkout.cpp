@@ -2,9 +2,9 @@
 // the command is sent, after it is sent and after its answer: the sale is stored exactly once
 // or not at all, the counter says which, and a second press never doubles it. Also a server
 // that stops answering, and the coin and manual pieces under the same cuts.
+#include "tst_counter_wait.h"
 #include "tst_fault_fixture.h"
 #include "ui/custom_message_box.h"
-#include "tst_counter_wait.h"
 #include "ui/pos_window.h"
 
 #include <QElapsedTimer>

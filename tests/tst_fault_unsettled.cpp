@@ -4,11 +4,11 @@
 // reconnect, or empties the cart. Every case ends with exactly the cart the cashier last saw
 // stored once, or with nothing stored and the cashier told so; what is stored is always read
 // from the database.
-#include "test_support.h"
 #include "database/queries.h"
+#include "test_support.h"
+#include "tst_counter_wait.h"
 #include "tst_relayed_fixture.h"
 #include "ui/custom_message_box.h"
-#include "tst_counter_wait.h"
 #include "ui/pos_window.h"
 
 #include <QLineEdit>

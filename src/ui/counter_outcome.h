@@ -15,8 +15,8 @@ struct CounterOutcome {
     // Set when the work failed; the database is then as before the job (or, for a checkout
     // with outcome_unknown(), perhaps stored).
     std::optional<DatabaseError> error;
-    bool mismatch = false; // the error is a CheckoutMismatch: the key holds another cart
-    std::optional<Product> product;  // Lookup (none: no such code), Coin
+    bool mismatch = false;            // the error is a CheckoutMismatch: the key holds another cart
+    std::optional<Product> product;   // Lookup (none: no such code), Coin
     queries::CheckoutResult checkout; // Checkout
     std::optional<OnceResult> found;  // FindCheckout
 };

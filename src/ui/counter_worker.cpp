@@ -42,7 +42,8 @@ void CounterWorker::work(Session& session, CounterOutcome& out) const {
         // The press's key is kept through the reruns: a lost commit answer cannot create the
         // coin's product twice.
         run_with_reconnect_retry(
-            session, QStringLiteral("Connection lost in sarrafiye (attempt {attempt}), retrying..."),
+            session,
+            QStringLiteral("Connection lost in sarrafiye (attempt {attempt}), retrying..."),
             [&](int) {
                 out.product = queries::find_or_create_coin_product(session, job_.key,
                                                                    job_.coin_name, job_.shop_id);

@@ -81,8 +81,8 @@ void POSWindow::_next_scan() {
 }
 
 void POSWindow::_set_busy(bool busy) {
-    for (QPushButton* b : {btn_sale_mode_, btn_purchase_mode_, btn_manual_, btn_clear_,
-                           btn_checkout_})
+    for (QPushButton* b :
+         {btn_sale_mode_, btn_purchase_mode_, btn_manual_, btn_clear_, btn_checkout_})
         b->setEnabled(!busy);
     for (QPushButton* b : coin_buttons_)
         b->setEnabled(!busy);
