@@ -241,14 +241,21 @@ void TstCounterBusy::checkout_stalled_at_each_statement() {
 
 void TstCounterBusy::stall_past_time_limit_data() {
     QTest::addColumn<QByteArray>("statement");
-    QTest::addColumn<bool>("at_commit");
-    QTest::newRow("at the first lock") << QByteArray("SELECT id, stock_quantity") << false;
-    QTest::newRow("at the commit") << QByteArray("COMMIT") << true;
+    QTest::addColumn<bool>("unknown"); // the outcome cannot be known: the cart stays locked
+    QTest::addColumn<bool>("stored");
+    // Before the transaction nothing can be stored. Inside it the lookup of the key, through
+    // the same stalled server, fails too, so nobody knows until the server answers again.
+    QTest::newRow("at the connection's first statement")
+        << QByteArray("SET NAMES") << false << false;
+    QTest::newRow("at the first read of the transaction")
+        << QByteArray("SELECT id, stock_quantity") << true << false;
+    QTest::newRow("at the commit") << QByteArray("COMMIT") << true << true;
 }
 
 void TstCounterBusy::stall_past_time_limit() {
     QFETCH(QByteArray, statement);
-    QFETCH(bool, at_commit);
+    QFETCH(bool, unknown);
+    QFETCH(bool, stored);
     OPEN_FAULTS(fx, SHORT_TIMEOUTS);
     Counter c(fx);
     QVERIFY(c.fill());
@@ -268,24 +275,31 @@ void TstCounterBusy::stall_past_time_limit() {
     QCOMPARE(c.boxes[0].title, QStringLiteral("Hata"));
     QVERIFY2(c.boxes[0].message.contains(QStringLiteral("yanıt vermedi")),
              qPrintable(c.boxes[0].message));
-    // The cart is kept; after the commit was sent nobody knows, and it stays locked.
+    // The cart is kept, and locked while nobody knows whether it is stored.
     QCOMPARE(cart_codes(c.page), (QStringList{"KOL-1", "BIL-1"}));
-    QCOMPARE(c.page.checkout_unsettled(), at_commit);
-    QCOMPARE(c.boxes[0].message.contains(QStringLiteral("doğrulanamadı")), at_commit);
-    QCOMPARE(fx.count(QStringLiteral("sales")), at_commit ? 1 : 0);
+    QCOMPARE(c.page.checkout_unsettled(), unknown);
+    QCOMPARE(c.boxes[0].message.contains(QStringLiteral("doğrulanamadı")), unknown);
+    QCOMPARE(fx.count(QStringLiteral("sales")), stored ? 1 : 0);
     QVERIFY(c.page.checkout_button()->isEnabled());
 
-    // The server answers again: the cart is settled, one sale either way.
+    // The server answers again: the cart is settled, one sale in the end.
     fx.proxy->resume();
-    if (at_commit) {
+    if (unknown) {
         press(c.page, c.page.clear_button());
         QCOMPARE(c.boxes.size(), 2);
-        QVERIFY2(c.boxes[1].message.startsWith(QStringLiteral("Önceki satış kaydedildi")),
+        QVERIFY2(c.boxes[1].message.startsWith(stored
+                                                   ? QStringLiteral("Önceki satış kaydedildi")
+                                                   : QStringLiteral("Önceki işlem kaydedilmedi")),
                  qPrintable(c.boxes[1].message));
-    } else {
+        QCOMPARE(cart_rows(c.page), 0);
+    }
+    if (!stored) {
+        if (unknown) {
+            scan(c.page, QStringLiteral("KOL-1"));
+            scan(c.page, QStringLiteral("BIL-1"));
+        }
         press(c.page, c.page.checkout_button());
-        QCOMPARE(c.boxes.size(), 2);
-        QVERIFY2(c.boxes[1].message.startsWith(SOLD), qPrintable(c.boxes[1].message));
+        QVERIFY2(c.boxes.last().message.startsWith(SOLD), qPrintable(c.boxes.last().message));
     }
     QCOMPARE(cart_rows(c.page), 0);
     QCOMPARE(fx.count(QStringLiteral("sales")), 1);
