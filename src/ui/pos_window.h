@@ -173,7 +173,7 @@ private:
     void _set_busy(bool busy);
     // The cart's model refuses changes while unsettled or while a job runs.
     void _lock_cart();
-    // True (after the status line says so) when a job runs or scans wait.
+    // True when a job runs or scans wait; the status line already says what runs.
     bool _refuse_while_busy();
     void _on_cart_edit_refused();
     void _show_status();
@@ -201,7 +201,8 @@ private:
     // waiting scans are being started (a box may be open meanwhile).
     QStringList pending_scans_;
     bool taking_scans_ = false;
-    // What the status line keeps saying once idle: the scans refused during a checkout.
+    // What the status line keeps saying until the next job starts: a scan refused during a
+    // checkout, a cart edit refused while a job ran.
     QString held_note_;
     // The cart's key for the exactly-once checkout: made at the first press, kept through
     // errors (a second press cannot store the sale twice), dropped when the cart is emptied.
