@@ -5,8 +5,10 @@
 // lookup wait their turn in order), and once the answer comes the work is done exactly once.
 // A stall past the time limits is reported with the cart kept, and then settled. On SQLite,
 // which the relay cannot stall, the same flows run through the worker.
+#include "admin_user.h"
 #include "tst_fault_fixture.h"
 #include "tst_pos_fixture.h"
+#include "ui/main_window.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -159,6 +161,8 @@ private slots:
     void coin_press_stalled();
     void flows_through_the_worker_data() { VELMORA_BACKEND_ROWS(); }
     void flows_through_the_worker();
+    void logout_waits_for_running_checkout_data() { VELMORA_BACKEND_ROWS(); }
+    void logout_waits_for_running_checkout();
     void cleanupTestCase();
 };
 
@@ -427,6 +431,38 @@ void TstCounterBusy::flows_through_the_worker() {
     scan(page, QStringLiteral("KOL-1"));
     QCOMPARE(cart_codes(page), QStringList{"KOL-1"});
     QVERIFY(page.status_label()->text().isEmpty());
+}
+
+// "ÇIKIŞ YAP" while a checkout runs would leave the cashier without its outcome: refused.
+void TstCounterBusy::logout_waits_for_running_checkout() {
+    PosFixture fx;
+    POS_OPEN(fx);
+    add_pieces(fx.db());
+    // Nothing listens there, so a rate fetch fails at once.
+    MainWindow w(testsupport::admin_user(QStringLiteral("kasa")), shop_rates(), nullptr,
+                 QStringLiteral("http://127.0.0.1:1/api"));
+    w.timer()->stop();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    POSWindow& page = *w.pos_window();
+    scan(page, QStringLiteral("KOL-1"));
+    QCOMPARE(cart_rows(page), 1);
+
+    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    QVERIFY(page.busy());
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btnLogout")), Qt::LeftButton);
+    QCOMPARE(fx.boxes.size(), 1);
+    QCOMPARE(fx.boxes[0].title, QStringLiteral("Uyarı"));
+    QVERIFY(w.isVisible());
+
+    QVERIFY(settled(page));
+    QCOMPARE(fx.boxes.size(), 2);
+    QVERIFY2(fx.boxes[1].message.startsWith(SOLD), qPrintable(fx.boxes[1].message));
+    QCOMPARE(fx.count("sales"), 1);
+    // Once it has ended, the empty cart lets the cashier go without a question.
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btnLogout")), Qt::LeftButton);
+    QVERIFY(!w.isVisible());
+    QCOMPARE(fx.boxes.size(), 2);
 }
 
 void TstCounterBusy::cleanupTestCase() {
