@@ -2,6 +2,7 @@
 // the command is sent, after it is sent and after its answer: the sale is stored exactly once
 // or not at all, the counter says which, and a second press never doubles it. Also a server
 // that stops answering, and the coin and manual pieces under the same cuts.
+#include "tst_counter_wait.h"
 #include "tst_fault_fixture.h"
 #include "ui/custom_message_box.h"
 #include "ui/pos_window.h"
@@ -45,6 +46,7 @@ RatesRecord rates() {
 void scan(POSWindow& page, const QString& code) {
     page.barcode_input()->setText(code);
     QTest::keyClick(page.barcode_input(), Qt::Key_Return);
+    (void)postest::settled(page);
 }
 
 // A cart of two pieces: "Kolye" (stock 1) twice, "Burma Bilezik" (stock 5) once.
@@ -67,9 +69,10 @@ Cart stock_two_pieces(const FaultFixture& fx) {
             add(QStringLiteral("BIL-1"), QStringLiteral("Burma Bilezik"), 5)};
 }
 
-// Fills the cart and starts the relay's count afresh. The lookup's COM_STMT_CLOSE gets no
-// answer, so the client does not wait for it: it is counted once the relay has seen it, and
-// the checkout's commands are then numbered the same in every run.
+// Fills the cart and starts the relay's count afresh. Each lookup runs on a connection of its
+// own, closed with a COM_QUIT that gets no answer, so the client does not wait for it: it is
+// counted once the relay has seen it, and the checkout's commands are then numbered the same
+// in every run.
 bool fill_cart(POSWindow& page, FaultProxy& proxy) {
     page.update_rates(rates());
     QTest::mouseClick(page.keypad_buttons().at(1), Qt::LeftButton); // "2"
@@ -78,7 +81,7 @@ bool fill_cart(POSWindow& page, FaultProxy& proxy) {
     const bool settled = QTest::qWaitFor(
         [&] {
             const QVector<FaultProxy::Command> seen = proxy.commands();
-            return !seen.isEmpty() && seen.last().type == 0x19;
+            return !seen.isEmpty() && seen.last().type == 0x01;
         },
         testsupport::WAIT_MS);
     proxy.reset_log();
@@ -120,7 +123,8 @@ Stored stored_state(const FaultFixture& fx, const Cart& cart) {
 
 QString describe(const FaultProxy::Command& c) {
     static const QHash<int, QString> names = {{0x03, "query"},   {0x0e, "ping"},  {0x16, "prepare"},
-                                              {0x17, "execute"}, {0x19, "close"}, {0x1a, "reset"}};
+                                              {0x17, "execute"}, {0x19, "close"}, {0x1a, "reset"},
+                                              {0x01, "quit"}};
     QString text = QString::fromUtf8(c.text).simplified().left(30);
     return QStringLiteral("%1 %2 %3")
         .arg(c.index, 2, 10, QLatin1Char('0'))
@@ -167,7 +171,7 @@ void TstFaultCheckout::initTestCase() {
     QVERIFY2(fx.db.error.isEmpty(), qPrintable(fx.db.error));
     Counter c(fx);
     QVERIFY(c.filled);
-    QTest::mouseClick(c.page.checkout_button(), Qt::LeftButton);
+    postest::press(c.page, c.page.checkout_button());
     checkout_commands_ = fx.proxy->commands();
     QCOMPARE(c.boxes.shown.size(), 1);
     QCOMPARE(c.boxes.shown[0].message, SOLD_MESSAGE);
@@ -199,7 +203,7 @@ void TstFaultCheckout::every_command_cut() {
     QVERIFY(c.filled);
     fx.proxy->cut_at(index, FaultProxy::Cut(how));
     if (again_at_commit) fx.proxy->then_cut_at_statement("COMMIT", FaultProxy::Cut::AfterSent);
-    QTest::mouseClick(c.page.checkout_button(), Qt::LeftButton);
+    postest::press(c.page, c.page.checkout_button());
     QVERIFY(fx.proxy->fired());
     fx.proxy->disarm();
     ++tally_.attempts;
@@ -229,7 +233,7 @@ void TstFaultCheckout::every_command_cut() {
     }
     // The cashier presses again: the same cart, the same key, one sale.
     QCOMPARE(c.page.cart_model()->rowCount(), 2);
-    QTest::mouseClick(c.page.checkout_button(), Qt::LeftButton);
+    postest::press(c.page, c.page.checkout_button());
     QCOMPARE(c.boxes.shown.size(), 2);
     QCOMPARE(c.boxes.shown[1].title, QStringLiteral("Bilgi"));
     QCOMPARE(c.boxes.shown[1].message, SOLD_MESSAGE);
@@ -259,7 +263,7 @@ void TstFaultCheckout::stalled_server_is_reported() {
     }
     QElapsedTimer timer;
     timer.start();
-    QTest::mouseClick(c.page.checkout_button(), Qt::LeftButton);
+    postest::press(c.page, c.page.checkout_button());
     const qint64 waited = timer.elapsed();
     qInfo("stalled server (%s) reported after %lld ms", qPrintable(where), waited);
     QCOMPARE(c.boxes.shown.size(), 1);
@@ -276,7 +280,7 @@ void TstFaultCheckout::stalled_server_is_reported() {
 
     // The server answers again; the cashier presses once more and gets one sale.
     fx.proxy->resume();
-    QTest::mouseClick(c.page.checkout_button(), Qt::LeftButton);
+    postest::press(c.page, c.page.checkout_button());
     QCOMPARE(c.boxes.shown.size(), 2);
     QCOMPARE(c.boxes.shown[1].message, SOLD_MESSAGE);
     QCOMPARE(stored_state(fx, c.cart), Stored::Once);
@@ -316,7 +320,7 @@ void TstFaultCheckout::coin_and_manual_piece_once() {
     fx.proxy->cut_at_statement(statement, FaultProxy::Cut(how));
     if (coin) {
         for (QPushButton* b : page.coin_buttons())
-            if (b->text() == QStringLiteral("Yeni\nÇeyrek")) QTest::mouseClick(b, Qt::LeftButton);
+            if (b->text() == QStringLiteral("Yeni\nÇeyrek")) postest::press(page, b);
     } else {
         QTest::mouseClick(page.manual_button(), Qt::LeftButton);
     }

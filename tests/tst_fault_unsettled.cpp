@@ -4,8 +4,9 @@
 // reconnect, or empties the cart. Every case ends with exactly the cart the cashier last saw
 // stored once, or with nothing stored and the cashier told so; what is stored is always read
 // from the database.
-#include "test_support.h"
 #include "database/queries.h"
+#include "test_support.h"
+#include "tst_counter_wait.h"
 #include "tst_relayed_fixture.h"
 #include "ui/custom_message_box.h"
 #include "ui/pos_window.h"
@@ -71,6 +72,7 @@ public:
         if (quantity > 1) QTest::mouseClick(page.keypad_buttons().at(quantity - 1), Qt::LeftButton);
         page.barcode_input()->setText(code);
         QTest::keyClick(page.barcode_input(), Qt::Key_Return);
+        (void)postest::settled(page);
     }
 
     Lines shown() const {
@@ -102,7 +104,7 @@ public:
     Box press() {
         const Lines cart = shown();
         const qsizetype before = boxes.size();
-        QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+        postest::press(page, page.checkout_button());
         if (boxes.size() != before + 1) return {QStringLiteral("no box"), {}};
         const Box box = boxes.last();
         const QList<Lines> now = stored();
@@ -239,7 +241,7 @@ void TstFaultUnsettled::after_unknown_outcome() {
     if (then.startsWith(QLatin1String("empty the cart"))) {
         const bool refused_lookup = then.endsWith(QLatin1String("refused lookup"));
         if (refused_lookup) fx.proxy->refuse_connections(true);
-        QTest::mouseClick(c.page.clear_button(), Qt::LeftButton);
+        postest::press(c.page, c.page.clear_button());
         QCOMPARE(c.boxes.size(), before + 1);
         if (refused_lookup) {
             // Nothing learned: the cart stays, locked, and the cashier is told why.

@@ -245,7 +245,7 @@ void TstPos::page_of_another_shop() {
     QCOMPARE(fx.boxes.size(), 1);
     QCOMPARE(fx.boxes[0].title, QString("Bulunamadı"));
 
-    QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
+    press(page, coin_button(page, "Yeni Çeyrek"));
     QCOMPARE(cart_rows(page), 0);
     QCOMPARE(fx.boxes.size(), 2);
     QVERIFY2(fx.boxes[1].message.contains(QString("dükkân")), qPrintable(fx.boxes[1].message));
@@ -316,7 +316,7 @@ void TstPos::coin_press_creates_and_prices() {
     page.set_mode(*transaction_mode_from_text(mode));
 
     press_keys(page, {"3"});
-    QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
+    press(page, coin_button(page, "Yeni Çeyrek"));
     QCOMPARE(fx.boxes.size(), 0);
     QCOMPARE(cart_rows(page), 1);
     QCOMPARE(cell(page, 0, POSWindow::COL_BARCODE), QString("CY-1"));
@@ -340,7 +340,7 @@ void TstPos::coin_press_creates_and_prices() {
     q.finish();
 
     // The second press finds the product and adds to the same row at the live rate.
-    QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
+    press(page, coin_button(page, "Yeni Çeyrek"));
     QCOMPARE(fx.raw_value("SELECT COUNT(*) FROM products WHERE name = ?", {QString("Yeni Çeyrek")})
                  .toInt(),
              1);
@@ -355,7 +355,7 @@ void TstPos::coin_without_rate_keeps_typed_total() {
     POSWindow page(fx.session(), 1);
     page.update_rates(shop_rates());
 
-    QTest::mouseClick(coin_button(page, "Ata Lira"), Qt::LeftButton);
+    press(page, coin_button(page, "Ata Lira"));
     QCOMPARE(cell(page, 0, POSWindow::COL_BARCODE), QString("ATA-1"));
     QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("0.00"));
     QVERIFY(edit(page, 0, POSWindow::COL_TOTAL, "2,950.50"));
@@ -364,14 +364,14 @@ void TstPos::coin_without_rate_keeps_typed_total() {
     QCOMPARE(cell(page, 0, POSWindow::COL_TOTAL), QString("2,950.50"));
 
     // A coin with a live rate loses its typed total when its quantity changes.
-    QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
+    press(page, coin_button(page, "Yeni Çeyrek"));
     QVERIFY(edit(page, 1, POSWindow::COL_TOTAL, "1.00"));
     QVERIFY(edit(page, 1, POSWindow::COL_QTY, "2"));
     QCOMPARE(cell(page, 1, POSWindow::COL_TOTAL), QString("600.00"));
     QCOMPARE(page.grand_total_label()->text(), QString("3,550.50 TL"));
 
     // The typed total is what the checkout stores: total / quantity per unit.
-    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    press(page, page.checkout_button());
     QCOMPARE(fx.raw_value("SELECT total_amount_tl FROM sales").toDouble(), 3550.5);
     QSqlQuery q = fx.raw("SELECT i.snapshot_price_per_unit, i.quantity FROM sale_items i "
                          "JOIN products p ON p.id = i.product_id WHERE p.name = ?",
@@ -401,7 +401,7 @@ void TstPos::keypad_zero_is_refused() {
     press_keys(page, {"0"});
     QCOMPARE(page.qty_display()->text(), QString("ADET: 0"));
     if (by_coin)
-        QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
+        press(page, coin_button(page, "Yeni Çeyrek"));
     else
         scan(page, "P-1");
     QCOMPARE(cart_rows(page), 0);
@@ -416,7 +416,7 @@ void TstPos::keypad_zero_is_refused() {
 
     press_keys(page, {"C"});
     if (by_coin)
-        QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
+        press(page, coin_button(page, "Yeni Çeyrek"));
     else
         scan(page, "P-1");
     QCOMPARE(cell(page, 0, POSWindow::COL_QTY), QString("1"));
@@ -495,7 +495,7 @@ void TstPos::row_removal() {
     QCOMPARE(page.grand_total_label()->text(), QString("400.00 TL"));
     page.remove_cart_item(7); // not a row: nothing happens
     QCOMPARE(cart_rows(page), 2);
-    QTest::mouseClick(page.clear_button(), Qt::LeftButton);
+    press(page, page.clear_button());
     QCOMPARE(cart_rows(page), 0);
     QCOMPARE(page.grand_total_label()->text(), QString("0.00 TL"));
     QCOMPARE(fx.boxes.size(), 0);
@@ -541,13 +541,13 @@ void TstPos::database_failure_shows_message() {
     fx.raw("ALTER TABLE products RENAME TO products_moved");
 
     if (operation == "coin")
-        QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
+        press(page, coin_button(page, "Yeni Çeyrek"));
     else if (operation == "manual")
         QTest::mouseClick(page.manual_button(), Qt::LeftButton);
     else if (operation == "scan")
         scan(page, "P-1");
     else
-        QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+        press(page, page.checkout_button());
 
     QCOMPARE(fx.boxes.size(), 1);
     QCOMPARE(fx.boxes[0].title, title);

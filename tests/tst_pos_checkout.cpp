@@ -87,7 +87,7 @@ void TstPosCheckout::checkout_stock_rules() {
     QSignalSpy done(&page, &POSWindow::transaction_completed);
     press_keys(page, {QString::number(qty)});
     scan(page, barcode);
-    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    press(page, page.checkout_button());
 
     QCOMPARE(fx.stock_of(id), stock_after);
     QCOMPARE(fx.count("sales"), 1);
@@ -115,9 +115,9 @@ void TstPosCheckout::checkout_stores_lines_and_total() {
     press_keys(page, {"2"});
     scan(page, "A-1");
     scan(page, "B-1");
-    QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
+    press(page, coin_button(page, "Yeni Çeyrek"));
     QCOMPARE(page.grand_total_label()->text(), QString("1,394.50 TL"));
-    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    press(page, page.checkout_button());
 
     QSqlQuery s = fx.raw("SELECT id, shop_id, transaction_type, total_amount_tl, date FROM sales");
     QVERIFY(s.next());
@@ -193,7 +193,7 @@ void TstPosCheckout::quantity_refused_at_entry() {
     QCOMPARE(fx.stock_of(id), 5);
 
     // The line goes through as it stands: one piece at its price.
-    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    press(page, page.checkout_button());
     QCOMPARE(fx.boxes.last().title, QString("Bilgi"));
     QSqlQuery q = fx.raw("SELECT quantity, snapshot_price_per_unit FROM sale_items");
     QVERIFY(q.next());
@@ -231,14 +231,14 @@ void TstPosCheckout::line_without_price_refused() {
     QSignalSpy done(&page, &POSWindow::transaction_completed);
     scan(page, "P-1");
     press_keys(page, {"2"});
-    QTest::mouseClick(coin_button(page, "Ata Lira"), Qt::LeftButton);
+    press(page, coin_button(page, "Ata Lira"));
     QCOMPARE(cell(page, 1, POSWindow::COL_TOTAL), QString("0.00"));
     if (!typed.isEmpty()) QVERIFY(edit(page, 1, POSWindow::COL_TOTAL, typed));
     const qint64 coin =
         fx.raw_value("SELECT id FROM products WHERE name = ?", {QString("Ata Lira")}).toLongLong();
     const int coin_stock = fx.stock_of(coin);
 
-    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    press(page, page.checkout_button());
     QCOMPARE(fx.boxes.size(), 1);
     QCOMPARE(fx.boxes[0].title, QString("Uyarı"));
     QVERIFY2(
@@ -254,7 +254,7 @@ void TstPosCheckout::line_without_price_refused() {
 
     // A total typed for the line is its price.
     QVERIFY(edit(page, 1, POSWindow::COL_TOTAL, "3,500.00"));
-    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    press(page, page.checkout_button());
     QCOMPARE(fx.boxes.last().title, QString("Bilgi"));
     QCOMPARE(done.count(), 1);
     QSqlQuery q = fx.raw("SELECT quantity, snapshot_price_per_unit FROM sale_items WHERE "
@@ -278,7 +278,7 @@ void TstPosCheckout::checkout_deleted_product_fails_cleanly() {
     scan(page, "G-1");
     fx.raw("DELETE FROM products WHERE id = ?", {gone});
 
-    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    press(page, page.checkout_button());
     QCOMPARE(fx.boxes.size(), 1);
     QCOMPARE(fx.boxes[0].title, QString("Hata"));
     QCOMPARE(fx.boxes[0].icon_type, CustomMessageBox::Kind::Error);
@@ -291,7 +291,7 @@ void TstPosCheckout::checkout_deleted_product_fails_cleanly() {
 
     // Without the stale row the same cart goes through.
     page.remove_cart_item(1);
-    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    press(page, page.checkout_button());
     QCOMPARE(fx.count("sales"), 1);
     QCOMPARE(fx.stock_of(keep), 3);
     QCOMPARE(done.count(), 1);
@@ -308,13 +308,13 @@ void TstPosCheckout::failed_checkout_does_not_leak_short_stock() {
     scan(page, "S-1");
     scan(page, "S-2");
     fx.raw("DELETE FROM products WHERE id = ?", {gone});
-    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    press(page, page.checkout_button());
     QCOMPARE(fx.boxes.last().title, QString("Hata"));
     QCOMPARE(fx.stock_of(first), 0);
 
     page.clear_cart();
     scan(page, "S-3");
-    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    press(page, page.checkout_button());
     QCOMPARE(fx.boxes.last().title, QString("Bilgi"));
     QVERIFY(fx.boxes.last().message.endsWith("ürünler:\n• Eksik İki"));
     QVERIFY(!fx.boxes.last().message.contains("Eksik Bir"));
@@ -339,7 +339,7 @@ void TstPosCheckout::checkout_rejects_bad_cells() {
     page.update_rates(shop_rates());
     scan(page, "P-1");
     QVERIFY(edit(page, 0, column, text));
-    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    press(page, page.checkout_button());
     QCOMPARE(fx.boxes.size(), 1);
     QCOMPARE(fx.boxes[0].title, QString("Hata"));
     QVERIFY(fx.boxes[0].message.contains(text));
@@ -353,7 +353,7 @@ void TstPosCheckout::empty_cart_does_nothing() {
     POS_OPEN(fx);
     POSWindow page(fx.session(), 1);
     QSignalSpy done(&page, &POSWindow::transaction_completed);
-    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    press(page, page.checkout_button());
     QCOMPARE(fx.boxes.size(), 0);
     QCOMPARE(done.count(), 0);
     QCOMPARE(fx.count("sales"), 0);
@@ -385,28 +385,49 @@ void TstPosCheckout::retried_after_dropped_connection() {
     press_keys(page, {"2"});
     scan(page, "P-1");
 
-    // The session holds its connection in an open transaction when the server drops it.
     Session& s = fx.session();
-    s.begin();
-    qint64 conn_id = 0;
-    {
-        QSqlQuery idq = s.exec("SELECT CONNECTION_ID()");
-        QVERIFY(idq.next());
-        conn_id = idq.value(0).toLongLong();
-    }
-    fx.raw(QStringLiteral("KILL %1").arg(conn_id));
-    QTRY_COMPARE_WITH_TIMEOUT(
-        fx.raw_value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ?", {conn_id})
-            .toInt(),
-        0, testsupport::WAIT_MS);
-
     testsupport::StdoutCapture out;
-    if (operation == "checkout")
-        QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
-    else if (operation == "coin")
-        QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
-    else
+    if (operation == "manual") {
+        // The session holds its connection in an open transaction when the server drops it.
+        s.begin();
+        qint64 conn_id = 0;
+        {
+            QSqlQuery idq = s.exec("SELECT CONNECTION_ID()");
+            QVERIFY(idq.next());
+            conn_id = idq.value(0).toLongLong();
+        }
+        fx.raw(QStringLiteral("KILL %1").arg(conn_id));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            fx.raw_value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ?",
+                         {conn_id})
+                .toInt(),
+            0, testsupport::WAIT_MS);
         QTest::mouseClick(page.manual_button(), Qt::LeftButton);
+    } else {
+        // The checkout and the coin run on a connection of their own: the server drops it
+        // while its transaction waits for a lock held here (on the checkout's piece, or on
+        // the place of the coin's code among the products).
+        fx.raw("START TRANSACTION");
+        if (operation == "checkout")
+            fx.raw("SELECT id FROM products WHERE id = ? FOR UPDATE", {id});
+        else
+            fx.raw("SELECT id FROM products WHERE barcode = 'CY-1' FOR UPDATE");
+        QTest::mouseClick(operation == "checkout" ? page.checkout_button()
+                                                  : coin_button(page, "Yeni Çeyrek"),
+                          Qt::LeftButton);
+        // The statement that waits for the lock, on the operation's own connection.
+        const QString waits = operation == "checkout" ? "%FOR UPDATE%" : "INSERT INTO products%";
+        qint64 waiting = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (waiting = fx.raw_value("SELECT ID FROM information_schema.PROCESSLIST WHERE ID <> "
+                                    "CONNECTION_ID() AND INFO LIKE ?",
+                                    {waits})
+                           .toLongLong()) > 0,
+            testsupport::WAIT_MS);
+        fx.raw(QStringLiteral("KILL %1").arg(waiting));
+        fx.raw("ROLLBACK");
+        QVERIFY(settled(page));
+    }
     QVERIFY2(out.text().contains(console_line), qPrintable(out.text()));
     QVERIFY(s.exec("SELECT CONNECTION_ID()").next());
 
@@ -440,7 +461,7 @@ void TstPosCheckout::second_press_during_message_stores_nothing() {
         if (++boxes == 1) page.process_checkout();
         return QStringLiteral("Tamam");
     });
-    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    press(page, page.checkout_button());
     QCOMPARE(boxes, 1);
     QCOMPARE(fx.count("sales"), 1);
     QCOMPARE(fx.stock_of(id), 4);

@@ -4,6 +4,7 @@
 // the helpers that drive the counter page.
 
 #include "pos_database_fixture.h"
+#include "tst_counter_wait.h"
 #include "ui/cart_delete_delegate.h"
 #include "ui/pos_window.h"
 
@@ -64,9 +65,11 @@ inline void click_delete(POSWindow& page, int row) {
                       CartDeleteDelegate::button_rect(cell).center());
 }
 
+// Waits for the lookup the scan started; the checks after it tell how it ended.
 inline void scan(POSWindow& page, const QString& code) {
     page.barcode_input()->setText(code);
     QTest::keyClick(page.barcode_input(), Qt::Key_Return);
+    (void)settled(page);
 }
 
 inline void press_keys(POSWindow& page, const QStringList& keys) {

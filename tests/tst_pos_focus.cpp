@@ -23,13 +23,21 @@ QWidget* focused() {
     return QApplication::focusWidget();
 }
 
-// Types text and Enter into whatever has the focus, as the scanner does.
+// Every counter page has done the database work it started.
+bool counters_settled() {
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* page = qobject_cast<POSWindow*>(w); page && !settled(*page)) return false;
+    return true;
+}
+
+// Types text and Enter into whatever has the focus, as the scanner does, and waits for the
+// lookup it started.
 bool scan_keys(const QString& code) {
     QWidget* target = focused();
     if (!target) return false;
     QTest::keyClicks(target, code);
     QTest::keyClick(focused(), Qt::Key_Return);
-    return true;
+    return counters_settled();
 }
 
 // Shows a dialog as the modal window it is in the program and waits until it has the
@@ -162,7 +170,7 @@ void TstPosFocus::cashier_sequence() {
     QCOMPARE(cell(*page, 0, POSWindow::COL_QTY), QString("2"));
     QCOMPARE(focused(), field);
 
-    QTest::mouseClick(coin_button(*page, "Yeni Çeyrek"), Qt::LeftButton);
+    press(*page, coin_button(*page, "Yeni Çeyrek"));
     QCOMPARE(cart_rows(*page), 2);
     QCOMPARE(focused(), field);
     // The coin's product now exists under its fixed code, so the scanner adds a second one.
@@ -178,6 +186,7 @@ void TstPosFocus::cashier_sequence() {
     QCOMPARE(focused(), field);
 
     QTest::keyClick(focused(), Qt::Key_F12);
+    QVERIFY(settled(*page));
     QTRY_COMPARE_WITH_TIMEOUT(fx.count("sales"), 1, testsupport::WAIT_MS);
     QCOMPARE(fx.raw_value("SELECT transaction_type FROM sales").toString(), mode);
     QCOMPARE(fx.count("sale_items"), 2);

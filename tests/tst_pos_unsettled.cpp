@@ -61,11 +61,11 @@ struct Backend {
             relayed->proxy->cut_at_statement("COMMIT", FaultProxy::Cut::AfterSent);
             relayed->proxy->then_cut_at_statement("SELECT id, shop_id, op_key",
                                                   FaultProxy::Cut::BeforeSent);
-            QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+            press(page, page.checkout_button());
             relayed->proxy->disarm();
         } else {
             NoFileWrites no_writes;
-            QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+            press(page, page.checkout_button());
         }
     }
     bool stores_when_unknown() const { return relayed.has_value(); }
@@ -191,14 +191,14 @@ void TstPosUnsettled::locked_until_settled() {
     QSignalSpy notices(&ChangeNotifier::instance(), &ChangeNotifier::changed);
     const qsizetype before = fx.boxes.size();
     if (settle == QLatin1String("press")) {
-        QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+        press(page, page.checkout_button());
         QCOMPARE(fx.boxes.size(), before + 1);
         QCOMPARE(fx.boxes.last().title, QStringLiteral("Bilgi"));
         QVERIFY2(fx.boxes.last().message.startsWith(
                      QStringLiteral("Satış işlemi başarıyla tamamlandı.")),
                  qPrintable(fx.boxes.last().message));
     } else {
-        QTest::mouseClick(page.clear_button(), Qt::LeftButton);
+        press(page, page.clear_button());
         QCOMPARE(fx.boxes.size(), before + 1);
         QCOMPARE(fx.boxes.last().title, QStringLiteral("Bilgi"));
         const qint64 sale =
@@ -244,7 +244,7 @@ void TstPosUnsettled::definite_failure_locks_nothing() {
     scan(page, QStringLiteral("KOL-1"));
     scan(page, QStringLiteral("YUZ-1"));
     fx.db().raw_exec(QStringLiteral("DELETE FROM products WHERE id = ?"), {gone});
-    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    press(page, page.checkout_button());
     QCOMPARE(fx.boxes.size(), 1);
     QCOMPARE(fx.boxes[0].title, QStringLiteral("Hata"));
     QVERIFY2(fx.boxes[0].message.startsWith(QStringLiteral("Ürün bulunamadı")) &&
@@ -254,14 +254,14 @@ void TstPosUnsettled::definite_failure_locks_nothing() {
     QVERIFY(!page.checkout_unsettled());
     page.remove_cart_item(0);
     QCOMPARE(cart_of(page), QStringList{QStringLiteral("YUZ-1x1")});
-    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    press(page, page.checkout_button());
     QCOMPARE(fx.boxes.size(), 2);
     QCOMPARE(fx.boxes[1].title, QStringLiteral("Bilgi"));
     QCOMPARE(fx.db().scalar(QStringLiteral("SELECT COUNT(*) FROM sales")).toInt(), 1);
     QCOMPARE(fx.db().scalar(QStringLiteral("SELECT COUNT(*) FROM sale_items")).toInt(), 1);
     // "Sepeti Temizle" on a settled cart empties it at once, without a word.
     scan(page, QStringLiteral("YUZ-1"));
-    QTest::mouseClick(page.clear_button(), Qt::LeftButton);
+    press(page, page.clear_button());
     QCOMPARE(cart_rows(page), 0);
     QCOMPARE(fx.boxes.size(), 2);
 }

@@ -66,7 +66,7 @@ struct Counter {
     void fill_cart() {
         scan(page, "BLZ-00012");
         press_keys(page, {"2"});
-        QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
+        press(page, coin_button(page, "Yeni Çeyrek"));
     }
 
     // Fills the cart, checks out and returns the new sale's id (0 when nothing was stored).
@@ -77,7 +77,7 @@ struct Counter {
 
     // Checks out and returns the newest sale's id (0 when nothing was stored).
     qint64 checkout() {
-        QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+        press(page, page.checkout_button());
         return fx.raw_value("SELECT COALESCE(MAX(id), 0) FROM sales").toLongLong();
     }
 };

@@ -90,14 +90,14 @@ void TstReceiptLines::snapshot_copies_the_line() {
         scan(page, "BLZ-00012");
     } else if (kind.startsWith("piece")) {
         press_keys(page, {"3"});
-        QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
+        press(page, coin_button(page, "Yeni Çeyrek"));
     } else if (kind == "override price") {
         page.set_manual_product_runner(
             [](QWidget*, const RatesRecord&, TransactionMode) { return manual_record(1234.56); });
         QTest::mouseClick(page.manual_button(), Qt::LeftButton);
     } else {
         press_keys(page, {"2"});
-        QTest::mouseClick(coin_button(page, "Ata Lira"), Qt::LeftButton);
+        press(page, coin_button(page, "Ata Lira"));
     }
     QCOMPARE(cart_rows(page), 1);
     if (kind == "gram, rate cell edited") QVERIFY(edit(page, 0, POSWindow::COL_RATE, "1.00"));
@@ -109,7 +109,7 @@ void TstReceiptLines::snapshot_copies_the_line() {
         page.update_rates(later);
     }
     const ShownLine cart = shown(page, 0);
-    QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+    press(page, page.checkout_button());
     QCOMPARE(fx.boxes.last().title, QString("Bilgi"));
 
     const qint64 sale_id = fx.raw_value("SELECT MAX(id) FROM sales").toLongLong();

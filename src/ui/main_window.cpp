@@ -289,6 +289,13 @@ void MainWindow::open_device_settings() {
 }
 
 void MainWindow::on_logout_clicked() {
+    // A checkout waiting on the server must be able to tell the cashier how it ended.
+    if (pos_window_ && pos_window_->busy()) {
+        CustomMessageBox::show_warning(
+            this, QStringLiteral("Uyarı"),
+            QStringLiteral("Kasada süren bir işlem var. Lütfen bitmesini bekleyin."));
+        return;
+    }
     if (pos_window_ && pos_window_->cart_model()->rowCount() > 0) {
         // "Hayır" first: a stray key or a closed box keeps the cart and the program.
         const std::optional<QString> answer = CustomMessageBox::show_question(

@@ -20,17 +20,21 @@ bool run_db(QWidget* page, Session& session, const QString& retry_line,
         }
         return true;
     } catch (const DatabaseError& e) {
-        if (failure.handle) {
-            failure.handle(e);
-            return false;
-        }
-        // The driver's own words stay on the console; the box says them after the sentence.
-        console_print(QStringLiteral("Veritabanı hatası: ") + e.text());
-        if (failure.warning) {
-            CustomMessageBox::show_warning(page, failure.title, failure.prefix + user_message(e));
-        } else {
-            CustomMessageBox::show_error(page, failure.title, failure.prefix + user_message(e));
-        }
+        show_db_failure(page, e, failure);
         return false;
+    }
+}
+
+void show_db_failure(QWidget* page, const DatabaseError& e, const DbFailure& failure) {
+    if (failure.handle) {
+        failure.handle(e);
+        return;
+    }
+    // The driver's own words stay on the console; the box says them after the sentence.
+    console_print(QStringLiteral("Veritabanı hatası: ") + e.text());
+    if (failure.warning) {
+        CustomMessageBox::show_warning(page, failure.title, failure.prefix + user_message(e));
+    } else {
+        CustomMessageBox::show_error(page, failure.title, failure.prefix + user_message(e));
     }
 }

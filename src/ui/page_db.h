@@ -25,3 +25,7 @@ struct DbFailure {
 // and commits its own Transaction when it writes.
 bool run_db(QWidget* page, Session& session, const QString& retry_line,
             const std::function<void()>& body, const DbFailure& failure = {});
+
+// What run_db does with a DatabaseError once the session is rolled back: `failure.handle`, or
+// the console line and the box. For work that ran on a worker's own session.
+void show_db_failure(QWidget* page, const DatabaseError& e, const DbFailure& failure = {});

@@ -228,6 +228,12 @@ QFrame* POSWindow::build_barcode_card() {
     layout->addWidget(barcode_input_, 1);
     connect(barcode_input_, &QLineEdit::returnPressed, this, &POSWindow::handle_barcode_scan);
     build_scale_key();
+    status_label_ = new QLabel(card);
+    status_label_->setObjectName(QStringLiteral("CounterStatus"));
+    status_label_->setStyleSheet(
+        QStringLiteral("background: transparent; color: #B8860B; font-weight: bold;"));
+    status_label_->hide();
+    layout->addWidget(status_label_);
     return card;
 }
 
@@ -328,7 +334,7 @@ void POSWindow::build_cart_table() {
         },
         Qt::QueuedConnection);
     // Queued: a refused cell edit comes from inside the view's editor.
-    connect(cart_model_, &CartModel::edit_refused, this, &POSWindow::_show_unsettled_warning,
+    connect(cart_model_, &CartModel::edit_refused, this, &POSWindow::_on_cart_edit_refused,
             Qt::QueuedConnection);
 
     cart_table_ = new QTableView(this);
@@ -403,8 +409,8 @@ QFrame* POSWindow::build_bottom_card() {
 }
 
 void POSWindow::set_mode(TransactionMode mode) {
-    // A mode change empties the cart, which an unsettled checkout must not lose.
-    if (mode != transaction_mode_ && _refuse_while_unsettled()) {
+    // A mode change empties the cart, which an unsettled or running checkout must not lose.
+    if (mode != transaction_mode_ && (_refuse_while_busy() || _refuse_while_unsettled())) {
         const bool purchase = transaction_mode_ == TransactionMode::Purchase;
         btn_sale_mode_->setChecked(!purchase);
         btn_purchase_mode_->setChecked(purchase);

@@ -7,6 +7,7 @@
 #include "models/rates_record.h"
 #include "models/sale.h"
 #include "ui/cart_model.h"
+#include "ui/counter_job.h"
 
 #include <QDateTime>
 #include <QString>
@@ -27,10 +28,7 @@ class QShortcut;
 class QVBoxLayout;
 class ScalePort;
 class Session;
-namespace queries {
-struct CheckoutLine;
-struct PriceSnapshot;
-} // namespace queries
+struct CounterOutcome;
 
 // The counter page: sale and purchase ("bozma") modes, a cart priced from the live rates,
 // item entry by barcode, coin button and dialog, and the checkout.
@@ -84,7 +82,13 @@ public:
     void update_qty_display();
     int current_qty() const { return keypad_.quantity(); }
 
+    // Stores the cart on a worker thread; the cart stays locked until it reports.
     void process_checkout();
+    // A scan lookup, a coin press or a checkout is running on its own thread, or scans wait
+    // for one: the cart is locked, the buttons that change it are disabled and a busy state
+    // shows. Scans that arrive meanwhile are taken in order after it; during a checkout they
+    // are refused and the status line names them.
+    bool busy() const { return running_.has_value() || taking_scans_ || !pending_scans_.isEmpty(); }
     // While a checkout's outcome is unknown the cart is locked: every change is refused with a
     // warning until a checkout press or "Sepeti Temizle" settles it.
     bool checkout_unsettled() const { return checkout_unsettled_; }
@@ -117,6 +121,8 @@ public:
     QLineEdit* barcode_input() const { return barcode_input_; }
     QLabel* grand_total_label() const { return total_label_; }
     QLabel* qty_display() const { return qty_display_; }
+    // The short line beside the barcode field: what runs, what waits, what was refused.
+    QLabel* status_label() const { return status_label_; }
     QPushButton* sale_mode_button() const { return btn_sale_mode_; }
     QPushButton* purchase_mode_button() const { return btn_purchase_mode_; }
     QPushButton* checkout_button() const { return btn_checkout_; }
@@ -174,6 +180,27 @@ private:
     queries::PriceSnapshot price_snapshot() const;
     // A stored checkout: its receipt is the one the receipt button prints.
     void remember_receipt(qint64 sale_id);
+    // Everything after a stored checkout: the receipt, the cashier's message, the empty cart.
+    void _checkout_stored(const queries::CheckoutResult& result);
+
+    // Work on the database runs through these (pos_window_busy.cpp): one job at a time, on a
+    // thread of its own; a result of an older request than the last one is ignored.
+    void _start_job(CounterJob job);
+    void _on_job_reported(const CounterOutcome& outcome);
+    void _set_busy(bool busy);
+    // The cart's model refuses changes while unsettled or while a job runs.
+    void _lock_cart();
+    // True when a job runs or scans wait; the status line already says what runs.
+    bool _refuse_while_busy();
+    void _on_cart_edit_refused();
+    void _show_status();
+    // Starts the lookups of the waiting scans, one at a time, in order.
+    void _next_scan();
+    void _lookup_barcode(const QString& barcode);
+    void _scan_reported(const CounterOutcome& outcome);
+    void _coin_reported(const CounterOutcome& outcome);
+    void _checkout_reported(const CounterOutcome& outcome);
+    void _found_checkout_reported(const CounterOutcome& outcome);
     // Locks or unlocks the cart after a checkout press by what it learned of the outcome.
     void _set_unsettled(bool unsettled);
     // True (after the warning) when the cart may not change now.
@@ -184,6 +211,16 @@ private:
     RatesRecord current_rates_;
     TransactionMode transaction_mode_ = TransactionMode::Sale;
     bool checkout_running_ = false;
+    // The job on its thread, if any, and the number of the last request started.
+    std::optional<CounterJob::Kind> running_;
+    quint64 request_ = 0;
+    // Scans read while a job ran, to be looked up in order; a result is being applied or the
+    // waiting scans are being started (a box may be open meanwhile).
+    QStringList pending_scans_;
+    bool taking_scans_ = false;
+    // What the status line keeps saying until the next job starts: a scan refused during a
+    // checkout, a cart edit refused while a job ran.
+    QString held_note_;
     // The cart's key for the exactly-once checkout: made at the first press, kept through
     // errors (a second press cannot store the sale twice), dropped when the cart is emptied.
     QString checkout_key_;
@@ -209,6 +246,7 @@ private:
     QVector<QPushButton*> coin_buttons_;
     QVector<QPushButton*> keypad_buttons_;
     QLabel* qty_display_ = nullptr;
+    QLabel* status_label_ = nullptr;
     CartModel* cart_model_ = nullptr;
     QTableView* cart_table_ = nullptr;
     QPushButton* btn_manual_ = nullptr;

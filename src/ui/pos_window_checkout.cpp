@@ -6,7 +6,9 @@
 #include "database/queries.h"
 #include "database/snapshot_queries.h"
 #include "database/write_once.h"
+#include "models/console.h"
 #include "models/sale.h"
+#include "ui/counter_outcome.h"
 #include "ui/custom_message_box.h"
 #include "ui/page_db.h"
 
@@ -15,6 +17,8 @@
 
 void POSWindow::process_checkout() {
     if (checkout_running_ || cart_model_->rowCount() == 0) return;
+    // One job at a time: a press while a scan or an earlier press runs is refused.
+    if (_refuse_while_busy()) return;
     // The message boxes below run a modal loop; a second press must not store the cart twice.
     checkout_running_ = true;
     const auto done = qScopeGuard([this] { checkout_running_ = false; });
@@ -23,37 +27,43 @@ void POSWindow::process_checkout() {
     // the checkout without a transaction to undo.
     const std::optional<QVector<queries::CheckoutLine>> cart_lines = _checkout_lines();
     if (!cart_lines) return;
-    const QVector<queries::CheckoutLine>& lines = *cart_lines;
+    CounterJob job;
+    job.kind = CounterJob::Kind::Checkout;
+    job.lines = *cart_lines;
     // Stored as the grand total shows it, to the cent.
-    const double total = CartCell::number(cart_model_->grand_total(), 2).value;
+    job.total = CartCell::number(cart_model_->grand_total(), 2).value;
     if (!confirm_rate_age()) return;
-    const queries::PriceSnapshot snapshot = price_snapshot();
-
+    job.snapshot = price_snapshot();
     if (checkout_key_.isEmpty()) checkout_key_ = new_operation_key();
-    queries::CheckoutResult result;
-    DbFailure failure;
-    failure.handle = [this](const DatabaseError& e) {
+    job.key = checkout_key_;
+    job.mode = transaction_mode_;
+    job.may_be_stored = checkout_unsettled_;
+    _start_job(std::move(job));
+}
+
+void POSWindow::_checkout_reported(const CounterOutcome& outcome) {
+    // Another key than the cart's: the cart was emptied meanwhile (it cannot be, locked).
+    if (outcome.job.key != checkout_key_) return;
+    if (outcome.error) {
+        const DatabaseError& e = *outcome.error;
         // The key holds another cart's sale: this cart is not stored and needs its own key.
-        if (dynamic_cast<const CheckoutMismatch*>(&e)) checkout_key_.clear();
+        if (outcome.mismatch) checkout_key_.clear();
         // Unknown: the cart keeps its key and is locked, so pressing again is what the
         // cashier should do. Otherwise nothing is stored and the cart may be corrected.
         _set_unsettled(e.outcome_unknown());
+        console_print(QStringLiteral("Veritabanı hatası: ") + e.text());
         CustomMessageBox::show_error(
             this, QStringLiteral("Hata"),
             e.outcome_unknown()
                 ? user_message(e) + QStringLiteral("\nSepet korundu: tekrar denediğinizde "
                                                    "işlem iki kez kaydedilmez.")
                 : user_message(e));
-    };
-    const bool stored = run_db(
-        this, db_session_, {},
-        [&] {
-            result = queries::record_checkout_once(db_session_, checkout_key_, transaction_mode_,
-                                                   db_session_.shop_id(), total, lines, &snapshot,
-                                                   checkout_unsettled_);
-        },
-        failure);
-    if (!stored) return;
+        return;
+    }
+    _checkout_stored(outcome.checkout);
+}
+
+void POSWindow::_checkout_stored(const queries::CheckoutResult& result) {
     _set_unsettled(false);
     remember_receipt(result.sale_id);
 

@@ -6,6 +6,7 @@
 #include "database/database_error.h"
 #include "database/queries.h"
 #include "database/write_once.h"
+#include "ui/counter_outcome.h"
 #include "ui/custom_message_box.h"
 #include "ui/page_db.h"
 
@@ -13,7 +14,7 @@
 
 void POSWindow::_set_unsettled(bool unsettled) {
     checkout_unsettled_ = unsettled;
-    cart_model_->set_locked(unsettled);
+    _lock_cart();
 }
 
 void POSWindow::_show_unsettled_warning() {
@@ -32,34 +33,38 @@ bool POSWindow::_refuse_while_unsettled() {
 }
 
 void POSWindow::on_clear_clicked() {
+    if (_refuse_while_busy()) return;
     if (!checkout_unsettled_) {
         clear_cart();
         return;
     }
-    std::optional<OnceResult> found;
-    DbFailure failure;
-    failure.handle = [this](const DatabaseError& e) {
+    CounterJob job;
+    job.kind = CounterJob::Kind::FindCheckout;
+    job.key = checkout_key_;
+    _start_job(std::move(job));
+}
+
+void POSWindow::_found_checkout_reported(const CounterOutcome& outcome) {
+    if (outcome.job.key != checkout_key_) return;
+    if (outcome.error) {
         CustomMessageBox::show_error(
             this, QStringLiteral("Hata"),
-            e.with_outcome_unknown().text() +
+            outcome.error->with_outcome_unknown().text() +
                 QStringLiteral("\nSepet korundu: tekrar denediğinizde işlem iki kez "
                                "kaydedilmez."));
-    };
-    if (!run_db(
-            this, db_session_, {},
-            [&] { found = queries::find_checkout_once(db_session_, checkout_key_); }, failure))
         return;
-    if (!found) {
+    }
+    if (!outcome.found) {
         clear_cart();
         CustomMessageBox::show_info(this, QStringLiteral("Bilgi"),
                                     QStringLiteral("Önceki işlem kaydedilmedi; sepet temizlendi."));
         return;
     }
     // Stored by the earlier press: its receipt can be printed, and the pages refresh.
-    remember_receipt(found->row_id);
+    remember_receipt(outcome.found->row_id);
     clear_cart();
     CustomMessageBox::show_info(
         this, QStringLiteral("Bilgi"),
-        QStringLiteral("Önceki satış kaydedildi: Fiş No %1").arg(found->row_id));
+        QStringLiteral("Önceki satış kaydedildi: Fiş No %1").arg(outcome.found->row_id));
     emit transaction_completed();
 }
