@@ -71,7 +71,8 @@ private:
 
     std::unique_ptr<VendorProcess> make_vendor(const QStringList& serve_args = {}) {
         if (!template_) make_template();
-        return VendorProcess::started_copy(*template_, serve_args);
+        // Plain HTTP: these cases write and read the raw bytes of every request.
+        return VendorProcess::started_copy(*template_, serve_args, true);
     }
 
     // Sends one request and waits for its whole answer.
@@ -218,6 +219,9 @@ void TstVendorAbuse::many_idle_connections_leave_room_for_a_login() {
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     for (int i = 0; i < 300; ++i) {
         auto s = std::make_unique<QTcpSocket>();
+        // From ten addresses, each within its share of the cap (one address alone could not
+        // hold them all).
+        QVERIFY(s->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(2 + i % 10))));
         s->connectToHost(QHostAddress::LocalHost, v->port());
         idle.push_back(std::move(s));
     }
@@ -241,6 +245,8 @@ void TstVendorAbuse::connections_over_the_cap_are_refused_cleanly() {
     std::vector<std::unique_ptr<QTcpSocket>> held;
     for (int i = 0; i < 20; ++i) {
         auto s = std::make_unique<QTcpSocket>();
+        // One per address: none of them is over its share, so it is the cap that refuses.
+        QVERIFY(s->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(2 + i))));
         s->connectToHost(QHostAddress::LocalHost, v->port());
         QVERIFY(s->waitForConnected(WAIT_MS));
         held.push_back(std::move(s));
@@ -264,6 +270,7 @@ void TstVendorAbuse::few_file_handles_cap_connections_instead_of_stalling() {
     if (!template_) make_template();
     VendorProcess v;
     QVERIFY(QFile::copy(template_->data_file(), v.data_file()));
+    v.set_plain_http(true);
     v.set_file_limit(128);
     QVERIFY2(v.start(), qPrintable(v.last_error()));
     // More idle connections than there are file handles: beyond the cap they are closed, and
