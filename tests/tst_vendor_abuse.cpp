@@ -37,10 +37,13 @@ QByteArray login_body(const QString& user, const QString& password) {
     return json({{QStringLiteral("username"), user}, {QStringLiteral("password"), password}});
 }
 
-std::unique_ptr<Call> login_call(quint16 port, const QString& user, const QString& password) {
+std::unique_ptr<Call> login_call(quint16 port, const QString& user, const QString& password,
+                                 const QHostAddress& source = {}) {
     return std::make_unique<Call>(
-        port, testsupport::http_request_bytes("POST", "/api/api_login.php", "application/json",
-                                              login_body(user, password)));
+        port,
+        testsupport::http_request_bytes("POST", "/api/api_login.php", "application/json",
+                                        login_body(user, password)),
+        source);
 }
 
 std::unique_ptr<Call> rates_call(quint16 port) {
@@ -296,13 +299,16 @@ void TstVendorAbuse::few_file_handles_cap_connections_instead_of_stalling() {
 }
 
 void TstVendorAbuse::wrong_passwords_never_hold_up_rate_answers() {
-    // No back-off here: every one of the wrong passwords is hashed.
+    // No back-off here: every one of the wrong passwords is hashed, none turned away unchecked.
     auto v = make_vendor({QStringLiteral("--max-failures"), QStringLiteral("1000000"),
-                          QStringLiteral("--max-address-failures"), QStringLiteral("1000000")});
+                          QStringLiteral("--max-address-failures"), QStringLiteral("1000000"),
+                          QStringLiteral("--max-waiting-checks"), QStringLiteral("1000")});
     std::vector<std::unique_ptr<Call>> guesses;
+    // From ten addresses, so that no address is over its share of the connections.
     for (int i = 0; i < 150; ++i)
         guesses.push_back(login_call(v->port(), i % 2 ? ADMIN : QStringLiteral("yok.%1").arg(i),
-                                     QStringLiteral("yanlis-%1").arg(i)));
+                                     QStringLiteral("yanlis-%1").arg(i),
+                                     QHostAddress(QStringLiteral("127.0.0.%1").arg(2 + i % 10))));
     // The guesses are all on their way before the rate request is.
     QTRY_VERIFY_WITH_TIMEOUT(std::all_of(guesses.begin(), guesses.end(),
                                          [](const auto& c) {

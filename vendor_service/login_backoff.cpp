@@ -28,8 +28,8 @@ bool LoginBackoff::is_blocked(const QString& login_name, const QString& address)
            over(addresses_, address, settings_.address_limit);
 }
 
-bool LoginBackoff::has_recent_failures(const QString& login_name, const QString& address) const {
-    return over(accounts_, account_key(login_name), 1) || over(addresses_, address, 1);
+bool LoginBackoff::has_recent_failures(const QString& address) const {
+    return over(addresses_, address, 1);
 }
 
 void LoginBackoff::count(QHash<QString, Count>& counts, const QString& key) {

@@ -69,8 +69,9 @@ QJsonObject public_user(const UserRecord& u) {
 }
 } // namespace
 
-VendorApi::VendorApi(VendorStore& store, const LoginBackoff::Settings& backoff, QObject* parent)
-    : QObject(parent), store_(store), backoff_(backoff) {}
+VendorApi::VendorApi(VendorStore& store, const LoginBackoff::Settings& backoff,
+                     int waiting_checks, QObject* parent)
+    : QObject(parent), store_(store), backoff_(backoff), hashing_(waiting_checks) {}
 
 VendorApi::~VendorApi() = default;
 
@@ -92,7 +93,7 @@ void VendorApi::authenticate(const QString& username, const QString& password,
         return;
     }
     std::optional<UserRecord> user = store_.user_by_login(username);
-    const auto lane = backoff_.has_recent_failures(username, address)
+    const auto lane = backoff_.has_recent_failures(address)
                           ? VerificationQueue::Lane::Suspect
                           : VerificationQueue::Lane::Clean;
     const bool queued = off_thread<bool>(

@@ -25,7 +25,10 @@ class VendorApi : public QObject {
 public:
     using Done = std::function<void(const ApiReply&)>;
 
-    VendorApi(VendorStore& store, const LoginBackoff::Settings& backoff, QObject* parent = nullptr);
+    // `waiting_checks`: how many suspect password checks may wait (see VerificationQueue).
+    VendorApi(VendorStore& store, const LoginBackoff::Settings& backoff,
+              int waiting_checks = VerificationQueue::DEFAULT_SUSPECT_WAITING,
+              QObject* parent = nullptr);
     ~VendorApi() override;
 
     // `address` is the client's, for the back-off after repeated wrong passwords.

@@ -35,7 +35,7 @@ const char* const USAGE =
     "                 [--rates-file F] [--delay-ms N] [--status N] [--max-connections N]\n"
     "                 [--idle-timeout-ms N] [--request-timeout-ms N] [--lockout-ms N]\n"
     "                 [--max-failures N] [--max-address-failures N]\n"
-    "                 [--tls-cert FILE --tls-key FILE]\n";
+    "                 [--max-waiting-checks N] [--tls-cert FILE --tls-key FILE]\n";
 
 void print_line(FILE* stream, const QString& text) {
     std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stream);
@@ -183,7 +183,8 @@ int VendorCli::run(const QStringList& arguments) {
                  QStringLiteral("max-connections"), QStringLiteral("idle-timeout-ms"),
                  QStringLiteral("request-timeout-ms"), QStringLiteral("lockout-ms"),
                  QStringLiteral("max-failures"), QStringLiteral("max-address-failures"),
-                 QStringLiteral("tls-cert"), QStringLiteral("tls-key")}))
+                 QStringLiteral("max-waiting-checks"), QStringLiteral("tls-cert"),
+                 QStringLiteral("tls-key")}))
             return 2;
         return serve();
     }
@@ -354,6 +355,7 @@ int VendorCli::serve() {
         {"lockout-ms", 1, 86400000, [&o](qint64 n) { o.backoff.window_ms = n; }},
         {"max-failures", 1, 1000000, [&o](qint64 n) { o.backoff.account_limit = int(n); }},
         {"max-address-failures", 1, 1000000, [&o](qint64 n) { o.backoff.address_limit = int(n); }},
+        {"max-waiting-checks", 0, 1000000, [&o](qint64 n) { o.max_waiting_checks = int(n); }},
     };
     for (const Limit& limit : limits) {
         const QString key = QString::fromLatin1(limit.key);

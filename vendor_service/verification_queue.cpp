@@ -3,17 +3,12 @@
 #include <QThread>
 #include <algorithm>
 
-namespace {
-// Suspect jobs waiting per hashing thread; a guesser beyond them is answered at once.
-constexpr int SUSPECT_WAITING_PER_THREAD = 4;
-} // namespace
-
-VerificationQueue::VerificationQueue(QObject* parent) : QObject(parent) {
+VerificationQueue::VerificationQueue(int suspect_waiting, QObject* parent)
+    : QObject(parent), suspect_waiting_max_(std::max(0, suspect_waiting)) {
     // A few threads are enough to keep logins flowing; more would only let a flood of wrong
     // passwords take every core.
     threads_ = std::clamp(QThread::idealThreadCount() / 2, 2, 4);
     suspect_running_max_ = std::max(1, threads_ - 1);
-    suspect_waiting_max_ = SUSPECT_WAITING_PER_THREAD * threads_;
     pool_.setMaxThreadCount(threads_);
 }
 

@@ -5,7 +5,7 @@
 #include <deque>
 #include <functional>
 
-// The door to the password-hashing threads. Requests of names and addresses with recent wrong
+// The door to the password-hashing threads. Requests from addresses with recent wrong
 // passwords ("suspect") may use all threads but one and wait in a short line; one that finds
 // the line full is turned away at once. The others ("clean") always go first, so a flood of
 // guesses from many addresses cannot make a real login wait for more than the hashes already
@@ -14,7 +14,11 @@ class VerificationQueue : public QObject {
 public:
     enum class Lane { Clean, Suspect };
 
-    explicit VerificationQueue(QObject* parent = nullptr);
+    static constexpr int DEFAULT_SUSPECT_WAITING = 16;
+
+    // `suspect_waiting`: how many suspect jobs may wait; one more is turned away.
+    explicit VerificationQueue(int suspect_waiting = DEFAULT_SUSPECT_WAITING,
+                               QObject* parent = nullptr);
     ~VerificationQueue() override;
 
     // Runs `work` on a hashing thread and then `done` on this object's thread. Returns false,
@@ -36,7 +40,7 @@ private:
 
     int threads_ = 2;
     int suspect_running_max_ = 1;
-    int suspect_waiting_max_ = 8;
+    int suspect_waiting_max_ = DEFAULT_SUSPECT_WAITING;
     int running_ = 0;
     int running_suspect_ = 0;
     std::deque<Job> clean_;
