@@ -5,3 +5,6 @@ velmora_add_test(NAME tst_vendor_guard SOURCES tst_vendor_guard.cpp LAYER servic
 foreach(t tst_vendor_tls tst_vendor_guard)
   add_dependencies(${t} velmora-vendor)
 endforeach()
+# The login dialog meeting an untrusted service.
+velmora_add_test(NAME tst_login_tls SOURCES tst_login_tls.cpp)
+add_dependencies(tst_login_tls velmora-vendor)
