@@ -101,12 +101,13 @@ void bench_vendor_load(BenchContext& ctx) {
     trickle.start(50);
     for (int i = 0; i < 60; ++i)
         wrong.push_back(std::make_unique<RawHttpCall>(
-            port, login_request(i % 2 ? ADMIN : QStringLiteral("yok.%1").arg(i),
-                                QStringLiteral("wrong-%1").arg(i)),
+            port,
+            login_request(i % 2 ? ADMIN : QStringLiteral("yok.%1").arg(i),
+                          QStringLiteral("wrong-%1").arg(i)),
             source(6, i)));
     for (int i = 0; i < 20; ++i)
-        logins.push_back(
-            std::make_unique<RawHttpCall>(port, login_request(ADMIN, ADMIN_PASSWORD), source(10, i)));
+        logins.push_back(std::make_unique<RawHttpCall>(port, login_request(ADMIN, ADMIN_PASSWORD),
+                                                       source(10, i)));
     for (int i = 0; i < 40; ++i)
         rates.push_back(std::make_unique<RawHttpCall>(port, rate_request(), source(10, i)));
 

@@ -35,12 +35,12 @@ private slots:
     void initTestCase() {
         qApp->setStyleSheet(WHITE_GOLD_THEME);
         accounts_ = std::make_unique<VendorProcess>();
-        const int shop = accounts_->add_shop(
-            QStringLiteral("Merkez Kuyumculuk"), QStringLiteral("127.0.0.1"), 3306,
-            QStringLiteral("u"), QStringLiteral("dbpass"), QStringLiteral("merkez_db"),
-            QStringLiteral("magaza"));
+        const int shop =
+            accounts_->add_shop(QStringLiteral("Merkez Kuyumculuk"), QStringLiteral("127.0.0.1"),
+                                3306, QStringLiteral("u"), QStringLiteral("dbpass"),
+                                QStringLiteral("merkez_db"), QStringLiteral("magaza"));
         QVERIFY2(shop == 1 && accounts_->add_user(shop, ADMIN, QStringLiteral("Ayşe Yılmaz"),
-                                                   QStringLiteral("admin"), ADMIN_PASSWORD),
+                                                  QStringLiteral("admin"), ADMIN_PASSWORD),
                  qPrintable(accounts_->last_error()));
     }
     void init() {

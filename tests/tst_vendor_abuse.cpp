@@ -39,11 +39,11 @@ QByteArray login_body(const QString& user, const QString& password) {
 
 std::unique_ptr<Call> login_call(quint16 port, const QString& user, const QString& password,
                                  const QHostAddress& source = {}) {
-    return std::make_unique<Call>(
-        port,
-        testsupport::http_request_bytes("POST", "/api/api_login.php", "application/json",
-                                        login_body(user, password)),
-        source);
+    return std::make_unique<Call>(port,
+                                  testsupport::http_request_bytes("POST", "/api/api_login.php",
+                                                                  "application/json",
+                                                                  login_body(user, password)),
+                                  source);
 }
 
 std::unique_ptr<Call> rates_call(quint16 port) {

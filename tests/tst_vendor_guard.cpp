@@ -89,7 +89,8 @@ private:
         connect(s, &QSslSocket::disconnected, this, [this] {
             data_.clear();
             socket_.release()->deleteLater();
-            QMetaObject::invokeMethod(this, [this] { connect_again(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { connect_again(); }, Qt::QueuedConnection);
         });
     }
     void guess() {
@@ -118,9 +119,9 @@ public:
         quit();
         wait();
     }
-    std::atomic<int> refused{0};  // "Kullanıcı adı veya şifre hatalı."
-    std::atomic<int> busy{0};     // 429, turned away unchecked
-    std::atomic<int> other{0};    // anything else
+    std::atomic<int> refused{0}; // "Kullanıcı adı veya şifre hatalı."
+    std::atomic<int> busy{0};    // 429, turned away unchecked
+    std::atomic<int> other{0};   // anything else
     std::atomic<int> hosts_answered{0};
     std::atomic<int> answers{0};
 
@@ -212,14 +213,15 @@ void TstVendorGuard::idle_sockets_of_one_address_leave_room_for_others() {
     // until its 503 has come, just after the handshake.)
     QTRY_VERIFY_WITH_TIMEOUT(settled() && count_held() <= 512 / 8, WAIT_MS);
     const qint64 held = count_held();
-    const auto told = std::count_if(heard.begin(), heard.end(),
-                                    [](const QByteArray& h) { return !h.isEmpty(); });
+    const auto told =
+        std::count_if(heard.begin(), heard.end(), [](const QByteArray& h) { return !h.isEmpty(); });
     qInfo("600 idle connections from one address: %lld held, %lld refused with 503, the rest "
           "closed unanswered",
           held, qint64(told));
     QVERIFY(held > 0);
     for (int i = 0; i < 600; ++i)
-        if (!heard[i].isEmpty()) QVERIFY2(heard[i].startsWith("HTTP/1.1 503"), heard[i].constData());
+        if (!heard[i].isEmpty())
+            QVERIFY2(heard[i].startsWith("HTTP/1.1 503"), heard[i].constData());
 
     // Meanwhile another address logs in and reads the rates.
     const LoginResult login = LoginClient(v->base_url()).login(ADMIN, ADMIN_PASSWORD);
@@ -263,7 +265,8 @@ void TstVendorGuard::connection_ends_when_the_request_asks_data() {
     QTest::addColumn<QByteArray>("connection");
     QTest::addColumn<bool>("closes");
     QTest::newRow("1.1 close") << QByteArray("HTTP/1.1") << QByteArray("close") << true;
-    QTest::newRow("1.1 close among tokens") << QByteArray("HTTP/1.1") << QByteArray("TE, Close") << true;
+    QTest::newRow("1.1 close among tokens")
+        << QByteArray("HTTP/1.1") << QByteArray("TE, Close") << true;
     QTest::newRow("1.0 without keep-alive") << QByteArray("HTTP/1.0") << QByteArray() << true;
     QTest::newRow("1.0 keep-alive") << QByteArray("HTTP/1.0") << QByteArray("keep-alive") << false;
     QTest::newRow("1.1 default") << QByteArray("HTTP/1.1") << QByteArray() << false;

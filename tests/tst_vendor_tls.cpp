@@ -106,7 +106,8 @@ void TstVendorTls::untrusted_connections_are_refused_data() {
         << tls.ca_file() + QStringLiteral(".missing") << false << false
         << QStringLiteral("Sertifika dosyası okunamadı: ");
     QTest::newRow("plain http without the setting")
-        << tls.ca_file() << false << true << QStringLiteral("Şifresiz bağlantıya izin verilmiyor: ");
+        << tls.ca_file() << false << true
+        << QStringLiteral("Şifresiz bağlantıya izin verilmiyor: ");
 }
 
 void TstVendorTls::untrusted_connections_are_refused() {

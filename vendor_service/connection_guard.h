@@ -64,8 +64,8 @@ private:
         bool head_checked = false;
         qint64 request_bytes = 0;
         qint64 allowed_bytes = 0;
-        int busy = 0;          // requests handed on and not yet answered
-        bool refusing = false; // answered with an error; what the client still sends is dropped
+        int busy = 0;             // requests handed on and not yet answered
+        bool refusing = false;    // answered with an error; what the client still sends is dropped
         bool handshaking = false; // TLS: not encrypted yet
         bool close_after = false; // a request asked for the connection to end after its answer
         QString address;

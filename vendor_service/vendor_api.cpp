@@ -8,10 +8,10 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
-#include <memory>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 constexpr int MAX_FULL_NAME_LENGTH = 120;
@@ -69,8 +69,8 @@ QJsonObject public_user(const UserRecord& u) {
 }
 } // namespace
 
-VendorApi::VendorApi(VendorStore& store, const LoginBackoff::Settings& backoff,
-                     int waiting_checks, QObject* parent)
+VendorApi::VendorApi(VendorStore& store, const LoginBackoff::Settings& backoff, int waiting_checks,
+                     QObject* parent)
     : QObject(parent), store_(store), backoff_(backoff), hashing_(waiting_checks) {}
 
 VendorApi::~VendorApi() = default;
@@ -93,9 +93,8 @@ void VendorApi::authenticate(const QString& username, const QString& password,
         return;
     }
     std::optional<UserRecord> user = store_.user_by_login(username);
-    const auto lane = backoff_.has_recent_failures(address)
-                          ? VerificationQueue::Lane::Suspect
-                          : VerificationQueue::Lane::Clean;
+    const auto lane = backoff_.has_recent_failures(address) ? VerificationQueue::Lane::Suspect
+                                                            : VerificationQueue::Lane::Clean;
     const bool queued = off_thread<bool>(
         lane,
         [user, password] {

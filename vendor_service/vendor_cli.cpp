@@ -176,15 +176,15 @@ int VendorCli::run(const QStringList& arguments) {
         return add_user();
     }
     if (command == QLatin1String("serve")) {
-        if (!parse_options(
-                words,
-                {QStringLiteral("listen"), QStringLiteral("port"), QStringLiteral("seed"),
-                 QStringLiteral("rates-file"), QStringLiteral("delay-ms"), QStringLiteral("status"),
-                 QStringLiteral("max-connections"), QStringLiteral("idle-timeout-ms"),
-                 QStringLiteral("request-timeout-ms"), QStringLiteral("lockout-ms"),
-                 QStringLiteral("max-failures"), QStringLiteral("max-address-failures"),
-                 QStringLiteral("max-waiting-checks"), QStringLiteral("tls-cert"),
-                 QStringLiteral("tls-key")}))
+        if (!parse_options(words,
+                           {QStringLiteral("listen"), QStringLiteral("port"),
+                            QStringLiteral("seed"), QStringLiteral("rates-file"),
+                            QStringLiteral("delay-ms"), QStringLiteral("status"),
+                            QStringLiteral("max-connections"), QStringLiteral("idle-timeout-ms"),
+                            QStringLiteral("request-timeout-ms"), QStringLiteral("lockout-ms"),
+                            QStringLiteral("max-failures"), QStringLiteral("max-address-failures"),
+                            QStringLiteral("max-waiting-checks"), QStringLiteral("tls-cert"),
+                            QStringLiteral("tls-key")}))
             return 2;
         return serve();
     }

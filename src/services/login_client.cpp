@@ -46,7 +46,8 @@ LoginResult LoginClient::result_from(const VendorResponse& response) {
         result.message = response.error;
         return result;
     case VendorOutcome::HttpStatus:
-        result.message = busy_message(response).value_or(login_texts::server_error(response.status));
+        result.message =
+            busy_message(response).value_or(login_texts::server_error(response.status));
         return result;
     case VendorOutcome::NotJson:
         result.message = login_texts::invalid_answer();

@@ -8,7 +8,8 @@
 namespace transport_texts {
 
 inline QString certificate_refused(const QStringList& reasons) {
-    return QStringLiteral("Sunucunun sertifikası doğrulanamadı: ") + reasons.join(QStringLiteral("; "));
+    return QStringLiteral("Sunucunun sertifikası doğrulanamadı: ") +
+           reasons.join(QStringLiteral("; "));
 }
 inline QString handshake_failed(const QString& reason) {
     return QStringLiteral("Sunucuyla güvenli bağlantı kurulamadı: ") + reason;

@@ -73,12 +73,14 @@ VendorResponse run_request(const QUrl& url, const QByteArray* json_body, int tim
         // Only the given authorities, so a certificate from any public one is not enough.
         const QList<QSslCertificate> authorities =
             QSslCertificate::fromPath(transport.ca_file, QSsl::Pem);
-        if (authorities.isEmpty()) return untrusted(transport_texts::ca_file_unreadable(transport.ca_file));
+        if (authorities.isEmpty())
+            return untrusted(transport_texts::ca_file_unreadable(transport.ca_file));
         ssl.setCaCertificates(authorities);
     }
     request.setSslConfiguration(ssl);
 #else
-    if (https) return untrusted(transport_texts::handshake_failed(QStringLiteral("no TLS support")));
+    if (https)
+        return untrusted(transport_texts::handshake_failed(QStringLiteral("no TLS support")));
 #endif
     std::unique_ptr<QNetworkReply> reply;
     if (json_body) {

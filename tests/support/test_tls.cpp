@@ -10,8 +10,9 @@
 namespace testsupport {
 
 namespace {
-const QStringList EC_KEY{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                         QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
+const QStringList EC_KEY{QStringLiteral("-newkey"), QStringLiteral("ec"),
+                         QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+                         QStringLiteral("-nodes")};
 
 bool openssl(const QStringList& arguments, QString* error) {
     const CommandResult r = run_command(QStringLiteral("openssl"), arguments);
