@@ -80,10 +80,17 @@ void bench_vendor_load(BenchContext& ctx) {
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     std::vector<std::unique_ptr<QTcpSocket>> slow;
     std::vector<std::unique_ptr<RawHttpCall>> logins, rates, wrong;
+    // Spread over source addresses of loopback, so that no group is held to the stand-in's
+    // share of the connections for one address: the abusers from four, the others from four.
+    const auto source = [](int first, int i) {
+        return QHostAddress(QStringLiteral("127.0.0.%1").arg(first + i % 4));
+    };
     for (int i = 0; i < 40; ++i) {
         idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->bind(source(2, i));
         idle.back()->connectToHost(QHostAddress::LocalHost, port);
         slow.push_back(std::make_unique<QTcpSocket>());
+        slow.back()->bind(source(2, i));
         slow.back()->connectToHost(QHostAddress::LocalHost, port);
     }
     QTimer trickle;
@@ -94,12 +101,15 @@ void bench_vendor_load(BenchContext& ctx) {
     trickle.start(50);
     for (int i = 0; i < 60; ++i)
         wrong.push_back(std::make_unique<RawHttpCall>(
-            port, login_request(i % 2 ? ADMIN : QStringLiteral("yok.%1").arg(i),
-                                QStringLiteral("wrong-%1").arg(i))));
+            port,
+            login_request(i % 2 ? ADMIN : QStringLiteral("yok.%1").arg(i),
+                          QStringLiteral("wrong-%1").arg(i)),
+            source(6, i)));
     for (int i = 0; i < 20; ++i)
-        logins.push_back(std::make_unique<RawHttpCall>(port, login_request(ADMIN, ADMIN_PASSWORD)));
+        logins.push_back(std::make_unique<RawHttpCall>(port, login_request(ADMIN, ADMIN_PASSWORD),
+                                                       source(10, i)));
     for (int i = 0; i < 40; ++i)
-        rates.push_back(std::make_unique<RawHttpCall>(port, rate_request()));
+        rates.push_back(std::make_unique<RawHttpCall>(port, rate_request(), source(10, i)));
 
     auto all_finished = [](auto& calls) {
         return std::all_of(calls.begin(), calls.end(), [](auto& c) { return c->finished(); });

@@ -9,5 +9,5 @@ set_tests_properties(tst_galera PROPERTIES RESOURCE_LOCK galera_cluster SKIP_RET
 add_test(NAME tst_fault_checkout_galera
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/on_galera_node.sh $<TARGET_FILE:tst_fault_checkout>)
 set_tests_properties(tst_fault_checkout_galera PROPERTIES
-  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMORA_BUILD_DIR=${CMAKE_BINARY_DIR};VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMORA_BUILD_DIR=${CMAKE_BINARY_DIR};VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR};VELMORA_ALLOW_PLAIN_HTTP=1"
   LABELS "mariadb;galera" SKIP_RETURN_CODE 77 TIMEOUT 900 RESOURCE_LOCK galera_cluster)

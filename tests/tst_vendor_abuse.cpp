@@ -37,10 +37,13 @@ QByteArray login_body(const QString& user, const QString& password) {
     return json({{QStringLiteral("username"), user}, {QStringLiteral("password"), password}});
 }
 
-std::unique_ptr<Call> login_call(quint16 port, const QString& user, const QString& password) {
-    return std::make_unique<Call>(
-        port, testsupport::http_request_bytes("POST", "/api/api_login.php", "application/json",
-                                              login_body(user, password)));
+std::unique_ptr<Call> login_call(quint16 port, const QString& user, const QString& password,
+                                 const QHostAddress& source = {}) {
+    return std::make_unique<Call>(port,
+                                  testsupport::http_request_bytes("POST", "/api/api_login.php",
+                                                                  "application/json",
+                                                                  login_body(user, password)),
+                                  source);
 }
 
 std::unique_ptr<Call> rates_call(quint16 port) {
@@ -71,7 +74,8 @@ private:
 
     std::unique_ptr<VendorProcess> make_vendor(const QStringList& serve_args = {}) {
         if (!template_) make_template();
-        return VendorProcess::started_copy(*template_, serve_args);
+        // Plain HTTP: these cases write and read the raw bytes of every request.
+        return VendorProcess::started_copy(*template_, serve_args, true);
     }
 
     // Sends one request and waits for its whole answer.
@@ -218,6 +222,9 @@ void TstVendorAbuse::many_idle_connections_leave_room_for_a_login() {
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     for (int i = 0; i < 300; ++i) {
         auto s = std::make_unique<QTcpSocket>();
+        // From ten addresses, each within its share of the cap (one address alone could not
+        // hold them all).
+        QVERIFY(s->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(2 + i % 10))));
         s->connectToHost(QHostAddress::LocalHost, v->port());
         idle.push_back(std::move(s));
     }
@@ -241,6 +248,8 @@ void TstVendorAbuse::connections_over_the_cap_are_refused_cleanly() {
     std::vector<std::unique_ptr<QTcpSocket>> held;
     for (int i = 0; i < 20; ++i) {
         auto s = std::make_unique<QTcpSocket>();
+        // One per address: none of them is over its share, so it is the cap that refuses.
+        QVERIFY(s->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(2 + i))));
         s->connectToHost(QHostAddress::LocalHost, v->port());
         QVERIFY(s->waitForConnected(WAIT_MS));
         held.push_back(std::move(s));
@@ -264,6 +273,7 @@ void TstVendorAbuse::few_file_handles_cap_connections_instead_of_stalling() {
     if (!template_) make_template();
     VendorProcess v;
     QVERIFY(QFile::copy(template_->data_file(), v.data_file()));
+    v.set_plain_http(true);
     v.set_file_limit(128);
     QVERIFY2(v.start(), qPrintable(v.last_error()));
     // More idle connections than there are file handles: beyond the cap they are closed, and
@@ -289,13 +299,16 @@ void TstVendorAbuse::few_file_handles_cap_connections_instead_of_stalling() {
 }
 
 void TstVendorAbuse::wrong_passwords_never_hold_up_rate_answers() {
-    // No back-off here: every one of the wrong passwords is hashed.
+    // No back-off here: every one of the wrong passwords is hashed, none turned away unchecked.
     auto v = make_vendor({QStringLiteral("--max-failures"), QStringLiteral("1000000"),
-                          QStringLiteral("--max-address-failures"), QStringLiteral("1000000")});
+                          QStringLiteral("--max-address-failures"), QStringLiteral("1000000"),
+                          QStringLiteral("--max-waiting-checks"), QStringLiteral("1000")});
     std::vector<std::unique_ptr<Call>> guesses;
+    // From ten addresses, so that no address is over its share of the connections.
     for (int i = 0; i < 150; ++i)
         guesses.push_back(login_call(v->port(), i % 2 ? ADMIN : QStringLiteral("yok.%1").arg(i),
-                                     QStringLiteral("yanlis-%1").arg(i)));
+                                     QStringLiteral("yanlis-%1").arg(i),
+                                     QHostAddress(QStringLiteral("127.0.0.%1").arg(2 + i % 10))));
     // The guesses are all on their way before the rate request is.
     QTRY_VERIFY_WITH_TIMEOUT(std::all_of(guesses.begin(), guesses.end(),
                                          [](const auto& c) {

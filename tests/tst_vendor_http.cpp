@@ -197,7 +197,11 @@ void TestVendorHttp::untrusted_certificate_is_refused() {
     thread.quit();
     thread.wait();
 
-    QCOMPARE(r.outcome, VendorOutcome::ConnectionFailed);
+    // Refused as untrusted, not as unreachable: no caller may fall back as if offline.
+    QCOMPARE(r.outcome, VendorOutcome::Untrusted);
+    QVERIFY(!r.is_transport_failure());
+    QVERIFY2(r.error.startsWith(QStringLiteral("Sunucunun sertifikası doğrulanamadı: ")),
+             qPrintable(r.error));
     QVERIFY2(r.error.contains(QStringLiteral("certificate"), Qt::CaseInsensitive),
              qPrintable(r.error));
     QVERIFY(r.body.isEmpty());

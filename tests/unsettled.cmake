@@ -6,7 +6,7 @@ velmora_add_test(NAME tst_fault_unsettled SOURCES tst_fault_unsettled.cpp tst_re
 add_test(NAME tst_fault_unsettled_galera
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/on_galera_node.sh $<TARGET_FILE:tst_fault_unsettled>)
 set_tests_properties(tst_fault_unsettled_galera PROPERTIES
-  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMORA_BUILD_DIR=${CMAKE_BINARY_DIR};VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMORA_BUILD_DIR=${CMAKE_BINARY_DIR};VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR};VELMORA_ALLOW_PLAIN_HTTP=1"
   LABELS "mariadb;galera" SKIP_RETURN_CODE 77 TIMEOUT 900 RESOURCE_LOCK galera_cluster)
 # The counter page's locked cart after an unknown outcome, on SQLite and MariaDB.
 velmora_add_test(NAME tst_pos_unsettled SOURCES tst_pos_unsettled.cpp tst_pos_fixture.h

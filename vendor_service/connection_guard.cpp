@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <algorithm>
 
@@ -81,32 +82,82 @@ ConnectionGuard::ConnectionGuard(const Settings& settings, Refused refused, QObj
     sweep_timer_.start();
 }
 
-void ConnectionGuard::incomingConnection(qintptr descriptor) {
-    if (connections_.size() >= settings_.max_connections) {
-        refuse_over_cap(descriptor);
-        return;
+int ConnectionGuard::per_address_share() const {
+    return std::max(1, settings_.max_connections / 8);
+}
+
+int ConnectionGuard::reserve_for_new_addresses() const {
+    return settings_.max_connections / 8;
+}
+
+bool ConnectionGuard::admits(const QString& address) const {
+    const int open = int(connections_.size());
+    if (open >= settings_.max_connections) return false;
+    const int held = per_address_.value(address);
+    if (held == 0) return true;
+    if (held >= per_address_share()) return false;
+    return settings_.max_connections - open > reserve_for_new_addresses();
+}
+
+QTcpSocket* ConnectionGuard::accept_socket(qintptr descriptor) {
+    if (!settings_.use_tls) {
+        auto* socket = new QTcpSocket(this);
+        if (socket->setSocketDescriptor(descriptor)) return socket;
+        delete socket;
+        return nullptr;
     }
-    auto* socket = new QTcpSocket(this);
+    auto* socket = new QSslSocket(this);
+    socket->setSslConfiguration(settings_.tls);
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;
+        return nullptr;
+    }
+    socket->startServerEncryption();
+    return socket;
+}
+
+void ConnectionGuard::incomingConnection(qintptr descriptor) {
+    QTcpSocket* socket = accept_socket(descriptor);
+    if (!socket) return;
+    const QString address = socket->peerAddress().toString();
+    if (!admits(address)) {
+        refuse_over_cap(socket);
         return;
     }
     Connection& c = connections_[socket];
     c.last_activity.start();
+    c.address = address;
+    ++per_address_[address];
+    if (auto* ssl = qobject_cast<QSslSocket*>(socket)) {
+        c.handshaking = true;
+        c.request_started.start();
+        connect(ssl, &QSslSocket::encrypted, this, [this, ssl] {
+            const auto it = connections_.find(ssl);
+            if (it == connections_.end()) return;
+            it->handshaking = false;
+            it->last_activity.start();
+        });
+        // Plain HTTP on the TLS port, or a client that does not trust us: nothing to answer.
+        connect(ssl, &QAbstractSocket::errorOccurred, this, [ssl] {
+            if (!ssl->isEncrypted()) ssl->abort();
+        });
+    }
     // Connected before the HTTP layer connects its own, so a head is checked before it reads.
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { on_ready_read(socket); });
-    connect(socket, &QTcpSocket::disconnected, this,
-            [this, socket] { connections_.remove(socket); });
-    connect(socket, &QObject::destroyed, this, [this, socket] { connections_.remove(socket); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forget(socket); });
+    connect(socket, &QObject::destroyed, this, [this, socket] { forget(socket); });
     addPendingConnection(socket);
 }
 
-void ConnectionGuard::refuse_over_cap(qintptr descriptor) {
-    auto* socket = new QTcpSocket(this);
-    if (!socket->setSocketDescriptor(descriptor)) {
-        delete socket;
-        return;
-    }
+void ConnectionGuard::forget(QTcpSocket* socket) {
+    const auto it = connections_.find(socket);
+    if (it == connections_.end()) return;
+    const auto count = per_address_.find(it->address);
+    if (count != per_address_.end() && --*count <= 0) per_address_.erase(count);
+    connections_.erase(it);
+}
+
+void ConnectionGuard::refuse_over_cap(QTcpSocket* socket) {
     if (refusing_over_cap_ >= MAX_REFUSING_OVER_CAP) {
         socket->abort();
         socket->deleteLater();
@@ -118,10 +169,22 @@ void ConnectionGuard::refuse_over_cap(qintptr descriptor) {
         --refusing_over_cap_;
         socket->deleteLater();
     });
-    // A client that never reads its answer is not waited for.
+    // A client that never reads its answer (or never finishes its handshake) is not waited for.
     QTimer::singleShot(DRAIN_MS, socket, [socket] { socket->abort(); });
-    socket->write(error_answer(503));
-    socket->disconnectFromHost();
+    auto answer = [socket] {
+        socket->write(error_answer(503));
+        socket->disconnectFromHost();
+    };
+    auto* ssl = qobject_cast<QSslSocket*>(socket);
+    if (ssl && !ssl->isEncrypted()) {
+        // Closing before the handshake is done would drop the answer unsent.
+        connect(ssl, &QSslSocket::encrypted, socket, answer);
+        connect(ssl, &QAbstractSocket::errorOccurred, socket, [ssl] {
+            if (!ssl->isEncrypted()) ssl->abort();
+        });
+        return;
+    }
+    answer();
 }
 
 void ConnectionGuard::on_ready_read(QTcpSocket* socket) {
@@ -163,6 +226,7 @@ bool ConnectionGuard::check_head(QTcpSocket* socket, Connection& c) {
         return true;
     }
     c.head_checked = true;
+    if (head.close) c.close_after = true;
     int status = 0;
     if (head.malformed)
         status = 400;
@@ -207,18 +271,29 @@ void ConnectionGuard::answer_sent(QTcpSocket* socket) {
     if (it == connections_.end()) return;
     it->busy = std::max(0, it->busy - 1);
     it->last_activity.start();
+    // What was written still goes out: the socket closes once its buffer is empty.
+    if (it->close_after && it->busy == 0) socket->disconnectFromHost();
 }
 
 void ConnectionGuard::sweep() {
     QList<QTcpSocket*> idle;
     QList<QTcpSocket*> slow;
+    QList<QTcpSocket*> stuck_handshakes;
     for (auto it = connections_.begin(); it != connections_.end(); ++it) {
         const Connection& c = *it;
+        if (c.handshaking) {
+            if (c.request_started.elapsed() > settings_.request_timeout_ms)
+                stuck_handshakes << it.key();
+            continue;
+        }
         if (c.refusing || c.busy > 0) continue;
         if (c.receiving && c.request_started.elapsed() > settings_.request_timeout_ms)
             slow << it.key();
         else if (!c.receiving && c.last_activity.elapsed() > settings_.idle_timeout_ms)
             idle << it.key();
+    }
+    for (QTcpSocket* socket : stuck_handshakes) {
+        if (connections_.contains(socket)) socket->abort();
     }
     for (QTcpSocket* socket : slow) {
         const auto it = connections_.find(socket);

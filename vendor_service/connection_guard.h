@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTimer>
 #include <functional>
@@ -14,6 +15,14 @@ class QTcpSocket;
 // file handles), a limit on the size of a request body (413 as soon as its headers announce
 // more, before the body is read), a time limit for sending one request (slow clients), and an
 // idle time-out for connections that send nothing.
+//
+// No single client address may take the connections everybody else needs: each address holds
+// at most max(1, cap / 8) of them, and the last cap / 8 free ones go only to addresses that
+// hold none yet. A request that asks for its connection to be closed ("Connection: close",
+// HTTP/1.0 without keep-alive) has it closed once its answer is written.
+//
+// With a TLS configuration every connection is encrypted (the server's certificate and key);
+// a handshake must be done within the request time limit.
 class ConnectionGuard : public QTcpServer {
 public:
     struct Settings {
@@ -22,6 +31,9 @@ public:
         qint64 max_head_bytes = 16 * 1024;
         int idle_timeout_ms = 30000;
         int request_timeout_ms = 10000;
+        // Certificate and key of the server; null: plain HTTP.
+        QSslConfiguration tls;
+        bool use_tls = false;
     };
     // Told about every request refused here, for the log: status, method and target as sent.
     using Refused = std::function<void(int, const QByteArray&, const QByteArray&)>;
@@ -35,6 +47,10 @@ public:
 
     int open_connections() const { return int(connections_.size()); }
     int max_connections() const { return settings_.max_connections; }
+    // How many connections one address may hold, and how many free ones are kept for
+    // addresses that hold none.
+    int per_address_share() const;
+    int reserve_for_new_addresses() const;
 
 protected:
     void incomingConnection(qintptr descriptor) override;
@@ -48,19 +64,26 @@ private:
         bool head_checked = false;
         qint64 request_bytes = 0;
         qint64 allowed_bytes = 0;
-        int busy = 0;          // requests handed on and not yet answered
-        bool refusing = false; // answered with an error; what the client still sends is dropped
+        int busy = 0;             // requests handed on and not yet answered
+        bool refusing = false;    // answered with an error; what the client still sends is dropped
+        bool handshaking = false; // TLS: not encrypted yet
+        bool close_after = false; // a request asked for the connection to end after its answer
+        QString address;
     };
 
     void on_ready_read(QTcpSocket* socket);
     bool check_head(QTcpSocket* socket, Connection& c);
     void refuse(QTcpSocket* socket, Connection& c, int status);
-    void refuse_over_cap(qintptr descriptor);
+    QTcpSocket* accept_socket(qintptr descriptor);
+    bool admits(const QString& address) const;
+    void refuse_over_cap(QTcpSocket* socket);
+    void forget(QTcpSocket* socket);
     void sweep();
 
     Settings settings_;
     Refused refused_;
     QHash<QTcpSocket*, Connection> connections_;
+    QHash<QString, int> per_address_;
     int refusing_over_cap_ = 0;
     QTimer sweep_timer_;
 };

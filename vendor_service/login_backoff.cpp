@@ -28,6 +28,10 @@ bool LoginBackoff::is_blocked(const QString& login_name, const QString& address)
            over(addresses_, address, settings_.address_limit);
 }
 
+bool LoginBackoff::has_recent_failures(const QString& address) const {
+    return over(addresses_, address, 1);
+}
+
 void LoginBackoff::count(QHash<QString, Count>& counts, const QString& key) {
     const qint64 now = clock_.elapsed();
     Count& c = counts[key];

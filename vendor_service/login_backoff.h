@@ -19,6 +19,9 @@ public:
     explicit LoginBackoff(const Settings& settings);
 
     bool is_blocked(const QString& login_name, const QString& address) const;
+    // Some wrong password from the address within the window, blocked or not. (Not the name:
+    // guesses at a real name would otherwise slow its owner down before the name's own limit.)
+    bool has_recent_failures(const QString& address) const;
     void record_failure(const QString& login_name, const QString& address);
     // A right password clears the account's count; the address keeps its own, so one known
     // account does not reset guessing at others.

@@ -28,6 +28,8 @@ RequestHead inspect_request_head(const QByteArray& data) {
     const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
     head.method = first.value(0);
     head.target = first.value(1);
+    bool keep_alive = false;
+    bool close = false;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray& line = lines[i];
         const qsizetype colon = line.indexOf(':');
@@ -42,7 +44,14 @@ RequestHead inspect_request_head(const QByteArray& data) {
                 head.content_length = n;
         } else if (name == "transfer-encoding" && value.toLower() != "identity") {
             head.chunked = true;
+        } else if (name == "connection") {
+            for (const QByteArray& token : value.toLower().split(',')) {
+                if (token.trimmed() == "close") close = true;
+                if (token.trimmed() == "keep-alive") keep_alive = true;
+            }
         }
     }
+    const bool http_1_0 = first.value(2).trimmed().toUpper() == "HTTP/1.0";
+    head.close = close || (http_1_0 && !keep_alive);
     return head;
 }

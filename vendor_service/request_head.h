@@ -13,6 +13,9 @@ struct RequestHead {
     std::optional<qint64> content_length;
     bool chunked = false;   // Transfer-Encoding other than identity
     bool malformed = false; // an unreadable or contradictory Content-Length
+    // The client wants the connection closed after the answer: "Connection: close", or
+    // HTTP/1.0 without "Connection: keep-alive".
+    bool close = false;
 };
 
 // Reads the head from the first bytes of a request; `data` may hold more than the head.

@@ -2,6 +2,7 @@
 
 #include "connection_guard.h"
 #include "login_backoff.h"
+#include "verification_queue.h"
 
 #include <QHostAddress>
 #include <QString>
@@ -17,4 +18,5 @@ struct ServeOptions {
     std::optional<int> status; // every answer gets this status and does nothing else
     ConnectionGuard::Settings connections;
     LoginBackoff::Settings backoff;
+    int max_waiting_checks = VerificationQueue::DEFAULT_SUSPECT_WAITING;
 };

@@ -8,11 +8,10 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
-#include <QPointer>
-#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 constexpr int MAX_FULL_NAME_LENGTH = 120;
@@ -45,6 +44,11 @@ ApiReply too_many_attempts() {
         QStringLiteral("Çok fazla hatalı deneme. Lütfen birkaç dakika sonra tekrar deneyin."));
 }
 
+ApiReply too_busy() {
+    return refused(QStringLiteral("Sunucu şu anda çok yoğun. Lütfen biraz sonra tekrar deneyin."),
+                   429);
+}
+
 ApiReply malformed() {
     return refused(QStringLiteral("Geçersiz istek: JSON nesnesi bekleniyor."), 400);
 }
@@ -65,28 +69,19 @@ QJsonObject public_user(const UserRecord& u) {
 }
 } // namespace
 
-VendorApi::VendorApi(VendorStore& store, const LoginBackoff::Settings& backoff, QObject* parent)
-    : QObject(parent), store_(store), backoff_(backoff) {
-    // A few threads are enough to keep logins flowing; more would only let a flood of wrong
-    // passwords take every core.
-    hash_pool_.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 2, 4));
-}
+VendorApi::VendorApi(VendorStore& store, const LoginBackoff::Settings& backoff, int waiting_checks,
+                     QObject* parent)
+    : QObject(parent), store_(store), backoff_(backoff), hashing_(waiting_checks) {}
 
-VendorApi::~VendorApi() {
-    // Results still queued for this object are dropped with it.
-    hash_pool_.waitForDone();
-}
+VendorApi::~VendorApi() = default;
 
 template <typename T>
-void VendorApi::off_thread(std::function<T()> work, std::function<void(const T&)> then) {
-    QPointer<VendorApi> self(this);
-    hash_pool_.start([self, work = std::move(work), then = std::move(then)] {
-        T result = work();
-        if (!self) return;
-        QMetaObject::invokeMethod(
-            self.data(), [then, result = std::move(result)] { then(result); },
-            Qt::QueuedConnection);
-    });
+bool VendorApi::off_thread(VerificationQueue::Lane lane, std::function<T()> work,
+                           std::function<void(const T&)> then) {
+    auto result = std::make_shared<T>();
+    return hashing_.submit(
+        lane, [result, work = std::move(work)] { *result = work(); },
+        [result, then = std::move(then)] { then(*result); });
 }
 
 void VendorApi::authenticate(const QString& username, const QString& password,
@@ -98,7 +93,10 @@ void VendorApi::authenticate(const QString& username, const QString& password,
         return;
     }
     std::optional<UserRecord> user = store_.user_by_login(username);
-    off_thread<bool>(
+    const auto lane = backoff_.has_recent_failures(address) ? VerificationQueue::Lane::Suspect
+                                                            : VerificationQueue::Lane::Clean;
+    const bool queued = off_thread<bool>(
+        lane,
         [user, password] {
             if (!user) {
                 PasswordHasher::waste_verification(password);
@@ -120,6 +118,11 @@ void VendorApi::authenticate(const QString& username, const QString& password,
             if (now && now->password.hash == user->password.hash) auth.user = now;
             then(auth);
         });
+    if (!queued) {
+        Authentication busy;
+        busy.busy = true;
+        then(busy);
+    }
 }
 
 void VendorApi::login(const QByteArray& body, const QString& address, Done done) {
@@ -135,6 +138,7 @@ void VendorApi::login(const QByteArray& body, const QString& address, Done done)
 
 void VendorApi::finish_login(const Authentication& auth, const Done& done) {
     if (auth.blocked) return done(too_many_attempts());
+    if (auth.busy) return done(too_busy());
     if (!auth.user) {
         ApiReply r = refused(QStringLiteral("Kullanıcı adı veya şifre hatalı."));
         r.user = auth.known;
@@ -181,6 +185,7 @@ void VendorApi::manage_users(const QString& action, const QByteArray& body, cons
     authenticate(admin_name, admin_password, address,
                  [this, action, request = *request, refusal, done](const Authentication& auth) {
                      if (auth.blocked) return done(too_many_attempts());
+                     if (auth.busy) return done(too_busy());
                      if (!auth.user) {
                          ApiReply r = refused(refusal);
                          r.user = auth.known;
@@ -247,8 +252,9 @@ void VendorApi::add_user(const UserRecord& admin, const QJsonObject& request, co
     u.username = real_username;
     u.full_name = full_name;
     u.role = role;
+    // An admin whose password just checked out: never turned away.
     off_thread<PasswordRecord>(
-        [password] { return PasswordHasher::hash(password); },
+        VerificationQueue::Lane::Clean, [password] { return PasswordHasher::hash(password); },
         [this, u, done](const PasswordRecord& hashed) mutable {
             // The name may have been taken while the hash was made.
             if (store_.user_by_login(u.username))

@@ -3,10 +3,10 @@
 #include "api_reply.h"
 #include "login_backoff.h"
 #include "vendor_records.h"
+#include "verification_queue.h"
 
 #include <QByteArray>
 #include <QObject>
-#include <QThreadPool>
 #include <functional>
 #include <optional>
 
@@ -16,14 +16,19 @@ class VendorStore;
 // with "success": false and a Turkish "message", which the program shows to the user as it is;
 // only malformed requests and storage failures use other statuses.
 //
-// Password hashing is slow on purpose, so it runs on a small pool of threads of its own; the
+// Password hashing is slow on purpose, so it runs on a small pool of threads of its own, where
+// names and addresses with recent wrong passwords wait behind everybody else (see
+// VerificationQueue); a guess turned away there is answered 429 at once. The
 // store is only touched on the thread that owns this object, and every answer is handed to
 // `done` there. A request may therefore be answered after the call returns.
 class VendorApi : public QObject {
 public:
     using Done = std::function<void(const ApiReply&)>;
 
-    VendorApi(VendorStore& store, const LoginBackoff::Settings& backoff, QObject* parent = nullptr);
+    // `waiting_checks`: how many suspect password checks may wait (see VerificationQueue).
+    VendorApi(VendorStore& store, const LoginBackoff::Settings& backoff,
+              int waiting_checks = VerificationQueue::DEFAULT_SUSPECT_WAITING,
+              QObject* parent = nullptr);
     ~VendorApi() override;
 
     // `address` is the client's, for the back-off after repeated wrong passwords.
@@ -46,6 +51,7 @@ private:
         std::optional<UserRecord> user;
         QString known;
         bool blocked = false;
+        bool busy = false; // turned away unchecked: too many suspect checks waiting
     };
     using Authenticated = std::function<void(const Authentication&)>;
 
@@ -63,11 +69,13 @@ private:
     // The account of the shop of `admin` that `target_id` names, if any.
     std::optional<UserRecord> target_of(const UserRecord& admin, const QJsonObject& request);
 
-    // Runs `work` on the hashing pool and `then` with its result on this object's thread.
+    // Runs `work` on the hashing pool and `then` with its result on this object's thread;
+    // false when a suspect job was turned away (neither runs).
     template <typename T>
-    void off_thread(std::function<T()> work, std::function<void(const T&)> then);
+    bool off_thread(VerificationQueue::Lane lane, std::function<T()> work,
+                    std::function<void(const T&)> then);
 
     VendorStore& store_;
     LoginBackoff backoff_;
-    QThreadPool hash_pool_;
+    VerificationQueue hashing_;
 };

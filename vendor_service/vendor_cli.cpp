@@ -9,13 +9,18 @@
 #include "vendor_store.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <termios.h>
@@ -37,7 +42,8 @@ const char* const USAGE =
     "  velmora-vendor --data FILE serve [--listen 127.0.0.1] [--port 7000] [--seed N]\n"
     "                 [--rates-file F] [--delay-ms N] [--status N] [--max-connections N]\n"
     "                 [--idle-timeout-ms N] [--request-timeout-ms N] [--lockout-ms N]\n"
-    "                 [--max-failures N] [--max-address-failures N]\n";
+    "                 [--max-failures N] [--max-address-failures N]\n"
+    "                 [--max-waiting-checks N] [--tls-cert FILE --tls-key FILE]\n";
 
 void print_line(FILE* stream, const QString& text) {
     std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stream);
@@ -114,6 +120,38 @@ private:
     int saved_ = -1;
 };
 
+// The server's certificate chain (PEM, the server's own first) and its unencrypted private key
+// (PEM, RSA or EC), as openssl writes them.
+std::optional<QSslConfiguration> tls_configuration(const QString& cert_file,
+                                                   const QString& key_file, QString* error) {
+    const QList<QSslCertificate> chain = QSslCertificate::fromPath(cert_file, QSsl::Pem);
+    if (chain.isEmpty() || chain.first().isNull()) {
+        *error = QStringLiteral("cannot read a PEM certificate from %1").arg(cert_file);
+        return std::nullopt;
+    }
+    QFile f(key_file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1").arg(key_file);
+        return std::nullopt;
+    }
+    const QByteArray pem = f.readAll();
+    QSslKey key;
+    for (const QSsl::KeyAlgorithm algorithm : {QSsl::Rsa, QSsl::Ec}) {
+        key = QSslKey(pem, algorithm, QSsl::Pem, QSsl::PrivateKey);
+        if (!key.isNull()) break;
+    }
+    if (key.isNull()) {
+        *error = QStringLiteral("cannot read an RSA or EC private key from %1").arg(key_file);
+        return std::nullopt;
+    }
+    QSslConfiguration c = QSslConfiguration::defaultConfiguration();
+    c.setLocalCertificateChain(chain);
+    c.setPrivateKey(key);
+    c.setPeerVerifyMode(QSslSocket::VerifyNone); // clients are not asked for certificates
+    c.setProtocol(QSsl::TlsV1_2OrLater);
+    return c;
+}
+
 bool to_int(const QString& text, qint64 low, qint64 high, qint64* out) {
     bool ok = false;
     const qint64 v = text.toLongLong(&ok);
@@ -184,13 +222,15 @@ int VendorCli::run(const QStringList& arguments) {
         return add_user();
     }
     if (command == QLatin1String("serve")) {
-        if (!parse_options(
-                words,
-                {QStringLiteral("listen"), QStringLiteral("port"), QStringLiteral("seed"),
-                 QStringLiteral("rates-file"), QStringLiteral("delay-ms"), QStringLiteral("status"),
-                 QStringLiteral("max-connections"), QStringLiteral("idle-timeout-ms"),
-                 QStringLiteral("request-timeout-ms"), QStringLiteral("lockout-ms"),
-                 QStringLiteral("max-failures"), QStringLiteral("max-address-failures")}))
+        if (!parse_options(words,
+                           {QStringLiteral("listen"), QStringLiteral("port"),
+                            QStringLiteral("seed"), QStringLiteral("rates-file"),
+                            QStringLiteral("delay-ms"), QStringLiteral("status"),
+                            QStringLiteral("max-connections"), QStringLiteral("idle-timeout-ms"),
+                            QStringLiteral("request-timeout-ms"), QStringLiteral("lockout-ms"),
+                            QStringLiteral("max-failures"), QStringLiteral("max-address-failures"),
+                            QStringLiteral("max-waiting-checks"), QStringLiteral("tls-cert"),
+                            QStringLiteral("tls-key")}))
             return 2;
         return serve();
     }
@@ -424,6 +464,7 @@ int VendorCli::serve() {
         {"lockout-ms", 1, 86400000, [&o](qint64 n) { o.backoff.window_ms = n; }},
         {"max-failures", 1, 1000000, [&o](qint64 n) { o.backoff.account_limit = int(n); }},
         {"max-address-failures", 1, 1000000, [&o](qint64 n) { o.backoff.address_limit = int(n); }},
+        {"max-waiting-checks", 0, 1000000, [&o](qint64 n) { o.max_waiting_checks = int(n); }},
     };
     for (const Limit& limit : limits) {
         const QString key = QString::fromLatin1(limit.key);
@@ -434,6 +475,17 @@ int VendorCli::serve() {
         limit.set(v);
     }
     o.connections.max_connections = std::min(o.connections.max_connections, usable_handles());
+    const bool has_cert = options_.contains(QStringLiteral("tls-cert"));
+    if (has_cert != options_.contains(QStringLiteral("tls-key")))
+        return usage_error(QStringLiteral("--tls-cert and --tls-key go together"));
+    if (has_cert) {
+        QString error;
+        const std::optional<QSslConfiguration> tls = tls_configuration(
+            option(QStringLiteral("tls-cert")), option(QStringLiteral("tls-key")), &error);
+        if (!tls) return failure(error);
+        o.connections.tls = *tls;
+        o.connections.use_tls = true;
+    }
     o.rates_file = option(QStringLiteral("rates-file"));
     if (!o.rates_file.isEmpty() && !QFileInfo(o.rates_file).isReadable())
         return failure(QStringLiteral("cannot read %1").arg(o.rates_file));
@@ -445,6 +497,9 @@ int VendorCli::serve() {
     if (port == 0)
         return failure(
             QStringLiteral("cannot listen on %1:%2").arg(o.listen.toString()).arg(o.port));
-    print_line(stdout, QStringLiteral("listening on %1:%2").arg(o.listen.toString()).arg(port));
+    print_line(stdout, QStringLiteral("listening on %1:%2%3")
+                           .arg(o.listen.toString())
+                           .arg(port)
+                           .arg(o.connections.use_tls ? QStringLiteral(" (https)") : QString()));
     return QCoreApplication::exec();
 }

@@ -43,7 +43,8 @@ bool is_json_type(const QByteArray& content_type) {
 } // namespace
 
 VendorServer::VendorServer(VendorStore& store, const ServeOptions& options, QObject* parent)
-    : QObject(parent), options_(options), api_(store, options.backoff), market_(options.seed) {
+    : QObject(parent), options_(options), api_(store, options.backoff, options.max_waiting_checks),
+      market_(options.seed) {
     http_.route("/api/<arg>", [this](const QString& script, const QHttpServerRequest& request,
                                      QHttpServerResponder&& responder) {
         handle(script, request, std::move(responder));

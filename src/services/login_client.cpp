@@ -23,6 +23,15 @@ LoginResult LoginClient::login(const QString& username, const QString& password)
     return result_from(http_.post_json(QString::fromLatin1(SCRIPT), body));
 }
 
+std::optional<QString> LoginClient::busy_message(const VendorResponse& response) {
+    // A service turning guesses away answers 429 with its own Turkish message.
+    if (response.status != 429) return std::nullopt;
+    const QJsonValue message =
+        QJsonDocument::fromJson(response.body).object().value(QLatin1String("message"));
+    if (!message.isString() || message.toString().isEmpty()) return std::nullopt;
+    return message.toString();
+}
+
 LoginResult LoginClient::result_from(const VendorResponse& response) {
     LoginResult result;
     if (response.is_transport_failure()) {
@@ -31,8 +40,14 @@ LoginResult LoginClient::result_from(const VendorResponse& response) {
         return result;
     }
     switch (response.outcome) {
+    case VendorOutcome::Untrusted:
+        // Someone may stand between the desk and the service: said as it is, and no offline
+        // mode, which would only hide it.
+        result.message = response.error;
+        return result;
     case VendorOutcome::HttpStatus:
-        result.message = login_texts::server_error(response.status);
+        result.message =
+            busy_message(response).value_or(login_texts::server_error(response.status));
         return result;
     case VendorOutcome::NotJson:
         result.message = login_texts::invalid_answer();
@@ -157,6 +172,8 @@ QString host_list(const QString& hosts, int port) {
 
 } // namespace
 
+// db_config may later carry the database server's CA (PEM) beside host and port; it would be
+// read here and handed to the database connection with the URL.
 QString LoginClient::build_mysql_url(const QVariantMap& db_config) {
     const QString user = text_field(db_config, QStringLiteral("user"), QString());
     const QString pass = text_field(db_config, QStringLiteral("pass"), QString());

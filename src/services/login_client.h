@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
+#include <optional>
 
 // The login request and the pure rules around its answer. The messages of its results are in
 // services/login_texts.h.
@@ -55,5 +56,7 @@ public:
     static StaffCredentials make_offline_credentials();
 
 private:
+    static std::optional<QString> busy_message(const VendorResponse& response);
+
     VendorHttp http_;
 };

@@ -38,6 +38,7 @@ FetchedRates LiveRateService::_parse_response(const VendorResponse& response) {
         return std::nullopt;
     case VendorOutcome::TransferFailed:
     case VendorOutcome::NotJson:
+    case VendorOutcome::Untrusted:
         console_print(LINE_ERROR_PREFIX + response.error);
         return std::nullopt;
     case VendorOutcome::Ok:

@@ -1,5 +1,7 @@
 #include "services/vendor_http.h"
 
+#include "services/transport_texts.h"
+
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,7 +15,9 @@
 #include <memory>
 
 #if QT_CONFIG(ssl)
+#include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSslError>
 #include <QSslSocket>
 #endif
 
@@ -38,8 +42,16 @@ bool parse_json(const QByteArray& body, QJsonValue* out, QString* error) {
     return true;
 }
 
+VendorResponse untrusted(const QString& error) {
+    VendorResponse result;
+    result.outcome = VendorOutcome::Untrusted;
+    result.error = error;
+    return result;
+}
+
 // Runs on the request thread: one request with its own manager and event loop.
-VendorResponse run_request(const QUrl& url, const QByteArray* json_body, int timeout_ms) {
+VendorResponse run_request(const QUrl& url, const QByteArray* json_body, int timeout_ms,
+                           const VendorTransport& transport) {
     VendorResponse result;
     if (!url.isValid() ||
         (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
@@ -47,6 +59,9 @@ VendorResponse run_request(const QUrl& url, const QByteArray* json_body, int tim
         result.error = QStringLiteral("Invalid service address: ") + url.toString();
         return result;
     }
+    const bool https = url.scheme() == QLatin1String("https");
+    if (!https && !transport.allow_plain_http)
+        return untrusted(transport_texts::plain_http_refused(url.toString(QUrl::RemoveQuery)));
 
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
@@ -54,7 +69,18 @@ VendorResponse run_request(const QUrl& url, const QByteArray* json_body, int tim
     // Stated rather than left to the default: the peer's certificate must check out.
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (https && !transport.ca_file.isEmpty()) {
+        // Only the given authorities, so a certificate from any public one is not enough.
+        const QList<QSslCertificate> authorities =
+            QSslCertificate::fromPath(transport.ca_file, QSsl::Pem);
+        if (authorities.isEmpty())
+            return untrusted(transport_texts::ca_file_unreadable(transport.ca_file));
+        ssl.setCaCertificates(authorities);
+    }
     request.setSslConfiguration(ssl);
+#else
+    if (https)
+        return untrusted(transport_texts::handshake_failed(QStringLiteral("no TLS support")));
 #endif
     std::unique_ptr<QNetworkReply> reply;
     if (json_body) {
@@ -73,6 +99,13 @@ VendorResponse run_request(const QUrl& url, const QByteArray* json_body, int tim
     // After the handshake the server has been reached, whatever the HTTP version.
     QObject::connect(reply.get(), &QNetworkReply::encrypted, reply.get(),
                      [&request_sent] { request_sent = true; });
+    // Never ignored; kept only to say why the connection was refused.
+    QStringList certificate_errors;
+    QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(),
+                     [&certificate_errors](const QList<QSslError>& errors) {
+                         for (const QSslError& e : errors)
+                             certificate_errors << e.errorString();
+                     });
 #endif
 
     QEventLoop loop;
@@ -102,6 +135,15 @@ VendorResponse run_request(const QUrl& url, const QByteArray* json_body, int tim
                  : QStringLiteral("Connection timed out. (connect timeout=%1 s)").arg(seconds);
         return result;
     }
+
+#if QT_CONFIG(ssl)
+    if (!certificate_errors.isEmpty()) {
+        certificate_errors.removeDuplicates();
+        return untrusted(transport_texts::certificate_refused(certificate_errors));
+    }
+    if (reply->error() == QNetworkReply::SslHandshakeFailedError)
+        return untrusted(transport_texts::handshake_failed(reply->errorString()));
+#endif
 
     if (too_large) {
         result.outcome = VendorOutcome::TransferFailed;
@@ -140,8 +182,8 @@ VendorResponse run_request(const QUrl& url, const QByteArray* json_body, int tim
 
 } // namespace
 
-VendorHttp::VendorHttp(QString base_url, int timeout_ms)
-    : base_url_(std::move(base_url)), timeout_ms_(timeout_ms) {}
+VendorHttp::VendorHttp(QString base_url, int timeout_ms, VendorTransport transport)
+    : base_url_(std::move(base_url)), timeout_ms_(timeout_ms), transport_(std::move(transport)) {}
 
 QUrl VendorHttp::endpoint(const QString& script, const QUrlQuery& query) const {
     QString base = base_url_;
@@ -183,9 +225,11 @@ VendorResponse VendorHttp::send(const QUrl& url, const QByteArray* json_body) co
     // The caller only waits; its own event loop never runs during the call (see header).
     VendorResponse result;
     const int timeout_ms = timeout_ms_;
-    std::unique_ptr<QThread> request_thread(QThread::create([&result, &url, json_body, timeout_ms] {
-        result = run_request(url, json_body, timeout_ms);
-    }));
+    const VendorTransport& transport = transport_;
+    std::unique_ptr<QThread> request_thread(
+        QThread::create([&result, &url, json_body, timeout_ms, &transport] {
+            result = run_request(url, json_body, timeout_ms, transport);
+        }));
     request_thread->start();
     request_thread->wait();
     return result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/vendor_response.h"
+#include "services/vendor_transport.h"
 #include "velmora_settings.h"
 
 #include <QJsonObject>
@@ -27,16 +28,20 @@
 // Consequence for tests: a scripted server living on the calling thread is never served
 // during the call; run it on a thread of its own (or in another process).
 //
-// Certificates are always verified; SSL errors are never ignored.
+// Certificates are always verified; SSL errors are never ignored. The trusted authorities and
+// whether plain http:// may be used come from VendorTransport (the environment, read when the
+// client is made).
 class VendorHttp {
 public:
     static constexpr int DEFAULT_TIMEOUT_MS = 10000;
 
     explicit VendorHttp(QString base_url = QString::fromUtf8(VELMORA_API_BASE_URL),
-                        int timeout_ms = DEFAULT_TIMEOUT_MS);
+                        int timeout_ms = DEFAULT_TIMEOUT_MS,
+                        VendorTransport transport = VendorTransport::from_environment());
 
     const QString& base_url() const { return base_url_; }
     int timeout_ms() const { return timeout_ms_; }
+    const VendorTransport& transport() const { return transport_; }
 
     // The base URL, a slash and the script name, with the given query.
     QUrl endpoint(const QString& script, const QUrlQuery& query = {}) const;
@@ -57,4 +62,5 @@ private:
 
     QString base_url_;
     int timeout_ms_;
+    VendorTransport transport_;
 };

@@ -9,11 +9,16 @@
 // writes its own console line for each.
 enum class VendorOutcome {
     Ok,               // status 200 and a body that parses as JSON (any JSON value)
-    ConnectionFailed, // refused, unreachable, name lookup, TLS handshake, time-out while connecting
+    ConnectionFailed, // refused, unreachable, name lookup, time-out while connecting
     ReadTimeout,      // the request went out but no complete answer came within the time-out
     TransferFailed,   // the connection broke after the request went out
     HttpStatus,       // an answer with a status other than 200 (see `status` and `body`)
     NotJson,          // status 200 but the body is not JSON
+    // The connection was not trusted and nothing was sent: a certificate that does not check
+    // out (authority, host name, dates), a failed TLS handshake, an unreadable CA file, or a
+    // plain http:// address without the explicit setting. Not a transport failure: the
+    // service may have been reached, but not the right one, so no offline fallback.
+    Untrusted,
 };
 
 struct VendorResponse {

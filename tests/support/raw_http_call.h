@@ -26,7 +26,9 @@ inline QByteArray http_request_bytes(const QByteArray& method, const QByteArray&
 
 class RawHttpCall {
 public:
-    RawHttpCall(quint16 port, const QByteArray& request) {
+    // `source`: the local address to connect from (any address of 127.0.0.0/8 on loopback),
+    // for a server that tells clients apart by address; null: the system's choice.
+    RawHttpCall(quint16 port, const QByteArray& request, const QHostAddress& source = {}) {
         // Checked on arrival, so the time of the answer is taken when it came, not when asked.
         QObject::connect(&socket_, &QTcpSocket::readyRead, [this] {
             data_ += socket_.readAll();
@@ -36,6 +38,7 @@ public:
         QObject::connect(&socket_, &QTcpSocket::errorOccurred, [this] { closed_ = true; });
         QObject::connect(&socket_, &QTcpSocket::connected,
                          [this, request] { socket_.write(request); });
+        if (!source.isNull()) socket_.bind(source);
         socket_.connectToHost(QHostAddress::LocalHost, port);
         clock_.start();
     }

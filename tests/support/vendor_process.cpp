@@ -1,11 +1,13 @@
 #include "vendor_process.h"
 
 #include "test_support.h"
+#include "test_tls.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QRegularExpression>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QThread>
 #include <sys/resource.h>
@@ -36,8 +38,10 @@ QString VendorProcess::executable() {
 }
 
 std::unique_ptr<VendorProcess> VendorProcess::started_copy(const VendorProcess& source,
-                                                           const QStringList& serve_args) {
+                                                           const QStringList& serve_args,
+                                                           bool plain_http) {
     auto v = std::make_unique<VendorProcess>();
+    v->set_plain_http(plain_http);
     if (!QFile::copy(source.data_file(), v->data_file()))
         qFatal("cannot copy %s", qPrintable(source.data_file()));
     if (!v->start(serve_args)) qFatal("serve: %s", qPrintable(v->last_error()));
@@ -136,10 +140,17 @@ bool VendorProcess::start(const QStringList& extra_args) {
             ::setrlimit(RLIMIT_NOFILE, &files);
         });
     }
+    QStringList tls;
+    if (!plain_http_ && !extra_args.contains(QStringLiteral("--tls-cert"))) {
+        const TestTls& certificates = TestTls::instance();
+        TestTls::trust_in_process();
+        tls << QStringLiteral("--tls-cert") << certificates.server_cert()
+            << QStringLiteral("--tls-key") << certificates.server_key();
+    }
     server_->start(executable(),
                    QStringList{QStringLiteral("--data"), data_file(), QStringLiteral("serve"),
                                QStringLiteral("--port"), QStringLiteral("0")} +
-                       extra_args);
+                       tls + extra_args);
     if (!server_->waitForStarted(START_TIMEOUT_MS)) {
         last_error_ =
             QStringLiteral("cannot start %1: %2").arg(executable(), server_->errorString());
@@ -186,7 +197,9 @@ bool VendorProcess::is_running() const {
 }
 
 QString VendorProcess::base_url() const {
-    return QStringLiteral("http://127.0.0.1:%1/api").arg(port_);
+    return QStringLiteral("%1://127.0.0.1:%2/api")
+        .arg(plain_http_ ? QStringLiteral("http") : QStringLiteral("https"))
+        .arg(port_);
 }
 
 QString VendorProcess::output() const {
@@ -206,9 +219,17 @@ bool VendorProcess::copy_data_from(const VendorProcess& other) {
 bool VendorProcess::fence() {
     if (!is_running()) return false;
     const QByteArray path = FENCE_PATH + QByteArray::number(++fences_);
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port_);
-    if (!socket.waitForConnected(START_TIMEOUT_MS)) return false;
+    QSslSocket socket;
+    if (plain_http_) {
+        socket.connectToHost(QHostAddress::LocalHost, port_);
+        if (!socket.waitForConnected(START_TIMEOUT_MS)) return false;
+    } else {
+        // The fence carries nothing secret and must also reach a server given a certificate
+        // that the clients under test are meant to refuse.
+        socket.setPeerVerifyMode(QSslSocket::VerifyNone);
+        socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port_);
+        if (!socket.waitForEncrypted(START_TIMEOUT_MS)) return false;
+    }
     socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
     // The answer may come before the log line reaches the file; the line is what counts.
     socket.waitForReadyRead(START_TIMEOUT_MS);

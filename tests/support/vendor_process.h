@@ -35,7 +35,8 @@ public:
     // A server on a copy of the data file of `source` (accounts made once, since hashing is
     // slow on purpose), started with serve_args; ends the test program when it cannot start.
     static std::unique_ptr<VendorProcess> started_copy(const VendorProcess& source,
-                                                       const QStringList& serve_args = {});
+                                                       const QStringList& serve_args = {},
+                                                       bool plain_http = false);
 
     // The stand-in's SQLite file (it does not exist until the first add-shop or serve).
     QString data_file() const;
@@ -60,9 +61,15 @@ public:
                   const QString& role, const QString& password);
 
     // Starts "serve --port 0" plus extra_args (for example {"--seed", "1"},
-    // {"--status", "500"}, {"--delay-ms", "300"}, {"--rates-file", path}) and waits up to ten
-    // seconds for its "listening on" line. Returns false when the server did not come up.
+    // {"--status", "500"}, {"--delay-ms", "300"}, {"--rates-file", path}) and waits for its
+    // "listening on" line. Returns false when the server did not come up. It serves HTTPS with
+    // the test certificate for 127.0.0.1 (TestTls), which this process then trusts, unless
+    // set_plain_http(true) was called, or extra_args name a certificate of their own.
     bool start(const QStringList& extra_args = {});
+
+    // The next start() serves plain HTTP, for tests that write and read raw bytes.
+    void set_plain_http(bool plain) { plain_http_ = plain; }
+    bool plain_http() const { return plain_http_; }
 
     // Runs the next start() with at most this many open files (soft and hard limit), as a
     // machine with a tight limit would.
@@ -76,7 +83,7 @@ public:
     // Port the server listens on (0 before start()).
     quint16 port() const { return port_; }
 
-    // "http://127.0.0.1:PORT/api", the base URL to hand to clients.
+    // "https://127.0.0.1:PORT/api" ("http://" when plain), the base URL to hand to clients.
     QString base_url() const;
 
     // Everything the server wrote to standard output so far (one line per request), without
@@ -102,6 +109,7 @@ private:
     QProcess* server_ = nullptr;
     quint16 port_ = 0;
     int file_limit_ = 0;
+    bool plain_http_ = false;
     QString last_error_;
     QString cli_stderr_;
     int fences_ = 0;
