@@ -90,7 +90,7 @@ start_galera_cluster() {
     mkdir -p "$GALERA_BASEDIR/node$n/data" "$GALERA_BASEDIR/node$n/tmp"
     echo "$(free_port) $(free_port) $(free_port) $(free_port)" >"$GALERA_BASEDIR/node$n/ports"
   done
-  # GALERA_TLS_DIR (made by make_tls_files): the nodes' certificate, copied for the mysql user.
+  # GALERA_TLS_DIR (made by make_demo_tls of tls.sh): the nodes' certificate, copied for the mysql user.
   if [ -n "${GALERA_TLS_DIR:-}" ]; then
     mkdir -p "$GALERA_BASEDIR/tls"
     cp "$GALERA_TLS_DIR/ca.pem" "$GALERA_TLS_DIR/server.pem" "$GALERA_TLS_DIR/server.key" \

@@ -3,35 +3,11 @@
 # Sets MARIADB_PID, MARIADB_PORT, MARIADB_SOCKET.
 # MARIADB_BUFFER_POOL (default 512M) is InnoDB's buffer pool: room for the demo's and the
 # benchmarks' tables and indexes, small enough for the several servers a test run starts.
-# MARIADB_TLS_DIR (made by make_tls_files) gives the server its certificate; with
+# MARIADB_TLS_DIR (made by make_demo_tls of tls.sh) gives the server its certificate; with
 # MARIADB_REQUIRE_TLS=1 it refuses unencrypted TCP connections (the socket stays open to root).
 
 free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
-}
-
-# make_tls_files DIR: a private CA (ca.pem) and a certificate for 127.0.0.1 and localhost
-# signed by it (server.pem, server.key), made once and kept; private keys readable by the
-# owner only. The same files serve MariaDB and the vendor stand-in.
-make_tls_files() {
-  local dir="$1"
-  if [ -f "$dir/ca.pem" ] && [ -f "$dir/server.pem" ] && [ -f "$dir/server.key" ]; then return 0; fi
-  mkdir -p "$dir"
-  chmod 700 "$dir"
-  (
-    umask 077
-    openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=Velmora private CA" \
-      -keyout "$dir/ca.key" -out "$dir/ca.pem" 2>/dev/null &&
-      openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" \
-        -keyout "$dir/server.key" -out "$dir/server.csr" 2>/dev/null &&
-      printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n' \
-        >"$dir/server.ext" &&
-      openssl x509 -req -days 3650 -in "$dir/server.csr" -CA "$dir/ca.pem" -CAkey "$dir/ca.key" \
-        -CAcreateserial -extfile "$dir/server.ext" -out "$dir/server.pem" 2>/dev/null
-  ) || { echo "could not make the TLS files in $dir (is openssl installed?)" >&2; return 1; }
-  rm -f "$dir/server.csr" "$dir/server.ext" "$dir/ca.srl"
-  # The certificates are public; the server (and Galera's mysql user) must read its key.
-  chmod 644 "$dir/ca.pem" "$dir/server.pem"
 }
 
 # The server options for MARIADB_TLS_DIR / MARIADB_REQUIRE_TLS (nothing when unset).

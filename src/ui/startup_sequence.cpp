@@ -5,6 +5,7 @@
 #include "database/db_url.h"
 #include "database/init_db.h"
 #include "models/console.h"
+#include "services/devices/workstation_settings.h"
 #include "services/rate_service.h"
 #include "ui/custom_message_box.h"
 #include "ui/login_window.h"
@@ -29,11 +30,11 @@ namespace {
 // database server's certificate (VELMORA_CA_FILE, else the setting "tls/ca_file"; else the
 // system's CAs) and, only when set explicitly, plain MySQL ("tls/plain_mysql").
 DbUrl::TlsDefaults workstation_tls() {
-    const QSettings settings;
+    const std::unique_ptr<QSettings> settings = workstation_settings();
     DbUrl::TlsDefaults tls;
     tls.ca_file = qEnvironmentVariable("VELMORA_CA_FILE",
-                                       settings.value(QStringLiteral("tls/ca_file")).toString());
-    tls.plain = settings.value(QStringLiteral("tls/plain_mysql"), false).toBool();
+                                       settings->value(QStringLiteral("tls/ca_file")).toString());
+    tls.plain = settings->value(QStringLiteral("tls/plain_mysql"), false).toBool();
     return tls;
 }
 

@@ -72,7 +72,19 @@ bool TestTls::make(QString* error) {
                         base + QStringLiteral(".pem")},
                        error);
     };
-    return authority("ca", QStringLiteral("/CN=Velmora Test CA")) &&
+    // Under scripts/test the run's own authority, which also signed the database servers'
+    // certificates: the program is given one CA for both, as a shop's workstation is.
+    const QString run_dir = qEnvironmentVariable("VELMORA_TEST_TLS_DIR");
+    const auto copy_run_authority = [&] {
+        for (const char* name : {"ca.pem", "ca.key"})
+            if (!QFile::copy(run_dir + QLatin1Char('/') + QLatin1String(name), path(name))) {
+                *error = QStringLiteral("cannot copy %1 from %2").arg(QLatin1String(name), run_dir);
+                return false;
+            }
+        return true;
+    };
+    const bool from_run = !run_dir.isEmpty() && QFile::exists(run_dir + QStringLiteral("/ca.key"));
+    return (from_run ? copy_run_authority() : authority("ca", QStringLiteral("/CN=Velmora Test CA"))) &&
            authority("foreign-ca", QStringLiteral("/CN=Velmora Test CA")) &&
            server("server", QStringLiteral("IP:127.0.0.1,DNS:localhost"), 1) &&
            server("other", QStringLiteral("DNS:other.invalid"), 2);
