@@ -1,4 +1,5 @@
 #include "ui/main_window.h"
+#include "ui/printer_settings_panel.h"
 
 #include "database/db_connection.h"
 #include "domain/window_rules.h"
@@ -284,6 +285,7 @@ void MainWindow::open_device_settings() {
     connect(device_dialog_, &QObject::destroyed, this, [this] { device_dialog_ = nullptr; });
     connect(device_dialog_, &DeviceSettingsDialog::saved, this,
             [this] { scale_->configure(ScaleSettings::load()); });
+    device_dialog_->add_section(QStringLiteral("Yazıcılar"), new PrinterSettingsPanel);
     emit device_settings_opened(device_dialog_);
     device_dialog_->open();
 }
