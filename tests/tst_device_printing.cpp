@@ -61,8 +61,8 @@ struct Counter {
     qint64 check_out() {
         scan(page, "BLZ-00012");
         press_keys(page, {"2"});
-        QTest::mouseClick(coin_button(page, "Yeni Çeyrek"), Qt::LeftButton);
-        QTest::mouseClick(page.checkout_button(), Qt::LeftButton);
+        postest::press(page, coin_button(page, "Yeni Çeyrek"));
+        postest::press(page, page.checkout_button());
         return fx.raw_value("SELECT COALESCE(MAX(id), 0) FROM sales").toLongLong();
     }
 };

@@ -69,10 +69,10 @@ public:
     // The admin URL as add-shop takes it: no password, the shared schema as its path.
     QString admin_url_for_cli() const {
         const QUrl u(server_);
-        return QStringLiteral("mysql://%1@%2:%3/%4")
+        return QStringLiteral("mysql://%1@%2:%3/%4%5")
             .arg(u.userName(QUrl::FullyEncoded), u.host())
             .arg(u.port(3306))
-            .arg(shared);
+            .arg(shared, u.hasQuery() ? QLatin1Char('?') + u.query(QUrl::FullyEncoded) : QString());
     }
 
     // Runs velmora-vendor with the arguments and standard input; its exit code, with what it
@@ -124,10 +124,12 @@ public:
     // The shop's URL on node `node` (0-based), as the login hands it out.
     QString url_of(const Shop& shop, int node = 0) const {
         const QUrl u(nodes_.value(node, server_));
-        return QStringLiteral("mysql://%1:%2@%3:%4/%5")
+        // The server's transport options (its CA) come along.
+        return QStringLiteral("mysql://%1:%2@%3:%4/%5%6")
             .arg(shop.user, shop.password, u.host())
             .arg(u.port(3306))
-            .arg(shop.schema);
+            .arg(shop.schema,
+                 u.hasQuery() ? QLatin1Char('?') + u.query(QUrl::FullyEncoded) : QString());
     }
 
     QSqlDatabase admin() const { return QSqlDatabase::database(admin_name_, false); }

@@ -183,6 +183,12 @@ void TestVendorHttp::untrusted_certificate_is_refused() {
     connect(&thread, &QThread::finished, server, &QObject::deleteLater);
     thread.start();
 
+    // Only the process's default authorities count here, not a CA file of the environment.
+    const QByteArray ca_file = qgetenv("VELMORA_CA_FILE");
+    qunsetenv("VELMORA_CA_FILE");
+    const auto restore = qScopeGuard([&] {
+        if (!ca_file.isEmpty()) qputenv("VELMORA_CA_FILE", ca_file);
+    });
     const VendorHttp http(QStringLiteral("https://127.0.0.1:%1/api").arg(port), 3000);
     const VendorResponse r = http.get(QStringLiteral("api_rates.php"));
 

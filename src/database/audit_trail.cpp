@@ -1,5 +1,7 @@
 #include "database/audit_trail.h"
 
+#include "database/schema_views.h"
+
 #include "database/customer_queries.h"
 #include "database/queries.h"
 #include "database/row_io.h"
@@ -39,6 +41,9 @@ QString now_sql(bool mysql) {
 } // namespace
 
 void create_guards(Session& s) {
+    // On a shop's views the guards belong on the shared table, where the admin made them; the
+    // shop's account may only read and add rows there anyway.
+    if (schema_views::is_view(s, QStringLiteral("audit_log"))) return;
     for (const QString& sql : trigger_sql(s.is_mysql())) {
         try {
             s.exec(sql);

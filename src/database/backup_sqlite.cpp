@@ -185,8 +185,46 @@ bool move_into_place(QTemporaryFile& tmp, const QString& final_path, QString* er
     return true;
 }
 
+QString delete_other_shops(const Handle& dest,
+                           const QVector<backup_catalogue::ShopFilter>& filters);
+
+// The copy's triggers (name and statement): set aside while other shops' rows are deleted, as
+// they would refuse the deletion (the audit log's guards) or record it (the search lists).
+QVector<QPair<QString, QString>> triggers_of(const Handle& dest) {
+    QVector<QPair<QString, QString>> out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(dest.get(),
+                           "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND "
+                           "sql IS NOT NULL",
+                           -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out.append({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                         QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)))});
+    sqlite3_finalize(st);
+    return out;
+}
+
 // Keeps only the shop's rows of the copy and gives the freed pages back.
 QString keep_shop(const Handle& dest, const QVector<backup_catalogue::ShopFilter>& filters) {
+    const QVector<QPair<QString, QString>> triggers = triggers_of(dest);
+    for (const auto& [name, sql] : triggers) {
+        Q_UNUSED(sql);
+        const QString failure = dest.exec(
+            QStringLiteral("DROP TRIGGER \"%1\"")
+                .arg(QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""))));
+        if (!failure.isEmpty()) return failure;
+    }
+    if (const QString failure = delete_other_shops(dest, filters); !failure.isEmpty())
+        return failure;
+    for (const auto& [name, sql] : triggers) {
+        Q_UNUSED(name);
+        if (const QString failure = dest.exec(sql); !failure.isEmpty()) return failure;
+    }
+    return dest.exec(QStringLiteral("VACUUM"));
+}
+
+QString delete_other_shops(const Handle& dest,
+                           const QVector<backup_catalogue::ShopFilter>& filters) {
     for (const backup_catalogue::ShopFilter& f : filters) {
         if (f.filter.isEmpty()) continue;
         const QString failure = dest.exec(
@@ -194,7 +232,7 @@ QString keep_shop(const Handle& dest, const QVector<backup_catalogue::ShopFilter
                 .arg(QString(f.table).replace(QLatin1Char('"'), QLatin1String("\"\"")), f.filter));
         if (!failure.isEmpty()) return failure;
     }
-    return dest.exec(QStringLiteral("VACUUM"));
+    return {};
 }
 
 QString record_time(const Handle& dest, const QDateTime& taken_at, int shop_id) {
