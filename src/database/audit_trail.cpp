@@ -1,10 +1,9 @@
 #include "database/audit_trail.h"
 
-#include "database/schema_views.h"
-
 #include "database/customer_queries.h"
 #include "database/queries.h"
 #include "database/row_io.h"
+#include "database/schema_views.h"
 #include "models/console.h"
 
 namespace audit_trail {
