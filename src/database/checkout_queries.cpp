@@ -7,6 +7,7 @@
 #include "database/code_draw.h"
 #include "database/shop_scope.h"
 #include "database/snapshot_queries.h"
+#include "database/stock_journal.h"
 #include "database/stock_queries.h"
 #include "database/write_once.h"
 #include "models/sarrafiye_catalogue.h"
@@ -56,6 +57,20 @@ void add_purchased_stock_locked(Session& s, qint64 product_id, int quantity, con
 
 // Bound values per statement stay far below SQLite's and MySQL's limits.
 constexpr qsizetype LOCK_CHUNK = 200;
+
+// The shop's products of `ids` in id order, with `tail` after the order.
+QSqlQuery select_ids(Session& s, const QVector<qint64>& ids, const QString& columns,
+                     const QString& tail) {
+    QStringList marks;
+    QVariantList binds;
+    for (qint64 id : ids) {
+        marks << QStringLiteral("?");
+        binds << id;
+    }
+    return shop_scope::select(s, QStringLiteral("products"), columns,
+                              QStringLiteral("id IN (%1)").arg(marks.join(QStringLiteral(", "))),
+                              binds, QStringLiteral("ORDER BY id") + tail);
+}
 constexpr qsizetype ITEM_CHUNK = 150;
 
 void apply_stock_batch(Session& s, bool purchase, const QStringList& cases,
@@ -189,23 +204,19 @@ CheckoutResult record_checkout(Session& s, TransactionMode mode, int shop_id,
         ids << line.product_id;
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    QHash<qint64, int> stock; // read under the lock
+    QHash<qint64, int> stock;      // read under the lock
+    QHash<qint64, Product> locked; // what the journal keeps of each product
     for (qsizetype from = 0; from < ids.size(); from += LOCK_CHUNK) {
-        const QVector<qint64> part = ids.mid(from, LOCK_CHUNK);
-        QStringList marks;
-        QVariantList binds;
-        for (qint64 id : part) {
-            marks << QStringLiteral("?");
-            binds << id;
+        for (Product& p : rows::read_all<Product>(
+                 select_ids(s, ids.mid(from, LOCK_CHUNK),
+                            QStringLiteral("id, shop_id, name, category, weight_gr, "
+                                           "stock_quantity"),
+                            s.is_mysql() ? QStringLiteral(" FOR UPDATE") : QString()))) {
+            stock[p.id] = p.stock_quantity;
+            locked.insert(p.id, std::move(p));
         }
-        QSqlQuery q = shop_scope::select(
-            s, QStringLiteral("products"), QStringLiteral("id, stock_quantity"),
-            QStringLiteral("id IN (%1)").arg(marks.join(QStringLiteral(", "))), binds,
-            QStringLiteral("ORDER BY id") +
-                (s.is_mysql() ? QStringLiteral(" FOR UPDATE") : QString()));
-        while (q.next())
-            stock[q.value(0).toLongLong()] = q.value(1).isNull() ? 0 : q.value(1).toInt();
     }
+    const QHash<qint64, int> stock_before = stock;
     for (const CheckoutLine& line : lines)
         if (!stock.contains(line.product_id)) throw_missing(line.product_id, line.name);
 
@@ -236,15 +247,20 @@ CheckoutResult record_checkout(Session& s, TransactionMode mode, int shop_id,
     QVariantList case_binds;
     QStringList in_marks;
     QVariantList in_binds;
-    for (const CheckoutLine& line : lines) {
+    QVector<qint64> batched;
+    QHash<qsizetype, int> resulting_of_line; // lines applied one by one: the count after each
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        const CheckoutLine& line = lines[n];
         if (!counts_stock(line.barcode)) continue;
         if (lines_of.value(line.product_id) > 1) {
             if (purchase)
                 add_purchased_stock_locked(s, line.product_id, line.quantity, line.name);
             else
                 take_stock_locked(s, line.product_id, line.quantity, line.name);
+            resulting_of_line[n] = locked_stock(s, line.product_id, line.name);
             continue;
         }
+        batched << line.product_id;
         cases << QStringLiteral("WHEN ? THEN ?");
         case_binds << line.product_id << line.quantity;
         in_marks << QStringLiteral("?");
@@ -258,6 +274,29 @@ CheckoutResult record_checkout(Session& s, TransactionMode mode, int shop_id,
         }
     }
     apply_stock_batch(s, purchase, cases, case_binds, in_marks, in_binds);
+
+    // The journal's counts are read back after the relative updates, still under the lock, so
+    // they are the ones stored even when another counter sold the same piece just before.
+    QHash<qint64, int> stock_after;
+    for (qsizetype from = 0; from < batched.size(); from += LOCK_CHUNK) {
+        QSqlQuery q = select_ids(s, batched.mid(from, LOCK_CHUNK),
+                                 QStringLiteral("id, stock_quantity"), QString());
+        while (q.next())
+            stock_after[q.value(0).toLongLong()] = q.value(1).isNull() ? 0 : q.value(1).toInt();
+    }
+    QVector<StockJournalEntry> journal;
+    QHash<qint64, int> count_before = stock_before;
+    const char* cause = purchase ? stock_journal_cause::PURCHASE : stock_journal_cause::SALE;
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        const CheckoutLine& line = lines[n];
+        if (!counts_stock(line.barcode)) continue;
+        const int after = resulting_of_line.value(n, stock_after.value(line.product_id));
+        int& before = count_before[line.product_id];
+        journal << stock_journal::entry_of(locked.value(line.product_id), after - before, after,
+                                           cause, result.sale_id);
+        before = after;
+    }
+    stock_journal::record_stock_changes(s, journal);
 
     for (qsizetype from = 0; from < lines.size(); from += ITEM_CHUNK) {
         QVector<SaleItem> items;

@@ -47,6 +47,16 @@ public:
         return *this;
     }
 
+    // Who works through this session (the login's user name and role), set beside the shop
+    // by whoever takes the session; the writes name this user in the rows that record them.
+    // Empty until set.
+    void set_user(const QString& login, const QString& role) {
+        user_login_ = login;
+        user_role_ = role;
+    }
+    const QString& user_login() const { return user_login_; }
+    const QString& user_role() const { return user_role_; }
+
     // The connection for the next statement, checked out as the pool rules say.
     QSqlDatabase connection();
 
@@ -62,6 +72,8 @@ private:
     // Tables the open transaction has written, announced when it commits.
     QSet<QString> written_;
     int shop_id_ = 0; // 0: not set
+    QString user_login_;
+    QString user_role_;
 };
 
 // Rolls back unless commit() was called.

@@ -1,6 +1,7 @@
 #include "database/init_db.h"
 
 #include "database/customer_search_keys.h"
+#include "database/stock_journal.h"
 #include "models/console.h"
 #include "models/schema.h"
 
@@ -109,6 +110,8 @@ void init_db() {
         }
     }
     customer_search_keys::create_and_refresh(s);
+    // The journal starts from the stock of the products it has not seen yet.
+    stock_journal::add_opening_rows(s);
     console_print(QStringLiteral("Database Initialized."));
 }
 

@@ -10,6 +10,7 @@
 #include "models/sale_item.h"
 #include "models/snapshot_line.h"
 #include "models/snapshot_rate.h"
+#include "models/stock_journal_entry.h"
 
 // The mappings of the row types, in table creation order (referenced tables first): the
 // five tables of the shop, the keys that make retried writes happen once, and the price
@@ -37,6 +38,7 @@ template <class F> void for_each_table(F&& f) {
     f(table_of<CheckoutSnapshot>());
     f(table_of<SnapshotLine>());
     f(table_of<SnapshotRate>());
+    f(table_of<StockJournalEntry>());
 }
 
 } // namespace rows

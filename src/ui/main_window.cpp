@@ -47,6 +47,7 @@ MainWindow::MainWindow(const UserInfo& user_info, const RatesRecord& initial_dat
       api_base_url_(api_base_url), db_session_(SessionLocal()) {
     // Every page works for the login's shop through this session.
     db_session_.set_shop_id(current_shop_id_);
+    db_session_.set_user(user_info_.username, user_info_.role);
     set_title(user_info_.shop_name);
     set_body(_build_body());
     set_user_info(user_info_);
