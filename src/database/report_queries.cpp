@@ -2,6 +2,7 @@
 
 #include "database/shop_scope.h"
 #include "database/sql_values.h"
+#include "database/stock_journal.h"
 #include "models/product.h"
 #include "models/sale.h"
 #include "models/sarrafiye_catalogue.h"
@@ -154,7 +155,7 @@ namespace {
 // The items after t summed per transaction type and product, then per coin name or as the
 // grams of worked pieces through `products` (the shop's products with a category).
 StockMovements movements_after_one(Session& s, const QHash<qint64, Product>& products,
-                                   const QDateTime& t) {
+                                   const QDateTime& t, const std::optional<qint64>& last_sale) {
     using namespace sql_values;
     const bool mysql = s.is_mysql();
     shop_scope::Query query{
@@ -172,12 +173,14 @@ StockMovements movements_after_one(Session& s, const QHash<qint64, Product>& pro
         // not with the shop's whole history.
         .where = QStringLiteral("%1 AND s.transaction_type IN (?, ?)")
                      .arg(mysql ? QStringLiteral("s.date > ?")
-                                : QStringLiteral("likelihood(s.date > ?, 0.05)")),
+                                : QStringLiteral("likelihood(s.date > ?, 0.05)")) +
+                 (last_sale ? QStringLiteral(" AND s.id <= ?") : QString()),
         .binds = {from_datetime(t, mysql), transaction_mode_text(TransactionMode::Sale),
                   transaction_mode_text(TransactionMode::Purchase)},
         // MariaDB would sort the groups for GROUP BY; their order does not matter here.
         .tail = QStringLiteral("GROUP BY s.transaction_type, i.product_id") +
                 (mysql ? QStringLiteral(" ORDER BY NULL") : QString())};
+    if (last_sale) query.binds << *last_sale;
     QSqlQuery q = shop_scope::select(s, query);
     const Columns c(q);
     const int type = c["type"], product = c["product_id"], pieces = c["pieces"],
@@ -212,9 +215,17 @@ QVector<StockMovements> movements_after(Session& s, const QVector<QDateTime>& in
     // products are read once for all of them.
     const QHash<qint64, Product> products =
         products_by_id(s, QStringLiteral("category IS NOT NULL"));
+    // The sales that the journal covers are counted through it, with the changes no sale
+    // makes (entries, corrections, deletions, returns); the older ones the old way.
+    const std::optional<qint64> last_sale = stock_journal::last_sale_before_journal(s);
     QVector<StockMovements> out;
-    for (const QDateTime& t : instants)
-        out.push_back(movements_after_one(s, products, t));
+    for (const QDateTime& t : instants) {
+        StockMovements m = last_sale && *last_sale <= 0
+                               ? StockMovements{}
+                               : movements_after_one(s, products, t, last_sale);
+        stock_journal::add_changes_after(s, t, m);
+        out.push_back(std::move(m));
+    }
     return out;
 }
 

@@ -23,8 +23,9 @@ QVector<ReportLine> report_lines(Session& s, TransactionMode mode, const QDateTi
 // coin without a stock count.
 StockHoldings stock_holdings(Session& s);
 
-// What was sold and bought back after each instant (strictly later). Throws DatabaseError for a
-// coin item without a quantity after one of the instants, of which no count can be made.
+// What changed the stock after each instant (strictly later): the stock journal's changes, and
+// the sales and buy-backs from before the journal began. Throws DatabaseError for a coin item
+// without a quantity after one of the instants, of which no count can be made.
 QVector<StockMovements> movements_after(Session& s, const QVector<QDateTime>& instants);
 
 } // namespace report_queries

@@ -79,12 +79,16 @@ struct StockHoldings {
     QVector<CoinQuantity> coins;
 };
 
-// Sale items after one instant (strictly later), split by transaction type.
+// What changed the stock after one instant (strictly later): the sale items that the stock
+// journal does not cover, split by transaction type, and the journal's own changes (signed:
+// what they added to the stock).
 struct StockMovements {
     double purchased_gr = 0.0;
     double sold_gr = 0.0;
     QVector<CoinQuantity> coins_purchased;
     QVector<CoinQuantity> coins_sold;
+    double journal_gr = 0.0;
+    QVector<CoinQuantity> coins_journal;
 };
 
 // One worker's result: the lines of a sales or purchase report, or the stock report.
