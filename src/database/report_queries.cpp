@@ -52,7 +52,7 @@ QHash<qint64, Product> products_by_id(Session& s, const QString& where = {}) {
 } // namespace
 
 QVector<ReportLine> report_lines(Session& s, TransactionMode mode, const QDateTime& first,
-                                 const QDateTime& last) {
+                                 const QDateTime& last, bool returns) {
     using namespace sql_values;
     const bool mysql = s.is_mysql();
     QDateTime after_last = last;
@@ -68,7 +68,8 @@ QVector<ReportLine> report_lines(Session& s, TransactionMode mode, const QDateTi
                             as_text(QStringLiteral("i.profit_per_unit"), mysql)),
         .joins = items_join(),
         .where = QStringLiteral("s.transaction_type = ? AND s.date >= ? AND s.date < ?"),
-        .binds = {transaction_mode_text(mode), from_datetime(first, mysql),
+        .binds = {returns ? return_type_text(mode) : transaction_mode_text(mode),
+                  from_datetime(first, mysql),
                   from_datetime(after_last, mysql)},
         // Newest first; the date alone lets the sales index give the order without a sort.
         .tail = QStringLiteral("ORDER BY s.date DESC")};
@@ -97,6 +98,7 @@ QVector<ReportLine> report_lines(Session& s, TransactionMode mode, const QDateTi
         l.quantity = to_int(q.value(quantity));
         l.price = to_double(q.value(price));
         l.profit_unit = to_double(q.value(profit));
+        l.is_return = returns;
         out.push_back(std::move(l));
         product_ids.push_back(q.value(product).toLongLong());
     }
@@ -110,6 +112,7 @@ QVector<ReportLine> report_lines(Session& s, TransactionMode mode, const QDateTi
         if (p == products.cend()) continue; // another shop's, or deleted since its line was read
         if (kept != i) out[kept] = std::move(out[i]);
         ReportLine& l = out[kept++];
+        l.product_id = p->id;
         l.product_name = p->name;
         l.category = p->category;
         l.weight_gr = p->weight_gr;
