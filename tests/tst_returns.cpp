@@ -69,8 +69,8 @@ int stock_of(const DbFixture& fx, qint64 id) {
 }
 
 QList<QStringList> original_rows(const DbFixture& fx, qint64 sale_id) {
-    return texts(fx.rows("SELECT id, shop_id, transaction_type, date, total_amount_tl, return_of, "
-                         "return_reason FROM sales WHERE id = ?",
+    return texts(fx.rows("SELECT id, shop_id, transaction_type, date, total_amount_tl FROM sales "
+                         "WHERE id = ?",
                          {sale_id})) +
            texts(fx.rows("SELECT id, sale_id, product_id, snapshot_price_per_unit, "
                          "profit_per_unit, quantity FROM sale_items WHERE sale_id = ? ORDER BY id",
@@ -140,8 +140,9 @@ void TstReturns::partial_return() {
     // Its own transaction, naming the original, which is untouched.
     QCOMPARE(original_rows(fx, shop.sale_id), original);
     const QList<QStringList> row =
-        texts(fx.rows("SELECT transaction_type, return_of, return_reason, total_amount_tl FROM "
-                      "sales WHERE id = ?",
+        texts(fx.rows("SELECT s.transaction_type, r.returned_sale_id, r.reason, "
+                      "s.total_amount_tl, r.user_login FROM sales s JOIN sale_returns r ON "
+                      "r.return_sale_id = s.id WHERE s.id = ?",
                       {ret}));
     QCOMPARE(row.size(), 1);
     QCOMPARE(row[0][0],
@@ -149,6 +150,7 @@ void TstReturns::partial_return() {
     QCOMPARE(row[0][1].toLongLong(), shop.sale_id);
     QCOMPARE(row[0][2], QStringLiteral("Ayar hatalı"));
     QCOMPARE(row[0][3].toDouble(), 1200.50 + 3 * 4100.0);
+    QCOMPARE(row[0][4], QStringLiteral("ayse.yonetici"));
     QCOMPARE(texts(fx.rows("SELECT product_id, quantity FROM sale_items WHERE sale_id = ? ORDER BY "
                            "product_id",
                            {ret})),
@@ -302,8 +304,8 @@ void TstReturns::two_admins_cannot_over_return() {
     QCOMPARE(stored, 1);
     QCOMPARE(refused.size(), 1);
     QVERIFY2(refused.first().contains("en fazla 1 adet"), qPrintable(refused.first()));
-    QCOMPARE(fx.scalar("SELECT SUM(i.quantity) FROM sale_items i JOIN sales r ON r.id = i.sale_id "
-                       "WHERE r.return_of = ?",
+    QCOMPARE(fx.scalar("SELECT SUM(i.quantity) FROM sale_items i JOIN sale_returns r ON "
+                       "r.return_sale_id = i.sale_id WHERE r.returned_sale_id = ?",
                        {shop.sale_id})
                  .toInt(),
              2);
@@ -351,10 +353,13 @@ void TstReturns::return_through_the_page() {
     QVERIFY2(boxes.last().startsWith("Başarılı: İade kaydedildi"), qPrintable(boxes.join('\n')));
     QCOMPARE(printed.size(), 1);
     const qint64 ret =
-        fx.scalar("SELECT id FROM sales WHERE return_of = ?", {shop.sale_id}).toLongLong();
+        fx.scalar("SELECT return_sale_id FROM sale_returns WHERE returned_sale_id = ?",
+                  {shop.sale_id})
+            .toLongLong();
     QVERIFY(ret > 0);
-    QCOMPARE(fx.scalar("SELECT return_reason FROM sales WHERE id = ?", {ret}).toString(),
-             QStringLiteral("Müşteri vazgeçti"));
+    QCOMPARE(
+        fx.scalar("SELECT reason FROM sale_returns WHERE return_sale_id = ?", {ret}).toString(),
+        QStringLiteral("Müşteri vazgeçti"));
     QCOMPARE(stock_of(fx, shop.ring.id), 4);
     // The page hears of the return and shows it on its own line, with its own total.
     QTRY_COMPARE_WITH_TIMEOUT(page.sales_model()->rowCount(), 3, testsupport::WAIT_MS);
@@ -417,8 +422,9 @@ void TstReturns::ledger_line_reversed_once() {
     QCOMPARE(fx.scalar("SELECT current_balance FROM customers WHERE id = ?", {c.id}).toDouble(),
              1000.0);
     const QList<QStringList> reversal =
-        texts(fx.rows("SELECT transaction_type, amount, currency, reverses_id, description FROM "
-                      "customer_transactions WHERE id = ?",
+        texts(fx.rows("SELECT t.transaction_type, t.amount, t.currency, r.reverses_id, "
+                      "t.description, r.reason FROM customer_transactions t JOIN "
+                      "ledger_reversals r ON r.transaction_id = t.id WHERE t.id = ?",
                       {r.row_id}));
     QCOMPARE(reversal.size(), 1);
     QCOMPARE(reversal[0][0], QStringLiteral("PAYMENT"));
@@ -426,6 +432,7 @@ void TstReturns::ledger_line_reversed_once() {
     QCOMPARE(reversal[0][2], QStringLiteral("TL"));
     QCOMPARE(reversal[0][3].toLongLong(), wrong.id);
     QVERIFY(reversal[0][4].contains(QStringLiteral("Tutar yanlış yazıldı")));
+    QCOMPARE(reversal[0][5], QStringLiteral("Tutar yanlış yazıldı"));
     QCOMPARE(ledger_reversal::reversed_by(s, wrong.id), r.row_id);
     // The wrong line stays as it was; it cannot be reversed again, nor the reversal itself.
     QCOMPARE(texts(fx.rows("SELECT transaction_type, amount, currency, description, date FROM "

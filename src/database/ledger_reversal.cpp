@@ -2,8 +2,10 @@
 
 #include "database/customer_queries.h"
 #include "database/row_io.h"
+#include "database/shop_scope.h"
 #include "models/customer.h"
 #include "models/customer_transaction.h"
+#include "models/ledger_reversal_row.h"
 
 namespace ledger_reversal {
 
@@ -19,9 +21,9 @@ std::optional<CustomerTransaction> line_of_shop(Session& s, qint64 id) {
 } // namespace
 
 qint64 reversed_by(Session& s, qint64 transaction_id) {
-    QSqlQuery q = s.exec(QStringLiteral("SELECT id FROM customer_transactions WHERE "
-                                        "reverses_id = ? ORDER BY id LIMIT 1"),
-                         {transaction_id});
+    QSqlQuery q =
+        s.exec(QStringLiteral("SELECT transaction_id FROM ledger_reversals WHERE reverses_id = ?"),
+               {transaction_id});
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
@@ -42,7 +44,9 @@ qint64 reverse_customer_transaction(Session& s, qint64 transaction_id, const QSt
              .next())
         throw DatabaseError(QStringLiteral("Müşteri bulunamadı (silinmiş olabilir). Kayıt "
                                            "yapılmadı."));
-    if (line->reverses_id != 0)
+    if (s.exec(QStringLiteral("SELECT id FROM ledger_reversals WHERE transaction_id = ?"),
+               {transaction_id})
+            .next())
         throw DatabaseError(QStringLiteral("Bu hareket bir düzeltmedir; düzeltmesi yapılamaz. "
                                            "Kayıt yapılmadı."));
     if (const qint64 earlier = reversed_by(s, transaction_id))
@@ -58,10 +62,17 @@ qint64 reverse_customer_transaction(Session& s, qint64 transaction_id, const QSt
     reversal.currency = line->currency;
     reversal.description =
         QStringLiteral("Düzeltme #%1: %2").arg(transaction_id).arg(why).left(255);
-    reversal.reverses_id = transaction_id;
     if (!queries::record_customer_transaction(s, reversal))
         throw DatabaseError(QStringLiteral("Müşteri bulunamadı (silinmiş olabilir). Kayıt "
                                            "yapılmadı."));
+    // The unique index on reverses_id refuses a second reversal even from another node.
+    LedgerReversalRow link;
+    link.shop_id = line->shop_id;
+    link.transaction_id = reversal.id;
+    link.reverses_id = transaction_id;
+    link.reason = why.left(255);
+    if (!s.user_login().isEmpty()) link.user_login = s.user_login();
+    shop_scope::insert_row(s, link);
     t.commit();
     return reversal.id;
 }
@@ -70,7 +81,8 @@ OnceResult reverse_customer_transaction_once(Session& s, const QString& key, qin
                                              const QString& reason, bool may_be_stored) {
     OnceOptions options;
     options.may_be_stored = may_be_stored;
-    options.tables = {QStringLiteral("customer_transactions"), QStringLiteral("customers")};
+    options.tables = {QStringLiteral("customer_transactions"), QStringLiteral("customers"),
+                      QStringLiteral("ledger_reversals")};
     return run_exactly_once(
         s, key, QStringLiteral("ledger_reversal"), s.shop_id(),
         QStringLiteral("Connection lost in ledger correction (attempt {attempt}), retrying..."),

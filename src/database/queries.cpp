@@ -57,8 +57,8 @@ void delete_product(Session& s, qint64 id) {
     // Only a product the active shop can see may go; the foreign key refuses a sold one.
     Transaction t(s);
     const std::optional<Product> gone = rows::read_first<Product>(shop_scope::select(
-        s, QStringLiteral("products"), rows::select_list<Product>(), QStringLiteral("id = ?"),
-        {id}, s.is_mysql() ? QStringLiteral("FOR UPDATE") : QString()));
+        s, QStringLiteral("products"), rows::select_list<Product>(), QStringLiteral("id = ?"), {id},
+        s.is_mysql() ? QStringLiteral("FOR UPDATE") : QString()));
     if (gone) {
         s.exec(QStringLiteral("DELETE FROM products WHERE id = ?"), {id});
         stock_journal::record_stock_change(s, *gone, -gone->stock_quantity, 0,

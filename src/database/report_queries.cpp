@@ -69,8 +69,7 @@ QVector<ReportLine> report_lines(Session& s, TransactionMode mode, const QDateTi
         .joins = items_join(),
         .where = QStringLiteral("s.transaction_type = ? AND s.date >= ? AND s.date < ?"),
         .binds = {returns ? return_type_text(mode) : transaction_mode_text(mode),
-                  from_datetime(first, mysql),
-                  from_datetime(after_last, mysql)},
+                  from_datetime(first, mysql), from_datetime(after_last, mysql)},
         // Newest first; the date alone lets the sales index give the order without a sort.
         .tail = QStringLiteral("ORDER BY s.date DESC")};
     QSqlQuery q = shop_scope::select(s, query);

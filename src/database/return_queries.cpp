@@ -5,6 +5,7 @@
 #include "database/snapshot_queries.h"
 #include "database/stock_journal.h"
 #include "models/sale_item.h"
+#include "models/sale_return.h"
 
 #include <QMap>
 #include <algorithm>
@@ -25,14 +26,14 @@ QSet<QString> return_tables() {
 
 // The pieces of each product already returned from the sale.
 QHash<qint64, int> returned_before(Session& s, qint64 sale_id) {
-    shop_scope::Query q{.table = QStringLiteral("sales"),
-                        .alias = QStringLiteral("r"),
+    shop_scope::Query q{.table = QStringLiteral("sale_items"),
+                        .alias = QStringLiteral("i"),
                         .columns =
                             QStringLiteral("i.product_id AS product_id, "
                                            "CAST(SUM(i.quantity) AS SIGNED INTEGER) AS pieces"),
-                        .joins = {{QStringLiteral("sale_items"), QStringLiteral("i"),
-                                   QStringLiteral("i.sale_id = r.id")}},
-                        .where = QStringLiteral("r.return_of = ?"),
+                        .joins = {{QStringLiteral("sale_returns"), QStringLiteral("rr"),
+                                   QStringLiteral("rr.return_sale_id = i.sale_id")}},
+                        .where = QStringLiteral("rr.returned_sale_id = ?"),
                         .binds = {sale_id},
                         .tail = QStringLiteral("GROUP BY i.product_id")};
     QHash<qint64, int> out;
@@ -129,11 +130,16 @@ qint64 record_return(Session& s, qint64 sale_id, const QVector<ReturnLine>& line
     Sale ret;
     ret.shop_id = original->shop_id;
     ret.transaction_type = return_type_text(*mode);
-    ret.return_of = sale_id;
-    ret.return_reason = why;
     for (auto i = wanted.cbegin(); i != wanted.cend(); ++i)
         ret.total_amount_tl += i.value() * sold[i.key()].unit_price;
     const qint64 return_id = queries::insert_sale(s, ret);
+    SaleReturn link;
+    link.shop_id = ret.shop_id;
+    link.return_sale_id = return_id;
+    link.returned_sale_id = sale_id;
+    link.reason = why;
+    link.user_login = s.user_login().isEmpty() ? QString() : s.user_login();
+    shop_scope::insert_row(s, link);
 
     QVector<SaleItem> items;
     QVector<StockJournalEntry> journal;

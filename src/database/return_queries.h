@@ -1,8 +1,9 @@
 #pragma once
 
 // Returns of stored sales and buy-backs: a transaction of its own in `sales` (type
-// "SALE_RETURN" or "PURCHASE_RETURN") naming the one it returns from, with its own items,
-// receipt and stock journal rows. The returned transaction's rows are never changed.
+// "SALE_RETURN" or "PURCHASE_RETURN") with a `sale_returns` row naming the one it returns from
+// and the reason, and its own items, receipt and stock journal rows. The returned
+// transaction's rows are never changed.
 
 #include "database/db_connection.h"
 #include "database/write_once.h"

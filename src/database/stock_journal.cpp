@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSqlRecord>
 
 namespace stock_journal {
 
@@ -69,14 +70,23 @@ int add_opening_rows(Session& s) {
     Transaction t(s);
     QSqlQuery max_sale = s.exec(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM sales"));
     const qint64 sales_before = max_sale.next() ? max_sale.value(0).toLongLong() : 0;
+    // A products table of an older program may lack a column: it reads as NULL here.
+    const QSqlRecord present =
+        s.exec(QStringLiteral("SELECT * FROM products WHERE 1 = 0")).record();
+    const auto column = [&present](const char* name, const char* absent) {
+        return present.indexOf(QLatin1String(name)) >= 0
+                   ? QStringLiteral("p.") + QLatin1String(name)
+                   : QString::fromLatin1(absent);
+    };
     // What each journal column takes from the product; the order is the mapping's.
     const QHash<QString, QString> from_product = {
         {QStringLiteral("shop_id"), QStringLiteral("p.shop_id")},
         {QStringLiteral("product_id"), QStringLiteral("p.id")},
         {QStringLiteral("product_name"), QStringLiteral("p.name")},
-        {QStringLiteral("category"), QStringLiteral("p.category")},
+        {QStringLiteral("category"), column("category", "NULL")},
         {QStringLiteral("quantity_change"), QStringLiteral("0")},
-        {QStringLiteral("resulting_quantity"), QStringLiteral("COALESCE(p.stock_quantity, 0)")},
+        {QStringLiteral("resulting_quantity"),
+         QStringLiteral("COALESCE(%1, 0)").arg(column("stock_quantity", "NULL"))},
         {QStringLiteral("grams"), QStringLiteral("0")},
         {QStringLiteral("user_login"), QStringLiteral("NULL")},
         {QStringLiteral("created_at"), QStringLiteral("?")},

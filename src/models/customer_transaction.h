@@ -16,5 +16,4 @@ struct CustomerTransaction {
     QString currency = QStringLiteral("TL"); // a NULL reads as "TL"
     QString description;
     QDateTime date;
-    qint64 reverses_id = 0; // a correcting line: the line it reverses; 0 otherwise
 };

@@ -63,19 +63,10 @@ template <> const Table<Sale>& table_of<Sale>() {
              .label = "İşlem Türü"},
             {.name = "date", .type = DateTime, .member = &Sale::date},
             {.name = "total_amount_tl", .type = Real, .member = &Sale::total_amount_tl},
-            {.name = "return_of", .type = Integer, .member = &Sale::return_of, .added_later = true},
-            {.name = "return_reason",
-             .type = Text,
-             .member = &Sale::return_reason,
-             .max_length = 255,
-             .label = "İade Nedeni",
-             .added_later = true},
         },
         // The reports pick a shop's transactions of one type over a span of dates; every other
         // query of a shop's sales uses the start of the same index.
-        {{"ix_sales_shop_type_date", "shop_id, transaction_type, date"},
-         // The returns of a sale are looked up when another is made.
-         {"ix_sales_return_of", "return_of"}},
+        {{"ix_sales_shop_type_date", "shop_id, transaction_type, date"}},
         {"ix_sales_shop_id"}};
     return t;
 }
@@ -177,15 +168,9 @@ template <> const Table<CustomerTransaction>& table_of<CustomerTransaction>() {
              .max_length = 255,
              .label = "Açıklama"},
             {.name = "date", .type = DateTime, .member = &CustomerTransaction::date},
-            {.name = "reverses_id",
-             .type = Integer,
-             .member = &CustomerTransaction::reverses_id,
-             .added_later = true},
         },
-        // A customer's page reads the customer's transactions; a correction looks for an
-        // earlier one of the same line.
-        {{"ix_customer_transactions_customer_id", "customer_id"},
-         {"ix_customer_transactions_reverses_id", "reverses_id"}}};
+        // A customer's page reads the customer's transactions.
+        {{"ix_customer_transactions_customer_id", "customer_id"}}};
     return t;
 }
 

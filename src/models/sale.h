@@ -19,7 +19,7 @@ inline std::optional<TransactionMode> transaction_mode_from_text(const QString& 
 }
 
 // A return of a stored sale or buy-back is a transaction of its own, stored beside the kinds
-// above as "SALE_RETURN" or "PURCHASE_RETURN"; it names the transaction it returns from.
+// above as "SALE_RETURN" or "PURCHASE_RETURN"; `sale_returns` names the one it returns from.
 inline QString return_type_text(TransactionMode returned) {
     return returned == TransactionMode::Purchase ? QStringLiteral("PURCHASE_RETURN")
                                                  : QStringLiteral("SALE_RETURN");
@@ -39,6 +39,4 @@ struct Sale {
     QString transaction_type = transaction_mode_text(TransactionMode::Sale);
     QDateTime date; // invalid: "now" at insert
     double total_amount_tl = 0.0;
-    qint64 return_of = 0;  // a return: the sale it returns from; 0 otherwise
-    QString return_reason; // a return: why, as the admin gave it
 };

@@ -92,7 +92,7 @@ public:
     QPushButton* return_button(bool sales) const {
         return sales ? btn_return_sales_ : btn_return_purchases_;
     }
-    // The returns of the period under the details: their count and total.
+    // The returns of the period under the details: their count and total (admin only).
     QLabel* returns_label(bool sales) const {
         return sales ? lbl_returns_sales_ : lbl_returns_purchases_;
     }

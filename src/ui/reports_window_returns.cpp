@@ -18,6 +18,9 @@
 #include <QTableView>
 
 QWidget* ReportsWindow::build_return_bar(QTableView* detail, ReportLinesModel* model, bool sales) {
+    // Only an admin returns what was stored or reads the returns' totals; for any other role
+    // the page stays as it was.
+    if (db_session_.user_role() != QLatin1String("admin")) return nullptr;
     auto* bar = new QWidget;
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
@@ -25,8 +28,6 @@ QWidget* ReportsWindow::build_return_bar(QTableView* detail, ReportLinesModel* m
     label->setStyleSheet(QStringLiteral("color: #dc3545; font-weight: bold;"));
     row->addWidget(label, 1);
     (sales ? lbl_returns_sales_ : lbl_returns_purchases_) = label;
-    // Only an admin returns what was stored; other roles never see the action.
-    if (db_session_.user_role() != QLatin1String("admin")) return bar;
     auto* button = new QPushButton(QStringLiteral("↩️ İADE ET"));
     button->setMinimumHeight(34);
     button->setStyleSheet(
@@ -65,8 +66,8 @@ void ReportsWindow::show_returns(bool sales, const QVector<ReportLine>& returns)
         pieces += l.quantity;
         total += report_view::line_total(l);
     }
-    (sales ? lbl_returns_sales_ : lbl_returns_purchases_)
-        ->setText(QStringLiteral("İadeler: %1 Adet, %2").arg(pieces).arg(format_tl(total)));
+    if (QLabel* label = sales ? lbl_returns_sales_ : lbl_returns_purchases_)
+        label->setText(QStringLiteral("İadeler: %1 Adet, %2").arg(pieces).arg(format_tl(total)));
 }
 
 void ReportsWindow::return_line(const ReportLine& line) {
