@@ -13,6 +13,7 @@
 #include "models/sarrafiye_catalogue.h"
 
 #include <QHash>
+#include <QMap>
 #include <algorithm>
 
 namespace queries {
@@ -277,20 +278,18 @@ CheckoutResult record_checkout(Session& s, TransactionMode mode, int shop_id,
 
     // The journal's counts are read back after the relative updates, still under the lock, so
     // they are the ones stored even when another counter sold the same piece just before.
-    QHash<qint64, int> stock_after;
-    for (qsizetype from = 0; from < batched.size(); from += LOCK_CHUNK) {
-        QSqlQuery q = select_ids(s, batched.mid(from, LOCK_CHUNK),
-                                 QStringLiteral("id, stock_quantity"), QString());
-        while (q.next())
-            stock_after[q.value(0).toLongLong()] = q.value(1).isNull() ? 0 : q.value(1).toInt();
-    }
+    const char* cause = purchase ? stock_journal_cause::PURCHASE : stock_journal_cause::SALE;
+    QMap<qint64, int> batched_before;
+    for (qint64 id : batched)
+        batched_before.insert(id, stock_before.value(id));
+    stock_journal::record_changes_from_stock(s, batched_before, cause, result.sale_id);
+    // A product on several lines: one row per line, each with the count it left.
     QVector<StockJournalEntry> journal;
     QHash<qint64, int> count_before = stock_before;
-    const char* cause = purchase ? stock_journal_cause::PURCHASE : stock_journal_cause::SALE;
     for (qsizetype n = 0; n < lines.size(); ++n) {
+        if (!resulting_of_line.contains(n)) continue;
         const CheckoutLine& line = lines[n];
-        if (!counts_stock(line.barcode)) continue;
-        const int after = resulting_of_line.value(n, stock_after.value(line.product_id));
+        const int after = resulting_of_line.value(n);
         int& before = count_before[line.product_id];
         journal << stock_journal::entry_of(locked.value(line.product_id), after - before, after,
                                            cause, result.sale_id);

@@ -14,6 +14,7 @@ namespace {
 
 // Bound values per statement stay far below SQLite's and MySQL's limits.
 constexpr qsizetype ROW_CHUNK = 60;
+constexpr qsizetype CHANGE_CHUNK = 150;
 
 const QString TABLE = QStringLiteral("stock_journal");
 
@@ -26,7 +27,77 @@ QSqlQuery select_of_shop(Session& s, const QString& where, const QVariantList& b
                   all);
 }
 
+// INSERT INTO stock_journal (columns) SELECT (what each takes) FROM products p WHERE (where),
+// the columns in the mapping's order.
+QString insert_from_products(const QHash<QString, QString>& from_product, const QString& where) {
+    const QStringList columns = rows::insert_columns<StockJournalEntry>();
+    QStringList values;
+    for (const QString& c : columns) {
+        if (!from_product.contains(c))
+            throw DatabaseError(QStringLiteral("stock_journal: no value for %1").arg(c));
+        values << from_product.value(c);
+    }
+    return QStringLiteral("INSERT INTO stock_journal (%1) SELECT %2 FROM products p WHERE %3 "
+                          "ORDER BY p.id")
+        .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), where);
+}
+
 } // namespace
+
+void record_changes_from_stock(Session& s, const QMap<qint64, int>& before, const char* cause,
+                               qint64 source_id) {
+    if (before.isEmpty()) return;
+    const QVariant at = sql_values::from_datetime(sql_values::now(), s.is_mysql());
+    const QVariant user =
+        sql_values::text_or_null(s.user_login().isEmpty() ? QString() : s.user_login());
+    QVector<qint64> ids = before.keys().toVector();
+    for (qsizetype from = 0; from < ids.size(); from += CHANGE_CHUNK) {
+        const QVector<qint64> part = ids.mid(from, CHANGE_CHUNK);
+        QStringList cases, marks;
+        QVariantList case_binds, in_binds;
+        for (qint64 id : part) {
+            cases << QStringLiteral("WHEN ? THEN ?");
+            case_binds << id << before.value(id);
+            marks << QStringLiteral("?");
+            in_binds << id;
+        }
+        // The change as the stock now stands against the count read before it.
+        const QString change = QStringLiteral("(COALESCE(p.stock_quantity, 0) - CASE p.id %1 END)")
+                                   .arg(cases.join(QLatin1Char(' ')));
+        const QHash<QString, QString> from_product = {
+            {QStringLiteral("shop_id"), QStringLiteral("p.shop_id")},
+            {QStringLiteral("product_id"), QStringLiteral("p.id")},
+            {QStringLiteral("product_name"), QStringLiteral("p.name")},
+            {QStringLiteral("category"), QStringLiteral("p.category")},
+            {QStringLiteral("quantity_change"), change},
+            {QStringLiteral("resulting_quantity"), QStringLiteral("COALESCE(p.stock_quantity, 0)")},
+            {QStringLiteral("grams"), change + QStringLiteral(" * COALESCE(p.weight_gr, 0)")},
+            {QStringLiteral("user_login"), QStringLiteral("?")},
+            {QStringLiteral("created_at"), QStringLiteral("?")},
+            {QStringLiteral("cause"), QStringLiteral("?")},
+            {QStringLiteral("source_id"), QStringLiteral("?")},
+        };
+        // The ? in the select list come in the mapping's column order, the change's cases twice.
+        QVariantList binds;
+        for (const QString& c : rows::insert_columns<StockJournalEntry>()) {
+            if (c == QLatin1String("quantity_change") || c == QLatin1String("grams"))
+                binds << case_binds;
+            else if (c == QLatin1String("user_login"))
+                binds << user;
+            else if (c == QLatin1String("created_at"))
+                binds << at;
+            else if (c == QLatin1String("cause"))
+                binds << QString::fromLatin1(cause);
+            else if (c == QLatin1String("source_id"))
+                binds << source_id;
+        }
+        binds << in_binds;
+        s.exec(
+            insert_from_products(
+                from_product, QStringLiteral("p.id IN (%1)").arg(marks.join(QStringLiteral(", ")))),
+            binds);
+    }
+}
 
 StockJournalEntry entry_of(const Product& product, int quantity_change, int resulting_quantity,
                            const char* cause, qint64 source_id) {
@@ -93,20 +164,12 @@ int add_opening_rows(Session& s) {
         {QStringLiteral("cause"), QStringLiteral("?")},
         {QStringLiteral("source_id"), QStringLiteral("?")},
     };
-    const QStringList columns = rows::insert_columns<StockJournalEntry>();
-    QStringList values;
-    for (const QString& c : columns) {
-        if (!from_product.contains(c))
-            throw DatabaseError(QStringLiteral("stock_journal: no opening value for %1").arg(c));
-        values << from_product.value(c);
-    }
-    QSqlQuery q =
-        s.exec(QStringLiteral("INSERT INTO stock_journal (%1) SELECT %2 FROM products p WHERE NOT "
-                              "EXISTS (SELECT 1 FROM stock_journal j WHERE j.product_id = p.id) "
-                              "ORDER BY p.id")
-                   .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))),
-               {sql_values::from_datetime(sql_values::now(), mysql),
-                QString::fromLatin1(stock_journal_cause::OPENING), sales_before});
+    QSqlQuery q = s.exec(
+        insert_from_products(from_product, QStringLiteral("NOT EXISTS (SELECT 1 FROM "
+                                                          "stock_journal j WHERE j.product_id = "
+                                                          "p.id)")),
+        {sql_values::from_datetime(sql_values::now(), mysql),
+         QString::fromLatin1(stock_journal_cause::OPENING), sales_before});
     const int added = q.numRowsAffected();
     t.commit();
     return added;

@@ -9,6 +9,7 @@
 #include "models/stock_journal_entry.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QVector>
 #include <optional>
 
@@ -25,6 +26,13 @@ void record_stock_change(Session& s, const Product& product, int quantity_change
 
 // The same for many rows in one statement per chunk; an empty list writes nothing.
 void record_stock_changes(Session& s, QVector<StockJournalEntry>& entries);
+
+// Journals the change of each product of `before` (its id and the stock read under the
+// caller's lock before the change) in one statement per chunk: the count now, read by the
+// statement itself after the caller's update and under the same lock, less the count before.
+// Names the session's user, `cause` and `source_id`.
+void record_changes_from_stock(Session& s, const QMap<qint64, int>& before, const char* cause,
+                               qint64 source_id);
 
 // Gives every product that has no journal row yet an opening row with its stock as it is now
 // (change 0), all of one moment. Its source_id is the last sale id at that moment: the sales
