@@ -323,20 +323,23 @@ void TstStockJournal::failed_write_leaves_no_row() {
     queries::insert_stock_product(s, piece);
     queries::record_checkout(s, TransactionMode::Sale, 1, 100.0,
                              {{piece.id, piece.barcode, piece.name, 1, 100.0}});
-    const qint64 before = max_id(fx, "stock_journal");
+    const auto rows = [&fx] { return fx.scalar("SELECT COUNT(*) FROM stock_journal").toInt(); };
+    const int before = rows();
     // A sold piece cannot be deleted: the refusal takes its journal row with it.
     QVERIFY_THROWS_EXCEPTION(DatabaseError, queries::delete_product(s, piece.id));
+    QCOMPARE(rows(), before);
+    QCOMPARE(fx.scalar("SELECT COUNT(*) FROM stock_journal WHERE cause = 'DELETE'").toInt(), 0);
     // A checkout naming a piece deleted since its scan stores nothing, the journal included.
     Product other = sample_product(QStringLiteral("BIL-20002"), 1, 2);
     queries::insert_stock_product(s, other);
-    const qint64 after_entry = max_id(fx, "stock_journal");
+    const int after_entry = rows();
     QCOMPARE(after_entry, before + 1);
     QVERIFY_THROWS_EXCEPTION(
         DatabaseError, queries::record_checkout(s, TransactionMode::Sale, 1, 200.0,
                                                 {{piece.id, piece.barcode, piece.name, 1, 100.0},
                                                  {other.id + 1000, QStringLiteral("BIL-X"),
                                                   QStringLiteral("X"), 1, 100.0}}));
-    QCOMPARE(max_id(fx, "stock_journal"), after_entry);
+    QCOMPARE(rows(), after_entry);
     QCOMPARE(fx.scalar("SELECT stock_quantity FROM products WHERE id = ?", {piece.id}).toInt(), 2);
 }
 
