@@ -12,14 +12,19 @@
 #include "models/customer_transaction.h"
 #include "tst_report_fixture.h"
 #include "ui/custom_message_box.h"
+#include "ui/customer_history_model.h"
+#include "ui/customer_list_model.h"
+#include "ui/customer_window.h"
 #include "ui/input_dialogs.h"
 #include "ui/print_dialogs.h"
 #include "ui/report_lines_model.h"
 #include "ui/reports_window.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QMutex>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QThread>
 #include <QtTest>
@@ -104,6 +109,8 @@ private slots:
     void cashier_sees_no_return();
     void ledger_line_reversed_once_data() { VELMORA_BACKEND_ROWS(); }
     void ledger_line_reversed_once();
+    void ledger_line_reversed_through_the_page_data() { VELMORA_BACKEND_ROWS(); }
+    void ledger_line_reversed_through_the_page();
 };
 
 void TstReturns::partial_return_data() {
@@ -446,6 +453,54 @@ void TstReturns::ledger_line_reversed_once() {
     QCOMPARE(fx.scalar("SELECT COUNT(*) FROM customer_transactions").toInt(), 3);
     QCOMPARE(fx.scalar("SELECT current_balance FROM customers WHERE id = ?", {c.id}).toDouble(),
              1000.0);
+}
+
+void TstReturns::ledger_line_reversed_through_the_page() {
+    OPEN_BACKEND(fx);
+    Session& s = SessionLocal();
+    s.set_user(QStringLiteral("ayse.yonetici"), QStringLiteral("admin"));
+    Customer c;
+    c.full_name = QStringLiteral("Mehmet Yılmaz");
+    queries::insert_customer(s, c);
+    CustomerTransaction wrong;
+    wrong.customer_id = c.id;
+    wrong.transaction_type = QString::fromLatin1(CUSTOMER_DEBT);
+    wrong.amount = 250050.0;
+    queries::record_customer_transaction(s, wrong);
+    InputDialogs::set_answerer(
+        [](const InputDialogs::Request&) -> std::optional<QString> { return "Virgül unutuldu"; });
+    QStringList boxes;
+    CustomMessageBox::set_answerer([&](CustomMessageBox& box) -> std::optional<QString> {
+        boxes << box.title();
+        return box.buttons().contains(QStringLiteral("Evet")) ? QStringLiteral("Evet")
+                                                              : box.buttons().value(0);
+    });
+    CustomerWindow page(s, 1);
+    page.resize(1366, 768);
+    page.show();
+    QSignalSpy shown(&page, &CustomerWindow::customers_shown);
+    page.load_customers();
+    QVERIFY(shown.wait(testsupport::WAIT_MS));
+    QCOMPARE(page.list_model()->rowCount(), 1);
+    page.on_customer_selected(page.list_model()->index(0));
+    QCOMPARE(page.history_model()->rowCount(), 1);
+    QCOMPARE(page.balance_label()->text(), QStringLiteral("250,050.00 TL (Borç)"));
+    page.history_table()->selectRow(0);
+    QVERIFY(page.reverse_action());
+    page.reverse_action()->trigger();
+    QCOMPARE(boxes, (QStringList{"Onay", "Başarılı"}));
+    QTRY_COMPARE_WITH_TIMEOUT(page.history_model()->rowCount(), 2, testsupport::WAIT_MS);
+    QCOMPARE(page.balance_label()->text(), QStringLiteral("0.00 TL"));
+    QCOMPARE(
+        fx.scalar("SELECT reverses_id FROM ledger_reversals WHERE reason = ?", {"Virgül unutuldu"})
+            .toLongLong(),
+        wrong.id);
+    // The same line again: refused, nothing added.
+    page.history_table()->selectRow(1);
+    QCOMPARE(page.history_model()->transactions().at(1).id, wrong.id);
+    page.reverse_action()->trigger();
+    QCOMPARE(boxes.last(), QStringLiteral("Düzeltme Hatası"));
+    QCOMPARE(fx.scalar("SELECT COUNT(*) FROM customer_transactions").toInt(), 2);
 }
 
 QTEST_MAIN(TstReturns)
