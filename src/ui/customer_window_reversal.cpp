@@ -12,15 +12,20 @@
 
 #include <QAction>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QTableView>
 
 void CustomerWindow::_add_reversal_action() {
     // A right click on the history offers it; the page's layout stays as it is.
-    reverse_action_ =
-        new QAction(QStringLiteral("↩️ Hareketi Düzelt (Ters Kayıt)"), history_table_);
-    history_table_->addAction(reverse_action_);
-    history_table_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    reverse_action_ = new QAction(QStringLiteral("↩️ Hareketi Düzelt (Ters Kayıt)"), this);
     connect(reverse_action_, &QAction::triggered, this, &CustomerWindow::reverse_selected_line);
+    history_table_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(history_table_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (!history_table_->indexAt(at).isValid()) return;
+        QMenu menu(history_table_);
+        menu.addAction(reverse_action_);
+        menu.exec(history_table_->viewport()->mapToGlobal(at));
+    });
 }
 
 void CustomerWindow::reverse_selected_line() {
