@@ -205,17 +205,12 @@ CheckoutResult record_checkout(Session& s, TransactionMode mode, int shop_id,
         ids << line.product_id;
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    QHash<qint64, int> stock;      // read under the lock
-    QHash<qint64, Product> locked; // what the journal keeps of each product
+    QHash<qint64, int> stock; // read under the lock
     for (qsizetype from = 0; from < ids.size(); from += LOCK_CHUNK) {
-        for (Product& p : rows::read_all<Product>(
-                 select_ids(s, ids.mid(from, LOCK_CHUNK),
-                            QStringLiteral("id, shop_id, name, category, weight_gr, "
-                                           "stock_quantity"),
-                            s.is_mysql() ? QStringLiteral(" FOR UPDATE") : QString()))) {
-            stock[p.id] = p.stock_quantity;
-            locked.insert(p.id, std::move(p));
-        }
+        QSqlQuery q = select_ids(s, ids.mid(from, LOCK_CHUNK), QStringLiteral("id, stock_quantity"),
+                                 s.is_mysql() ? QStringLiteral(" FOR UPDATE") : QString());
+        while (q.next())
+            stock[q.value(0).toLongLong()] = q.value(1).isNull() ? 0 : q.value(1).toInt();
     }
     const QHash<qint64, int> stock_before = stock;
     for (const CheckoutLine& line : lines)
@@ -291,8 +286,10 @@ CheckoutResult record_checkout(Session& s, TransactionMode mode, int shop_id,
         const CheckoutLine& line = lines[n];
         const int after = resulting_of_line.value(n);
         int& before = count_before[line.product_id];
-        journal << stock_journal::entry_of(locked.value(line.product_id), after - before, after,
-                                           cause, result.sale_id);
+        // The row is locked: what the journal keeps of it cannot change meanwhile.
+        const std::optional<Product> product = find_product_by_id(s, line.product_id);
+        if (!product) throw_missing(line.product_id, line.name);
+        journal << stock_journal::entry_of(*product, after - before, after, cause, result.sale_id);
         before = after;
     }
     stock_journal::record_stock_changes(s, journal);
