@@ -37,20 +37,23 @@ StartupSequence::Settings quick_settings() {
 }
 
 // The five shop tables, the search keys of the customer names and their pending list, the
-// keys of the writes stored exactly once, the price snapshots of the checkouts and the audit
-// trail.
+// keys of the writes stored exactly once, the price snapshots of the checkouts, the audit
+// trail, the stock journal and what returns and ledger corrections name.
 const QStringList TABLES{"audit_log",
                          "customer_search_keys",
                          "customer_search_pending",
                          "customer_transactions",
                          "customers",
+                         "ledger_reversals",
                          "operation_keys",
                          "products",
                          "sale_items",
+                         "sale_returns",
                          "sale_snapshot_lines",
                          "sale_snapshot_rates",
                          "sale_snapshots",
-                         "sales"};
+                         "sales",
+                         "stock_journal"};
 
 // Fills the dialog in, presses "Giriş Yap" (or "Kapat") and waits until it closes, as the
 // modal run would.

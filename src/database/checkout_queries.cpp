@@ -8,11 +8,13 @@
 #include "database/code_draw.h"
 #include "database/shop_scope.h"
 #include "database/snapshot_queries.h"
+#include "database/stock_journal.h"
 #include "database/stock_queries.h"
 #include "database/write_once.h"
 #include "models/sarrafiye_catalogue.h"
 
 #include <QHash>
+#include <QMap>
 #include <algorithm>
 
 namespace queries {
@@ -57,6 +59,20 @@ void add_purchased_stock_locked(Session& s, qint64 product_id, int quantity, con
 
 // Bound values per statement stay far below SQLite's and MySQL's limits.
 constexpr qsizetype LOCK_CHUNK = 200;
+
+// The shop's products of `ids` in id order, with `tail` after the order.
+QSqlQuery select_ids(Session& s, const QVector<qint64>& ids, const QString& columns,
+                     const QString& tail) {
+    QStringList marks;
+    QVariantList binds;
+    for (qint64 id : ids) {
+        marks << QStringLiteral("?");
+        binds << id;
+    }
+    return shop_scope::select(s, QStringLiteral("products"), columns,
+                              QStringLiteral("id IN (%1)").arg(marks.join(QStringLiteral(", "))),
+                              binds, QStringLiteral("ORDER BY id") + tail);
+}
 constexpr qsizetype ITEM_CHUNK = 150;
 
 void apply_stock_batch(Session& s, bool purchase, const QStringList& cases,
@@ -193,21 +209,12 @@ CheckoutResult record_checkout(Session& s, TransactionMode mode, int shop_id,
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     QHash<qint64, int> stock; // read under the lock
     for (qsizetype from = 0; from < ids.size(); from += LOCK_CHUNK) {
-        const QVector<qint64> part = ids.mid(from, LOCK_CHUNK);
-        QStringList marks;
-        QVariantList binds;
-        for (qint64 id : part) {
-            marks << QStringLiteral("?");
-            binds << id;
-        }
-        QSqlQuery q = shop_scope::select(
-            s, QStringLiteral("products"), QStringLiteral("id, stock_quantity"),
-            QStringLiteral("id IN (%1)").arg(marks.join(QStringLiteral(", "))), binds,
-            QStringLiteral("ORDER BY id") +
-                (s.is_mysql() ? QStringLiteral(" FOR UPDATE") : QString()));
+        QSqlQuery q = select_ids(s, ids.mid(from, LOCK_CHUNK), QStringLiteral("id, stock_quantity"),
+                                 s.is_mysql() ? QStringLiteral(" FOR UPDATE") : QString());
         while (q.next())
             stock[q.value(0).toLongLong()] = q.value(1).isNull() ? 0 : q.value(1).toInt();
     }
+    const QHash<qint64, int> stock_before = stock;
     for (const CheckoutLine& line : lines)
         if (!stock.contains(line.product_id)) throw_missing(line.product_id, line.name);
 
@@ -239,15 +246,20 @@ CheckoutResult record_checkout(Session& s, TransactionMode mode, int shop_id,
     QVariantList case_binds;
     QStringList in_marks;
     QVariantList in_binds;
-    for (const CheckoutLine& line : lines) {
+    QVector<qint64> batched;
+    QHash<qsizetype, int> resulting_of_line; // lines applied one by one: the count after each
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        const CheckoutLine& line = lines[n];
         if (!counts_stock(line.barcode)) continue;
         if (lines_of.value(line.product_id) > 1) {
             if (purchase)
                 add_purchased_stock_locked(s, line.product_id, line.quantity, line.name);
             else
                 take_stock_locked(s, line.product_id, line.quantity, line.name);
+            resulting_of_line[n] = locked_stock(s, line.product_id, line.name);
             continue;
         }
+        batched << line.product_id;
         cases << QStringLiteral("WHEN ? THEN ?");
         case_binds << line.product_id << line.quantity;
         in_marks << QStringLiteral("?");
@@ -261,6 +273,29 @@ CheckoutResult record_checkout(Session& s, TransactionMode mode, int shop_id,
         }
     }
     apply_stock_batch(s, purchase, cases, case_binds, in_marks, in_binds);
+
+    // The journal's counts are read back after the relative updates, still under the lock, so
+    // they are the ones stored even when another counter sold the same piece just before.
+    const char* cause = purchase ? stock_journal_cause::PURCHASE : stock_journal_cause::SALE;
+    QMap<qint64, int> batched_before;
+    for (qint64 id : batched)
+        batched_before.insert(id, stock_before.value(id));
+    stock_journal::record_changes_from_stock(s, batched_before, cause, result.sale_id);
+    // A product on several lines: one row per line, each with the count it left.
+    QVector<StockJournalEntry> journal;
+    QHash<qint64, int> count_before = stock_before;
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        if (!resulting_of_line.contains(n)) continue;
+        const CheckoutLine& line = lines[n];
+        const int after = resulting_of_line.value(n);
+        int& before = count_before[line.product_id];
+        // The row is locked: what the journal keeps of it cannot change meanwhile.
+        const std::optional<Product> product = find_product_by_id(s, line.product_id);
+        if (!product) throw_missing(line.product_id, line.name);
+        journal << stock_journal::entry_of(*product, after - before, after, cause, result.sale_id);
+        before = after;
+    }
+    stock_journal::record_stock_changes(s, journal);
 
     for (qsizetype from = 0; from < lines.size(); from += ITEM_CHUNK) {
         QVector<SaleItem> items;

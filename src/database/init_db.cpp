@@ -3,6 +3,7 @@
 #include "database/audit_trail.h"
 #include "database/customer_search_keys.h"
 #include "database/schema_views.h"
+#include "database/stock_journal.h"
 #include "models/console.h"
 #include "models/schema.h"
 
@@ -124,6 +125,8 @@ void init_db() {
     }
     audit_trail::create_guards(s);
     customer_search_keys::create_and_refresh(s);
+    // The journal starts from the stock of the products it has not seen yet.
+    stock_journal::add_opening_rows(s);
     console_print(QStringLiteral("Database Initialized."));
 }
 

@@ -2,6 +2,7 @@
 
 #include "database/audit_trail.h"
 #include "database/shop_scope.h"
+#include "database/stock_journal.h"
 
 namespace queries {
 
@@ -56,12 +57,14 @@ qint64 insert_product(Session& s, Product& product) {
 void delete_product(Session& s, qint64 id) {
     // Only a product the active shop can see may go; the foreign key refuses a sold one.
     Transaction t(s);
-    if (shop_scope::select(s, QStringLiteral("products"), QStringLiteral("id"),
-                           QStringLiteral("id = ?"), {id},
-                           s.is_mysql() ? QStringLiteral("FOR UPDATE") : QString())
-            .next()) {
+    const std::optional<Product> gone = rows::read_first<Product>(shop_scope::select(
+        s, QStringLiteral("products"), rows::select_list<Product>(), QStringLiteral("id = ?"), {id},
+        s.is_mysql() ? QStringLiteral("FOR UPDATE") : QString()));
+    if (gone) {
         audit_trail::audit_product_delete(s, id);
         s.exec(QStringLiteral("DELETE FROM products WHERE id = ?"), {id});
+        stock_journal::record_stock_change(s, *gone, -gone->stock_quantity, 0,
+                                           stock_journal_cause::DELETE);
     }
     t.commit();
 }

@@ -2,6 +2,7 @@
 
 #include "database/shop_scope.h"
 #include "database/sql_values.h"
+#include "database/stock_journal.h"
 #include "models/product.h"
 #include "models/sale.h"
 #include "models/sarrafiye_catalogue.h"
@@ -51,7 +52,7 @@ QHash<qint64, Product> products_by_id(Session& s, const QString& where = {}) {
 } // namespace
 
 QVector<ReportLine> report_lines(Session& s, TransactionMode mode, const QDateTime& first,
-                                 const QDateTime& last) {
+                                 const QDateTime& last, bool returns) {
     using namespace sql_values;
     const bool mysql = s.is_mysql();
     QDateTime after_last = last;
@@ -67,8 +68,8 @@ QVector<ReportLine> report_lines(Session& s, TransactionMode mode, const QDateTi
                             as_text(QStringLiteral("i.profit_per_unit"), mysql)),
         .joins = items_join(),
         .where = QStringLiteral("s.transaction_type = ? AND s.date >= ? AND s.date < ?"),
-        .binds = {transaction_mode_text(mode), from_datetime(first, mysql),
-                  from_datetime(after_last, mysql)},
+        .binds = {returns ? return_type_text(mode) : transaction_mode_text(mode),
+                  from_datetime(first, mysql), from_datetime(after_last, mysql)},
         // Newest first; the date alone lets the sales index give the order without a sort.
         .tail = QStringLiteral("ORDER BY s.date DESC")};
     QSqlQuery q = shop_scope::select(s, query);
@@ -96,6 +97,7 @@ QVector<ReportLine> report_lines(Session& s, TransactionMode mode, const QDateTi
         l.quantity = to_int(q.value(quantity));
         l.price = to_double(q.value(price));
         l.profit_unit = to_double(q.value(profit));
+        l.is_return = returns;
         out.push_back(std::move(l));
         product_ids.push_back(q.value(product).toLongLong());
     }
@@ -109,6 +111,7 @@ QVector<ReportLine> report_lines(Session& s, TransactionMode mode, const QDateTi
         if (p == products.cend()) continue; // another shop's, or deleted since its line was read
         if (kept != i) out[kept] = std::move(out[i]);
         ReportLine& l = out[kept++];
+        l.product_id = p->id;
         l.product_name = p->name;
         l.category = p->category;
         l.weight_gr = p->weight_gr;
@@ -154,7 +157,7 @@ namespace {
 // The items after t summed per transaction type and product, then per coin name or as the
 // grams of worked pieces through `products` (the shop's products with a category).
 StockMovements movements_after_one(Session& s, const QHash<qint64, Product>& products,
-                                   const QDateTime& t) {
+                                   const QDateTime& t, const std::optional<qint64>& last_sale) {
     using namespace sql_values;
     const bool mysql = s.is_mysql();
     shop_scope::Query query{
@@ -172,12 +175,14 @@ StockMovements movements_after_one(Session& s, const QHash<qint64, Product>& pro
         // not with the shop's whole history.
         .where = QStringLiteral("%1 AND s.transaction_type IN (?, ?)")
                      .arg(mysql ? QStringLiteral("s.date > ?")
-                                : QStringLiteral("likelihood(s.date > ?, 0.05)")),
+                                : QStringLiteral("likelihood(s.date > ?, 0.05)")) +
+                 (last_sale ? QStringLiteral(" AND s.id <= ?") : QString()),
         .binds = {from_datetime(t, mysql), transaction_mode_text(TransactionMode::Sale),
                   transaction_mode_text(TransactionMode::Purchase)},
         // MariaDB would sort the groups for GROUP BY; their order does not matter here.
         .tail = QStringLiteral("GROUP BY s.transaction_type, i.product_id") +
                 (mysql ? QStringLiteral(" ORDER BY NULL") : QString())};
+    if (last_sale) query.binds << *last_sale;
     QSqlQuery q = shop_scope::select(s, query);
     const Columns c(q);
     const int type = c["type"], product = c["product_id"], pieces = c["pieces"],
@@ -212,9 +217,17 @@ QVector<StockMovements> movements_after(Session& s, const QVector<QDateTime>& in
     // products are read once for all of them.
     const QHash<qint64, Product> products =
         products_by_id(s, QStringLiteral("category IS NOT NULL"));
+    // The sales that the journal covers are counted through it, with the changes no sale
+    // makes (entries, corrections, deletions, returns); the older ones the old way.
+    const std::optional<qint64> last_sale = stock_journal::last_sale_before_journal(s);
     QVector<StockMovements> out;
-    for (const QDateTime& t : instants)
-        out.push_back(movements_after_one(s, products, t));
+    for (const QDateTime& t : instants) {
+        StockMovements m = last_sale && *last_sale <= 0
+                               ? StockMovements{}
+                               : movements_after_one(s, products, t, last_sale);
+        stock_journal::add_changes_after(s, t, m);
+        out.push_back(std::move(m));
+    }
     return out;
 }
 

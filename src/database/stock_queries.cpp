@@ -4,6 +4,7 @@
 #include "database/code_draw.h"
 #include "database/queries.h"
 #include "database/shop_scope.h"
+#include "database/stock_journal.h"
 #include "database/write_once.h"
 #include "models/sarrafiye_catalogue.h"
 
@@ -75,6 +76,11 @@ CoinCorrection correct_coin_stock(Session& s, const QString& coin_name, int new_
            {difference, out.product_id});
     audit_trail::audit_coin_correction(s, out.product_id, out.barcode, coin_name, out.stored_total,
                                        new_total);
+    const std::optional<Product> corrected = find_product_by_id(s, out.product_id);
+    if (!corrected)
+        throw DatabaseError(QStringLiteral("Sarrafiye ürünü bulunamadı: %1").arg(coin_name));
+    stock_journal::record_stock_change(s, *corrected, difference, corrected->stock_quantity,
+                                       stock_journal_cause::CORRECTION);
     t.commit();
     out.changed = true;
     return out;
@@ -93,6 +99,8 @@ qint64 insert_stock_product(Session& s, Product& product) {
             QString::fromLatin1(BARCODE_IN_USE));
     insert_product(s, product);
     audit_trail::audit_product_added(s, QLatin1String(audit_kind::STOCK_ENTRY), product);
+    stock_journal::record_stock_change(s, product, product.stock_quantity, product.stock_quantity,
+                                       stock_journal_cause::ENTRY);
     t.commit();
     return product.id;
 }

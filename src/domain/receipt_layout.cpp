@@ -154,6 +154,9 @@ Paper paper_for_width(double page_width_mm) {
 }
 
 QString transaction_title(const QString& transaction_type) {
+    if (const auto returned = returned_mode_from_text(transaction_type))
+        return *returned == TransactionMode::Purchase ? QStringLiteral("İADE (ALIŞ / BOZMA)")
+                                                      : QStringLiteral("İADE");
     return transaction_mode_from_text(transaction_type) == TransactionMode::Purchase
                ? QStringLiteral("ALIŞ / BOZMA")
                : QStringLiteral("SATIŞ");

@@ -53,7 +53,7 @@ struct Row {
     bool rule_above = false; // a thin line across the width before the row
 };
 
-// "SATIŞ" or "ALIŞ / BOZMA".
+// "SATIŞ" or "ALIŞ / BOZMA"; a return "İADE" or "İADE (ALIŞ / BOZMA)".
 QString transaction_title(const QString& transaction_type);
 // "Satış" or "Alış" for a rate side.
 QString side_label(const QString& rate_side);

@@ -24,7 +24,7 @@ QVector<std::pair<QString, QDateTime>> standard_instants(const QDateTime& now) {
 }
 
 double gram_balance(const StockHoldings& now, const StockMovements& after) {
-    return now.grams - after.purchased_gr + after.sold_gr;
+    return now.grams - after.purchased_gr + after.sold_gr - after.journal_gr;
 }
 
 CoinCounts coin_counts(const StockHoldings& now, const StockMovements& after) {
@@ -35,6 +35,8 @@ CoinCounts coin_counts(const StockHoldings& now, const StockMovements& after) {
         counts[normalize_name(c.name)] -= c.quantity;
     for (const CoinQuantity& c : after.coins_sold)
         counts[normalize_name(c.name)] += c.quantity;
+    for (const CoinQuantity& c : after.coins_journal)
+        counts[normalize_name(c.name)] -= c.quantity;
     return counts;
 }
 

@@ -20,10 +20,12 @@ QDateTime past_instant(const QDateTime& now, int days_back);
 // ends of the days 1, 7, 30 and 365 days back.
 QVector<std::pair<QString, QDateTime>> standard_instants(const QDateTime& now);
 
-// Grams held at an instant: stock now less what was bought back after it plus what was sold.
+// Grams held at an instant: stock now less what was bought back after it plus what was sold,
+// less what the journal's changes after it added.
 double gram_balance(const StockHoldings& now, const StockMovements& after);
 
-// Coin counts at an instant by report group: stock now, less bought back, plus sold after it.
+// Coin counts at an instant by report group: stock now, less bought back, plus sold after it,
+// less the journal's changes after it.
 CoinCounts coin_counts(const StockHoldings& now, const StockMovements& after);
 
 StockPoint stock_point(const StockHoldings& now, const StockMovements& after);

@@ -29,6 +29,7 @@ inline QString report_type_name(ReportType type) {
 // present values; only the price is a snapshot of the transaction.
 struct ReportLine {
     qint64 sale_id = 0; // the receipt of the line's checkout can be printed again
+    qint64 product_id = 0;
     QDateTime date;
     QString product_name;
     QString category;
@@ -36,6 +37,7 @@ struct ReportLine {
     int quantity = 0;
     double price = 0.0;       // TL per piece at the time of the transaction
     double profit_unit = 0.0; // an empty profit reads as 0
+    bool is_return = false;   // a line of a return (sale_id is the return's own)
 };
 
 // Coin counts by report group ("Çeyrek", "Yarım", ...); may be negative.
@@ -79,18 +81,23 @@ struct StockHoldings {
     QVector<CoinQuantity> coins;
 };
 
-// Sale items after one instant (strictly later), split by transaction type.
+// What changed the stock after one instant (strictly later): the sale items that the stock
+// journal does not cover, split by transaction type, and the journal's own changes (signed:
+// what they added to the stock).
 struct StockMovements {
     double purchased_gr = 0.0;
     double sold_gr = 0.0;
     QVector<CoinQuantity> coins_purchased;
     QVector<CoinQuantity> coins_sold;
+    double journal_gr = 0.0;
+    QVector<CoinQuantity> coins_journal;
 };
 
 // One worker's result: the lines of a sales or purchase report, or the stock report.
 struct ReportResult {
     ReportType type = ReportType::Sales;
     QVector<ReportLine> lines; // sales and purchase
+    QVector<ReportLine> returns; // sales and purchase: the returns of the period, on their own
     StockReport stock;         // stock (mode empty otherwise)
     QString error;             // empty when the run succeeded
 };

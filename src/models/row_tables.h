@@ -11,6 +11,9 @@
 #include "models/sale_item.h"
 #include "models/snapshot_line.h"
 #include "models/snapshot_rate.h"
+#include "models/stock_journal_entry.h"
+#include "models/sale_return.h"
+#include "models/ledger_reversal_row.h"
 
 // The mappings of the row types, in table creation order (referenced tables first): the
 // five tables of the shop, the keys that make retried writes happen once, and the price
@@ -39,6 +42,9 @@ template <class F> void for_each_table(F&& f) {
     f(table_of<SnapshotLine>());
     f(table_of<SnapshotRate>());
     f(table_of<AuditEntry>());
+    f(table_of<StockJournalEntry>());
+    f(table_of<SaleReturn>());
+    f(table_of<LedgerReversalRow>());
 }
 
 } // namespace rows

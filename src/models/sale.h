@@ -18,6 +18,20 @@ inline std::optional<TransactionMode> transaction_mode_from_text(const QString& 
     return std::nullopt;
 }
 
+// A return of a stored sale or buy-back is a transaction of its own, stored beside the kinds
+// above as "SALE_RETURN" or "PURCHASE_RETURN"; `sale_returns` names the one it returns from.
+inline QString return_type_text(TransactionMode returned) {
+    return returned == TransactionMode::Purchase ? QStringLiteral("PURCHASE_RETURN")
+                                                 : QStringLiteral("SALE_RETURN");
+}
+
+// The kind of transaction a stored return type returns from, if the text is one.
+inline std::optional<TransactionMode> returned_mode_from_text(const QString& text) {
+    if (text == QLatin1String("SALE_RETURN")) return TransactionMode::Sale;
+    if (text == QLatin1String("PURCHASE_RETURN")) return TransactionMode::Purchase;
+    return std::nullopt;
+}
+
 // One row of `sales`: a completed counter transaction.
 struct Sale {
     qint64 id = 0;

@@ -19,6 +19,8 @@ struct CounterJob {
 
     Kind kind = Kind::Lookup;
     int shop_id = 1;
+    QString user_login; // who works at the counter, for the journal and the audit trail
+    QString user_role;
     QString barcode;   // Lookup
     int quantity = 1;  // Lookup, Coin: the keypad's quantity at the press, for the cart line
     QString coin_name; // Coin

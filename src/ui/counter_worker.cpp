@@ -14,6 +14,7 @@ void CounterWorker::run() {
     try {
         session = &SessionLocal();
         session->set_shop_id(job_.shop_id);
+        session->set_user(job_.user_login, job_.user_role);
         work(*session, out);
     } catch (const CheckoutMismatch& e) {
         out.error = e;

@@ -258,6 +258,7 @@ QWidget* CustomerWindow::_build_details() {
         "QHeaderView::section { font-weight: bold; color: #555; background-color: #f8f9fa; "
         "border: none; border-bottom: 1px solid #ddd; padding: 6px; }"));
     layout->addWidget(history_table_, 1);
+    _add_reversal_action();
 
     connect(btn_debt_, &QPushButton::clicked, this, &CustomerWindow::add_debt);
     connect(btn_payment_, &QPushButton::clicked, this, &CustomerWindow::add_payment);

@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QModelIndex;
+class QAction;
 class QPushButton;
 class QTableView;
 class Session;
@@ -72,6 +73,9 @@ public:
     QPushButton* btn_delete() const { return btn_delete_; }
     QTableView* history_table() const { return history_table_; }
     CustomerHistoryModel* history_model() const { return history_model_; }
+    // The history's context action: corrects the selected line by a reversing line.
+    QAction* reverse_action() const { return reverse_action_; }
+    void reverse_selected_line();
 
 signals:
     // The list has been filled from a loader's result (also an empty or failed one).
@@ -87,6 +91,7 @@ private:
     QWidget* _build_details();
     void _add_transaction(const QString& t_type, const QString& title);
     void _show_empty_panel();
+    void _add_reversal_action();
     // A failure box for operational errors (a lost connection) with the given texts, and
     // "Hata" with the error's own text for every other error.
     DbFailure _connection_failure(const QString& title, const QString& text);
@@ -121,4 +126,5 @@ private:
     QPushButton* btn_delete_ = nullptr;
     QTableView* history_table_ = nullptr;
     CustomerHistoryModel* history_model_ = nullptr;
+    QAction* reverse_action_ = nullptr;
 };

@@ -31,6 +31,8 @@ QString activity_text(CounterJob::Kind kind) {
 
 void POSWindow::_start_job(CounterJob job) {
     job.shop_id = db_session_.shop_id();
+    job.user_login = db_session_.user_login();
+    job.user_role = db_session_.user_role();
     running_ = job.kind;
     held_note_.clear();
     auto* worker = new CounterWorker(++request_, std::move(job));

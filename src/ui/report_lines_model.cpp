@@ -32,7 +32,8 @@ QVariant ReportLinesModel::data(const QModelIndex& index, int role) const {
     case Column::Weight:
         return report_view::weight_cell(*l);
     case Column::Product:
-        return l->product_name;
+        // A return's line stands among the period's lines under its own label.
+        return l->is_return ? QStringLiteral("↩️ İADE: ") + l->product_name : l->product_name;
     case Column::Category:
         return l->category;
     case Column::Quantity:

@@ -48,7 +48,9 @@ ReportsWindow::ReportsWindow(Session& db_session, QWidget* parent)
     figure_columns_ = stock_columns_ = 4;
     apply_filter(QStringLiteral("Bugün"));
     PageRefresh::watch(
-        this, {QStringLiteral("sales"), QStringLiteral("sale_items"), QStringLiteral("products")},
+        this,
+        {QStringLiteral("sales"), QStringLiteral("sale_items"), QStringLiteral("products"),
+         QStringLiteral("stock_journal")},
         [this] { load_data(); });
 }
 
@@ -157,12 +159,14 @@ void ReportsWindow::apply_lines(const ReportResult& result) {
         update_kpi_value(sales_cards_[2], format_tl(t.coins));
         update_kpi_value(sales_cards_[3], count);
         sales_tally_->set_rows(t.tally);
+        show_returns(true, result.returns);
     } else {
         purchase_model_->set_rows(result.lines);
         update_kpi_value(purchase_cards_[0], format_tl(t.total));
         update_kpi_value(purchase_cards_[1], format_tl(t.coins));
         update_kpi_value(purchase_cards_[2], count);
         purchase_tally_->set_rows(t.tally);
+        show_returns(false, result.returns);
     }
 }
 

@@ -87,6 +87,15 @@ public:
     QPushButton* reprint_button(bool sales) const {
         return sales ? btn_reprint_sales_ : btn_reprint_purchases_;
     }
+    // "↩️ İADE ET" under the sales or purchase details (admin only): returns part or all of
+    // the selected line's transaction. Null for any other role.
+    QPushButton* return_button(bool sales) const {
+        return sales ? btn_return_sales_ : btn_return_purchases_;
+    }
+    // The returns of the period under the details: their count and total (admin only).
+    QLabel* returns_label(bool sales) const {
+        return sales ? lbl_returns_sales_ : lbl_returns_purchases_;
+    }
     // Row and column of a card in its grid, or (-1, -1).
     QPoint card_cell(const QFrame* card) const;
     bool busy() const { return busy_; }
@@ -104,6 +113,9 @@ private:
     QWidget* build_stock_tab();
     QTableView* make_table(QAbstractItemModel* model, bool summary);
     QPushButton* build_reprint_button(QTableView* detail, ReportLinesModel* model);
+    QWidget* build_return_bar(QTableView* detail, ReportLinesModel* model, bool sales);
+    void return_line(const ReportLine& line);
+    void show_returns(bool sales, const QVector<ReportLine>& returns);
     void start_worker(ReportsWorker* w);
     void apply_lines(const ReportResult& result);
     void apply_stock(const StockReport& stock);
@@ -124,6 +136,10 @@ private:
     QPushButton* btn_reset_ = nullptr;
     QPushButton* btn_reprint_sales_ = nullptr;
     QPushButton* btn_reprint_purchases_ = nullptr;
+    QPushButton* btn_return_sales_ = nullptr;
+    QPushButton* btn_return_purchases_ = nullptr;
+    QLabel* lbl_returns_sales_ = nullptr;
+    QLabel* lbl_returns_purchases_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QTableView* table_sales_ = nullptr;
     QTableView* table_sales_summary_ = nullptr;

@@ -208,6 +208,7 @@ QWidget* ReportsWindow::build_lines_tab(bool sales) {
     left->addWidget(detail);
     (sales ? btn_reprint_sales_ : btn_reprint_purchases_) = build_reprint_button(detail, model);
     left->addWidget(sales ? btn_reprint_sales_ : btn_reprint_purchases_, 0, Qt::AlignRight);
+    if (QWidget* returns = build_return_bar(detail, model, sales)) left->addWidget(returns);
     auto* right = new QVBoxLayout;
     right->addWidget(heading(sales ? QStringLiteral("📊 Sarrafiye Dağılımı")
                                    : QStringLiteral("📊 Sarrafiye Alış Dağılımı")));

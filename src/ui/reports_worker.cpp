@@ -33,13 +33,15 @@ void ReportsWorker::run() {
                                     .arg(db_manager.current_shop_id()));
         switch (report_type_) {
         case ReportType::Sales:
-        case ReportType::Purchase:
-            result.lines = report_queries::report_lines(
-                *session,
-                report_type_ == ReportType::Sales ? TransactionMode::Sale
-                                                  : TransactionMode::Purchase,
-                start_dt_, end_dt_);
+        case ReportType::Purchase: {
+            const TransactionMode mode = report_type_ == ReportType::Sales
+                                             ? TransactionMode::Sale
+                                             : TransactionMode::Purchase;
+            result.lines = report_queries::report_lines(*session, mode, start_dt_, end_dt_);
+            result.returns =
+                report_queries::report_lines(*session, mode, start_dt_, end_dt_, true);
             break;
+        }
         case ReportType::Stock:
             result.stock = calculate_stock(*session);
             break;
@@ -54,6 +56,7 @@ void ReportsWorker::run() {
     if (!result.error.isEmpty()) {
         if (session) session->rollback();
         result.lines.clear();
+        result.returns.clear();
         result.stock = {};
         console_print(QStringLiteral("ReportsWorker (%1) hata: %2")
                           .arg(report_type_name(report_type_),
