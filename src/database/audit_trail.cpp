@@ -248,6 +248,31 @@ void audit_ledger_line(Session& s, const CustomerTransaction& line) {
                  after, c ? c->shop_id : line.shop_id);
 }
 
+void audit_return(Session& s, const Sale& ret, qint64 original_id, const QString& reason,
+                  const QMap<qint64, int>& quantities, const QHash<qint64, int>& stock_before,
+                  const QHash<qint64, int>& stock_after) {
+    QJsonObject returned;
+    for (auto it = quantities.cbegin(); it != quantities.cend(); ++it)
+        returned.insert(QString::number(it.key()), it.value());
+    QJsonObject before_stock;
+    QJsonObject after_stock;
+    for (auto it = stock_after.cbegin(); it != stock_after.cend(); ++it) {
+        before_stock.insert(QString::number(it.key()), stock_before.value(it.key()));
+        after_stock.insert(QString::number(it.key()), it.value());
+    }
+    QJsonObject before;
+    if (!before_stock.isEmpty()) before.insert(QStringLiteral("stock_quantity"), before_stock);
+    QJsonObject after = {{QStringLiteral("transaction_type"), ret.transaction_type},
+                         {QStringLiteral("total_amount_tl"), ret.total_amount_tl},
+                         {QStringLiteral("returns_sale"), original_id},
+                         {QStringLiteral("reason"), reason},
+                         {QStringLiteral("quantities"), returned}};
+    if (!after_stock.isEmpty()) after.insert(QStringLiteral("stock_quantity"), after_stock);
+    record_audit(s, QLatin1String(audit_kind::RETURN), QStringLiteral("sales"), ret.id,
+                 QStringLiteral("Fiş No %1 (iade: Fiş No %2)").arg(ret.id).arg(original_id),
+                 before, after, ret.shop_id);
+}
+
 void audit_staff_change(Session& s, const QString& action, const QString& account,
                         const QJsonObject& before, const QJsonObject& after) {
     QJsonObject a = after;

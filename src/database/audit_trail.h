@@ -11,6 +11,7 @@
 #include <QHash>
 
 #include <QJsonObject>
+#include <QMap>
 #include <QStringList>
 #include <QVector>
 
@@ -63,6 +64,11 @@ void audit_customer_delete(Session& s, qint64 customer_id);
 // A ledger line just stored, after its balance change; a lira line keeps the balance before
 // and after.
 void audit_ledger_line(Session& s, const CustomerTransaction& line);
+// A return of a stored sale or buy-back: what came back (product id -> quantity), the stock
+// before and after, the original and the reason.
+void audit_return(Session& s, const Sale& ret, qint64 original_id, const QString& reason,
+                  const QMap<qint64, int>& quantities, const QHash<qint64, int>& stock_before,
+                  const QHash<qint64, int>& stock_after);
 // A staff account change the vendor's service answered OK: "add", "delete" or "role".
 void audit_staff_change(Session& s, const QString& action, const QString& account,
                         const QJsonObject& before, const QJsonObject& after);

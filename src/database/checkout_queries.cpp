@@ -223,7 +223,6 @@ CheckoutResult record_checkout(Session& s, TransactionMode mode, int shop_id,
     sale.transaction_type = transaction_mode_text(mode);
     sale.total_amount_tl = total_amount_tl;
     result.sale_id = insert_sale(s, sale);
-    const QHash<qint64, int> stock_before = stock;
 
     // The short-stock list follows the locked values line by line, in cart order.
     QHash<qint64, int> lines_of;

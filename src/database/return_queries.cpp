@@ -1,5 +1,6 @@
 #include "database/return_queries.h"
 
+#include "database/audit_trail.h"
 #include "database/queries.h"
 #include "database/shop_scope.h"
 #include "database/snapshot_queries.h"
@@ -143,6 +144,8 @@ qint64 record_return(Session& s, qint64 sale_id, const QVector<ReturnLine>& line
 
     QVector<SaleItem> items;
     QVector<StockJournalEntry> journal;
+    QHash<qint64, int> stock_before;
+    QHash<qint64, int> stock_after;
     // A returned sale puts the pieces back; a returned buy-back takes them out again.
     const int sign = *mode == TransactionMode::Sale ? 1 : -1;
     for (auto i = wanted.cbegin(); i != wanted.cend(); ++i) {
@@ -164,11 +167,15 @@ qint64 record_return(Session& s, qint64 sale_id, const QVector<ReturnLine>& line
                               "+ ? WHERE id = ?"),
                {sign * i.value(), i.key()});
         const std::optional<Product> after = shop_scope::select_first<Product>(s, q);
+        stock_before.insert(i.key(), p->stock_quantity);
+        stock_after.insert(i.key(), after->stock_quantity);
         journal << stock_journal::entry_of(*p, sign * i.value(), after->stock_quantity,
                                            stock_journal_cause::RETURN, return_id);
     }
     shop_scope::insert_row_batch(s, items);
     stock_journal::record_stock_changes(s, journal);
+    ret.id = return_id;
+    audit_trail::audit_return(s, ret, sale_id, why, wanted, stock_before, stock_after);
 
     // The return's receipt: the returned lines as the sale's receipt priced them.
     if (const std::optional<StoredReceipt> receipt = queries::load_receipt(s, sale_id)) {

@@ -13,6 +13,7 @@ struct KindName {
 
 const KindName KINDS[] = {
     {CHECKOUT, "Satış / Alış"},
+    {RETURN, "İade"},
     {STOCK_ENTRY, "Stok Girişi"},
     {COIN_CORRECTION, "Sarrafiye Düzeltme"},
     {PRODUCT_ADD, "Ürün Ekleme"},

@@ -34,6 +34,7 @@ inline constexpr const char* CUSTOMER_ADD = "CUSTOMER_ADD";
 inline constexpr const char* CUSTOMER_EDIT = "CUSTOMER_EDIT";
 inline constexpr const char* CUSTOMER_DELETE = "CUSTOMER_DELETE";
 inline constexpr const char* LEDGER_LINE = "LEDGER_LINE";
+inline constexpr const char* RETURN = "RETURN";
 inline constexpr const char* STAFF_CHANGE = "STAFF_CHANGE";
 
 // Every code, in the order the view's kind filter lists them.
