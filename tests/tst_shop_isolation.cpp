@@ -157,7 +157,8 @@ public:
                            {shop});
             return q.next() ? q.value(0) : QVariant();
         }
-        if (c.type.contains(QLatin1String("int"))) return 7;
+        // A number of its own too: a unique index may hold an integer column.
+        if (c.type.contains(QLatin1String("int"))) return 7000 + ++serial_;
         if (c.type == QLatin1String("double") || c.type == QLatin1String("float") ||
             c.type == QLatin1String("decimal"))
             return 1.5;
