@@ -1,3 +1,4 @@
+#include "database/db_url.h"
 #include "bench_registry.h"
 #include "ui/custom_message_box.h"
 
@@ -15,6 +16,8 @@ std::vector<BenchCase>& bench_cases() {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Database servers are checked against VELMORA_CA_FILE when given, as on a workstation.
+    DbUrl::set_tls_defaults({qEnvironmentVariable("VELMORA_CA_FILE"), false});
     QCommandLineParser parser;
     parser.setApplicationDescription("Velmora benchmarks: one 'name: value unit' line per figure");
     parser.addHelpOption();

@@ -14,6 +14,7 @@
 // Exit status 0 when COUNT checkouts are stored, 1 when one of them still fails after many
 // tries, 2 on a wrong call.
 
+#include "database/db_url.h"
 #include "database/db_connection.h"
 #include "database/queries.h"
 #include "database/write_once.h"
@@ -42,6 +43,8 @@ void print_json(const QJsonObject& o) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // Database servers are checked against VELMORA_CA_FILE when given, as on a workstation.
+    DbUrl::set_tls_defaults({qEnvironmentVariable("VELMORA_CA_FILE"), false});
     QCommandLineParser cli;
     cli.addOptions({{"seed", "random seed", "N", "1"},
                     {"count", "checkouts to store", "N", "100"},

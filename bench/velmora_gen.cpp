@@ -5,6 +5,7 @@
 //   velmora_gen --mysql mysql://user:pass@127.0.0.1:3306/velmora_bench --customers 500
 //   velmora_gen --sqlite big.db --sales 333334 --days 730   (1,000,000 sale items, two years)
 
+#include "database/db_url.h"
 #include "bench_support.h"
 
 #include <QCommandLineParser>
@@ -14,6 +15,8 @@
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // Database servers are checked against VELMORA_CA_FILE when given, as on a workstation.
+    DbUrl::set_tls_defaults({qEnvironmentVariable("VELMORA_CA_FILE"), false});
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Velmora data generator"));
     parser.addHelpOption();
