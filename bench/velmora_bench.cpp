@@ -1,5 +1,5 @@
-#include "database/db_url.h"
 #include "bench_registry.h"
+#include "database/db_url.h"
 #include "ui/custom_message_box.h"
 
 #include <QApplication>

@@ -14,8 +14,8 @@
 // Exit status 0 when COUNT checkouts are stored, 1 when one of them still fails after many
 // tries, 2 on a wrong call.
 
-#include "database/db_url.h"
 #include "database/db_connection.h"
+#include "database/db_url.h"
 #include "database/queries.h"
 #include "database/write_once.h"
 

@@ -5,8 +5,8 @@
 //   velmora_gen --mysql mysql://user:pass@127.0.0.1:3306/velmora_bench --customers 500
 //   velmora_gen --sqlite big.db --sales 333334 --days 730   (1,000,000 sale items, two years)
 
-#include "database/db_url.h"
 #include "bench_support.h"
+#include "database/db_url.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>

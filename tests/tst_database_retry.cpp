@@ -282,7 +282,8 @@ void TstDatabaseRetry::held_lock_ends_at_the_url_limit() {
     Product p = sample(QStringLiteral("LOCKED"));
     queries::insert_product(SessionLocal(), p);
     SessionLocal().close();
-    db_manager.init_db(testsupport::with_url_options(fx.url, QStringLiteral("lock_wait_timeout=1")));
+    db_manager.init_db(
+        testsupport::with_url_options(fx.url, QStringLiteral("lock_wait_timeout=1")));
     fx.raw_exec(QStringLiteral("START TRANSACTION"));
     fx.raw_exec(QStringLiteral("SELECT id FROM products WHERE id = ? FOR UPDATE"), {p.id});
     Session& s = SessionLocal();

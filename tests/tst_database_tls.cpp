@@ -109,22 +109,25 @@ private slots:
         QTest::addColumn<bool>("default_plain");
         QTest::addColumn<bool>("tls");
         QTest::addColumn<QString>("ca");
-        QTest::newRow("nothing said") << "mysql://u:p@h/d" << "" << false << true << "";
-        QTest::newRow("ca in url") << "mysql://u:p@h/d?ssl_ca=%2Fetc%2Fca.pem" << "" << false
-                                   << true << "/etc/ca.pem";
-        QTest::newRow("plain asked") << "mysql://u:p@h/d?tls=off" << "/w/ca.pem" << false << false
-                                     << "";
-        QTest::newRow("workstation ca") << "mysql://u:p@h/d" << "/w/ca.pem" << false << true
-                                        << "/w/ca.pem";
-        QTest::newRow("url ca beats workstation")
-            << "mysql://u:p@h/d?ssl_ca=/u/ca.pem" << "/w/ca.pem" << false << true << "/u/ca.pem";
-        QTest::newRow("workstation plain") << "mysql://u:p@h/d" << "" << true << false << "";
-        QTest::newRow("url ca beats workstation plain")
-            << "mysql://u:p@h/d?ssl_ca=/u/ca.pem" << "" << true << true << "/u/ca.pem";
+        QTest::newRow("nothing said") << "mysql://u:p@h/d"
+                                      << "" << false << true << "";
+        QTest::newRow("ca in url") << "mysql://u:p@h/d?ssl_ca=%2Fetc%2Fca.pem"
+                                   << "" << false << true << "/etc/ca.pem";
+        QTest::newRow("plain asked") << "mysql://u:p@h/d?tls=off"
+                                     << "/w/ca.pem" << false << false << "";
+        QTest::newRow("workstation ca") << "mysql://u:p@h/d"
+                                        << "/w/ca.pem" << false << true << "/w/ca.pem";
+        QTest::newRow("url ca beats workstation") << "mysql://u:p@h/d?ssl_ca=/u/ca.pem"
+                                                  << "/w/ca.pem" << false << true << "/u/ca.pem";
+        QTest::newRow("workstation plain") << "mysql://u:p@h/d"
+                                           << "" << true << false << "";
+        QTest::newRow("url ca beats workstation plain") << "mysql://u:p@h/d?ssl_ca=/u/ca.pem"
+                                                        << "" << true << true << "/u/ca.pem";
         QTest::newRow("tls on beats workstation plain")
-            << "mysql://u:p@h/d?tls=on" << "/w/ca.pem" << true << true << "/w/ca.pem";
-        QTest::newRow("with time limits") << "mysql://u:p@h/d?read_timeout=3&tls=off" << ""
-                                          << false << false << "";
+            << "mysql://u:p@h/d?tls=on"
+            << "/w/ca.pem" << true << true << "/w/ca.pem";
+        QTest::newRow("with time limits") << "mysql://u:p@h/d?read_timeout=3&tls=off"
+                                          << "" << false << false << "";
     }
 
     void url_options() {
@@ -173,15 +176,27 @@ private slots:
         QTest::addColumn<QString>("workstation_ca");
         QTest::addColumn<bool>("connects");
         QTest::addColumn<QString>("code");
-        QTest::newRow("right ca") << "server" << "ssl_ca=CA" << "OTHER" << true << "";
-        QTest::newRow("workstation ca") << "server" << "" << "CA" << true << "";
-        QTest::newRow("another ca") << "server" << "ssl_ca=OTHER" << "CA" << false << "2026";
-        QTest::newRow("workstation's other ca") << "server" << "" << "OTHER" << false << "2026";
-        QTest::newRow("certificate of another host")
-            << "elsewhere" << "ssl_ca=CA" << "CA" << false << "2026";
-        QTest::newRow("system cas do not know a private ca")
-            << "server" << "" << "" << false << "2026";
-        QTest::newRow("plain refused by the server") << "server" << "tls=off" << "" << false << "";
+        QTest::newRow("right ca") << "server"
+                                  << "ssl_ca=CA"
+                                  << "OTHER" << true << "";
+        QTest::newRow("workstation ca") << "server"
+                                        << ""
+                                        << "CA" << true << "";
+        QTest::newRow("another ca") << "server"
+                                    << "ssl_ca=OTHER"
+                                    << "CA" << false << "2026";
+        QTest::newRow("workstation's other ca") << "server"
+                                                << ""
+                                                << "OTHER" << false << "2026";
+        QTest::newRow("certificate of another host") << "elsewhere"
+                                                     << "ssl_ca=CA"
+                                                     << "CA" << false << "2026";
+        QTest::newRow("system cas do not know a private ca") << "server"
+                                                             << ""
+                                                             << "" << false << "2026";
+        QTest::newRow("plain refused by the server") << "server"
+                                                     << "tls=off"
+                                                     << "" << false << "";
     }
 
     void certificate_checks() {

@@ -147,7 +147,7 @@ void TstPosUnsettled::locked_until_settled() {
     QCOMPARE(completed.count(), 0);
     const bool stored = fx.stores_when_unknown();
     QTRY_COMPARE_WITH_TIMEOUT(fx.db().scalar(QStringLiteral("SELECT COUNT(*) FROM sales")).toInt(),
-                 stored ? 1 : 0, testsupport::WAIT_MS);
+                              stored ? 1 : 0, testsupport::WAIT_MS);
 
     // Every way of changing the cart is refused, each with the warning; nothing is written.
     const int products = fx.db().scalar(QStringLiteral("SELECT COUNT(*) FROM products")).toInt();

@@ -102,7 +102,8 @@ void TstReceiptLines::snapshot_copies_the_line() {
     QCOMPARE(cart_rows(page), 1);
     if (kind == "gram, rate cell edited") QVERIFY(edit(page, 0, POSWindow::COL_RATE, "1.00"));
     if (kind == "typed total") QVERIFY(edit(page, 0, POSWindow::COL_TOTAL, "40,000.00"));
-    if (kind == "no-rate coin, total typed") QVERIFY(edit(page, 0, POSWindow::COL_TOTAL, "3,500.00"));
+    if (kind == "no-rate coin, total typed")
+        QVERIFY(edit(page, 0, POSWindow::COL_TOTAL, "3,500.00"));
     if (kind == "piece, rate gone from the feed") {
         RatesRecord later;
         later.insert("HAS", {"Has Altın", "", 3000.0, 3100.0});

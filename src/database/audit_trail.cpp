@@ -269,8 +269,8 @@ void audit_return(Session& s, const Sale& ret, qint64 original_id, const QString
                          {QStringLiteral("quantities"), returned}};
     if (!after_stock.isEmpty()) after.insert(QStringLiteral("stock_quantity"), after_stock);
     record_audit(s, QLatin1String(audit_kind::RETURN), QStringLiteral("sales"), ret.id,
-                 QStringLiteral("Fiş No %1 (iade: Fiş No %2)").arg(ret.id).arg(original_id),
-                 before, after, ret.shop_id);
+                 QStringLiteral("Fiş No %1 (iade: Fiş No %2)").arg(ret.id).arg(original_id), before,
+                 after, ret.shop_id);
 }
 
 void audit_staff_change(Session& s, const QString& action, const QString& account,

@@ -70,10 +70,9 @@ public:
         if (url.tls) options += QLatin1Char(';') + url.tls_connect_options();
         db.setConnectOptions(options);
         // The driver checks the certificate's chain only; the host name is checked first.
-        const MysqlTlsCheck check =
-            url.tls ? MysqlTlsCheck::run(host.host, host.port, url.ssl_ca,
-                                         url.connect_timeout_s * 1000)
-                    : MysqlTlsCheck{};
+        const MysqlTlsCheck check = url.tls ? MysqlTlsCheck::run(host.host, host.port, url.ssl_ca,
+                                                                 url.connect_timeout_s * 1000)
+                                            : MysqlTlsCheck{};
         if (check.outcome == MysqlTlsCheck::Outcome::Refused) {
             error_ = QStringLiteral("TLS: the certificate of %1:%2 was refused: %3")
                          .arg(host.host)

@@ -198,8 +198,9 @@ QVector<QPair<QString, QString>> triggers_of(const Handle& dest) {
                            "sql IS NOT NULL",
                            -1, &st, nullptr) == SQLITE_OK)
         while (sqlite3_step(st) == SQLITE_ROW)
-            out.append({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
-                         QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)))});
+            out.append(
+                {QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                 QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)))});
     sqlite3_finalize(st);
     return out;
 }
@@ -209,9 +210,9 @@ QString keep_shop(const Handle& dest, const QVector<backup_catalogue::ShopFilter
     const QVector<QPair<QString, QString>> triggers = triggers_of(dest);
     for (const auto& [name, sql] : triggers) {
         Q_UNUSED(sql);
-        const QString failure = dest.exec(
-            QStringLiteral("DROP TRIGGER \"%1\"")
-                .arg(QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""))));
+        const QString failure =
+            dest.exec(QStringLiteral("DROP TRIGGER \"%1\"")
+                          .arg(QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""))));
         if (!failure.isEmpty()) return failure;
     }
     if (const QString failure = delete_other_shops(dest, filters); !failure.isEmpty())

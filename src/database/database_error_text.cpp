@@ -167,8 +167,9 @@ QString user_text(const DatabaseError& e) {
                                                    *code != 1555 && *code != 2067);
         // 2026 is a refused certificate at connect; under a statement it is a broken link.
         const bool tls_link_lost = mysql && *code == 2026 && e.kind() == Kind::Lost;
-        const std::optional<QString> own =
-            tls_link_lost ? std::nullopt : mysql ? mysql_text(*code) : sqlite_text(*code);
+        const std::optional<QString> own = tls_link_lost ? std::nullopt
+                                           : mysql       ? mysql_text(*code)
+                                                         : sqlite_text(*code);
         if (own) text = *own;
     }
     if (text.isEmpty()) text = kind_text(e.kind());

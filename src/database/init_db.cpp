@@ -111,7 +111,8 @@ void init_db() {
             s.exec(index);
         // Only now: on MariaDB the replaced index may be the one its foreign key relies on.
         for (qsizetype i = 0; i < t.dropped_indexes.size(); ++i)
-            if (dialect == Dialect::Sqlite || mysql_index_droppable(s, t.name, t.dropped_indexes[i]))
+            if (dialect == Dialect::Sqlite ||
+                mysql_index_droppable(s, t.name, t.dropped_indexes[i]))
                 s.exec(t.dropped_index_sql[i]);
     }
     if (dialect == Dialect::Mysql) {

@@ -98,7 +98,8 @@ MysqlTlsCheck MysqlTlsCheck::run(const QString& host, int port, const QString& c
     socket.startClientEncryption();
     if (!socket.waitForEncrypted(timeout_ms)) {
         QStringList why;
-        for (const QSslError& e : socket.sslHandshakeErrors()) why << e.errorString();
+        for (const QSslError& e : socket.sslHandshakeErrors())
+            why << e.errorString();
         if (why.isEmpty()) why << socket.errorString();
         return refused(why.join(QStringLiteral("; ")));
     }

@@ -18,6 +18,5 @@ struct MysqlTlsCheck {
     QString detail; // what failed, in English, for the error text
 
     // `ca_file` empty: the system's CAs.
-    static MysqlTlsCheck run(const QString& host, int port, const QString& ca_file,
-                             int timeout_ms);
+    static MysqlTlsCheck run(const QString& host, int port, const QString& ca_file, int timeout_ms);
 };

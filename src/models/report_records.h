@@ -96,10 +96,10 @@ struct StockMovements {
 // One worker's result: the lines of a sales or purchase report, or the stock report.
 struct ReportResult {
     ReportType type = ReportType::Sales;
-    QVector<ReportLine> lines; // sales and purchase
+    QVector<ReportLine> lines;   // sales and purchase
     QVector<ReportLine> returns; // sales and purchase: the returns of the period, on their own
-    StockReport stock;         // stock (mode empty otherwise)
-    QString error;             // empty when the run succeeded
+    StockReport stock;           // stock (mode empty otherwise)
+    QString error;               // empty when the run succeeded
 };
 
 Q_DECLARE_METATYPE(ReportType)

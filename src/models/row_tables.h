@@ -4,16 +4,16 @@
 #include "models/checkout_snapshot.h"
 #include "models/customer.h"
 #include "models/customer_transaction.h"
+#include "models/ledger_reversal_row.h"
 #include "models/operation_key.h"
 #include "models/product.h"
 #include "models/row_mapping.h"
 #include "models/sale.h"
 #include "models/sale_item.h"
+#include "models/sale_return.h"
 #include "models/snapshot_line.h"
 #include "models/snapshot_rate.h"
 #include "models/stock_journal_entry.h"
-#include "models/sale_return.h"
-#include "models/ledger_reversal_row.h"
 
 // The mappings of the row types, in table creation order (referenced tables first): the
 // five tables of the shop, the keys that make retried writes happen once, and the price

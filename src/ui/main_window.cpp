@@ -3,10 +3,10 @@
 
 #include "database/db_connection.h"
 #include "domain/window_rules.h"
-#include "ui/audit_window.h"
-#include "ui/backup_actions.h"
 #include "services/devices/scale_port.h"
 #include "services/devices/scale_settings.h"
+#include "ui/audit_window.h"
+#include "ui/backup_actions.h"
 #include "ui/cart_model.h"
 #include "ui/custom_message_box.h"
 #include "ui/customer_window.h"

@@ -47,11 +47,10 @@ ReportsWindow::ReportsWindow(Session& db_session, QWidget* parent)
     place_cards(stock_grid_, stock_cards_, 4);
     figure_columns_ = stock_columns_ = 4;
     apply_filter(QStringLiteral("Bugün"));
-    PageRefresh::watch(
-        this,
-        {QStringLiteral("sales"), QStringLiteral("sale_items"), QStringLiteral("products"),
-         QStringLiteral("stock_journal")},
-        [this] { load_data(); });
+    PageRefresh::watch(this,
+                       {QStringLiteral("sales"), QStringLiteral("sale_items"),
+                        QStringLiteral("products"), QStringLiteral("stock_journal")},
+                       [this] { load_data(); });
 }
 
 ReportsWindow::~ReportsWindow() {
@@ -91,9 +90,9 @@ void ReportsWindow::load_sales_data() {
 }
 
 void ReportsWindow::load_purchase_data() {
-    start_worker(
-        new ReportsWorker(ReportType::Purchase, report_view::day_start(date_start_->date()),
-                          report_view::day_end(date_end_->date()), std::nullopt, db_session_.shop_id()));
+    start_worker(new ReportsWorker(
+        ReportType::Purchase, report_view::day_start(date_start_->date()),
+        report_view::day_end(date_end_->date()), std::nullopt, db_session_.shop_id()));
 }
 
 void ReportsWindow::load_stock_data(const std::optional<ReportsWorker::Range>& custom_range) {

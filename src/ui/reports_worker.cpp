@@ -38,8 +38,7 @@ void ReportsWorker::run() {
                                              ? TransactionMode::Sale
                                              : TransactionMode::Purchase;
             result.lines = report_queries::report_lines(*session, mode, start_dt_, end_dt_);
-            result.returns =
-                report_queries::report_lines(*session, mode, start_dt_, end_dt_, true);
+            result.returns = report_queries::report_lines(*session, mode, start_dt_, end_dt_, true);
             break;
         }
         case ReportType::Stock:

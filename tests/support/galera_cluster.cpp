@@ -52,8 +52,8 @@ QString host_list_url(const QStringList& node_urls) {
     }
     // QUrl cannot hold a list of hosts, so the first URL's authority is replaced as text.
     const QUrl first(node_urls.value(0));
-    const QString query = first.hasQuery() ? QLatin1Char('?') + first.query(QUrl::FullyEncoded)
-                                           : QString();
+    const QString query =
+        first.hasQuery() ? QLatin1Char('?') + first.query(QUrl::FullyEncoded) : QString();
     return QStringLiteral("mysql://%1:%2@%3%4%5")
         .arg(first.userName(QUrl::FullyEncoded), first.password(QUrl::FullyEncoded),
              hosts.join(QLatin1Char(',')), first.path(), query);

@@ -60,8 +60,7 @@ QString create_mysql_database(const QString& prefix, QString* error) {
     return create_mysql_database_on(mysql_server_url(), prefix, error);
 }
 
-QString create_mysql_database_on(const QString& server_url, const QString& prefix,
-                                 QString* error) {
+QString create_mysql_database_on(const QString& server_url, const QString& prefix, QString* error) {
     const QUrl server(server_url);
     const QString db_name = QStringLiteral("%1_%2_%3")
                                 .arg(prefix)

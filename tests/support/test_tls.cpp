@@ -84,7 +84,8 @@ bool TestTls::make(QString* error) {
         return true;
     };
     const bool from_run = !run_dir.isEmpty() && QFile::exists(run_dir + QStringLiteral("/ca.key"));
-    return (from_run ? copy_run_authority() : authority("ca", QStringLiteral("/CN=Velmora Test CA"))) &&
+    return (from_run ? copy_run_authority()
+                     : authority("ca", QStringLiteral("/CN=Velmora Test CA"))) &&
            authority("foreign-ca", QStringLiteral("/CN=Velmora Test CA")) &&
            server("server", QStringLiteral("IP:127.0.0.1,DNS:localhost"), 1) &&
            server("other", QStringLiteral("DNS:other.invalid"), 2);

@@ -7,8 +7,9 @@ namespace testsupport {
 
 // Certificates for the stand-in's HTTPS, made with openssl once per test program into a
 // temporary folder: a private authority (the run's own from VELMORA_TEST_TLS_DIR when
-// scripts/test gives one, so that the database servers' certificates are trusted as well), a server certificate it signed for 127.0.0.1 (IP)
-// and localhost, one it signed for another host only, and an unrelated authority.
+// scripts/test gives one, so that the database servers' certificates are trusted as well), a server
+// certificate it signed for 127.0.0.1 (IP) and localhost, one it signed for another host only, and
+// an unrelated authority.
 class TestTls {
 public:
     // Made on first use; ends the test program when openssl fails.
