@@ -12,10 +12,27 @@
 #include <QDir>
 #include <QMap>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace backup_test {
+
+// Many products with long names, so that a dump or a copy takes several steps.
+inline QString seed_bulk(const DbFixture& fx, int count) {
+    QSqlDatabase db = fx.raw();
+    if (!db.transaction()) return db.lastError().text();
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("INSERT INTO products (shop_id, barcode, name, category, "
+                                  "weight_gr, stock_quantity) VALUES (1, ?, ?, 'Kolye', 2.5, 3)")))
+        return q.lastError().text();
+    for (int i = 0; i < count; ++i) {
+        q.addBindValue(QStringLiteral("BULK-%1").arg(i));
+        q.addBindValue(QStringLiteral("Uzun adlı altın kolye ğüşıöç %1 ").arg(i).repeated(4));
+        if (!q.exec()) return q.lastError().text();
+    }
+    return db.commit() ? QString() : db.lastError().text();
+}
 
 // Every table's rows as sorted texts, one line per row; `blank` columns read as "*".
 struct TableRows {

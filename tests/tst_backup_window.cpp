@@ -28,22 +28,6 @@ namespace {
 
 const QString DEAD_URL = QStringLiteral("http://127.0.0.1:1/api");
 
-// Many products with long names, so that a job takes several steps.
-QString seed_bulk(const DbFixture& fx, int count) {
-    QSqlDatabase db = fx.raw();
-    if (!db.transaction()) return db.lastError().text();
-    QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("INSERT INTO products (shop_id, barcode, name, category, "
-                                  "weight_gr, stock_quantity) VALUES (1, ?, ?, 'Kolye', 2.5, 3)")))
-        return q.lastError().text();
-    for (int i = 0; i < count; ++i) {
-        q.addBindValue(QStringLiteral("BULK-%1").arg(i));
-        q.addBindValue(QStringLiteral("Uzun adlı altın kolye ğüşıöç %1 ").arg(i).repeated(4));
-        if (!q.exec()) return q.lastError().text();
-    }
-    return db.commit() ? QString() : db.lastError().text();
-}
-
 // Holds a job at its first step until the test lets it go.
 struct Gate {
     QSemaphore reached;

@@ -28,19 +28,6 @@ constexpr qint64 WRITE_BLOCK = 1 << 20;
 constexpr qsizetype STDERR_KEPT = 64 * 1024;
 const char UNKNOWN_DATABASE[] = "1049";
 
-BackupResult failed(const QString& error) {
-    BackupResult r;
-    r.error = error;
-    return r;
-}
-
-BackupResult cancelled() {
-    BackupResult r;
-    r.cancelled = true;
-    r.error = QStringLiteral("İşlem iptal edildi.");
-    return r;
-}
-
 QString program(const char* name, const char* older_name) {
     QString path = QStandardPaths::findExecutable(QLatin1String(name));
     if (path.isEmpty()) path = QStandardPaths::findExecutable(QLatin1String(older_name));
@@ -207,26 +194,27 @@ void drop_definer(QByteArray& line) {
 BackupResult backup(const DbUrl& url, const QString& out_dir, int shop_id,
                     const QDateTime& taken_at, const BackupControl& control) {
     if (!QFileInfo(out_dir).isDir())
-        return failed(QStringLiteral("Yedek klasörü bulunamadı: %1").arg(out_dir));
+        return BackupResult::failed(QStringLiteral("Yedek klasörü bulunamadı: %1").arg(out_dir));
     QVector<Pass> passes = {Pass{}};
     qint64 total = 0;
     {
         Connection c(url, true);
         if (!c.error().isEmpty())
-            return failed(QStringLiteral("Veritabanına bağlanılamadı: %1").arg(c.error()));
+            return BackupResult::failed(
+                QStringLiteral("Veritabanına bağlanılamadı: %1").arg(c.error()));
         try {
             total = backup_catalogue::mysql_data_bytes(c.db());
             if (shop_id > 0)
                 passes = passes_for_shop(backup_catalogue::shop_filters(c.db(), shop_id));
         } catch (const DatabaseError& e) {
-            return failed(e.text());
+            return BackupResult::failed(e.text());
         }
     }
     std::unique_ptr<BackupClient> client;
     try {
         client = std::make_unique<BackupClient>(url);
     } catch (const DatabaseError& e) {
-        return failed(e.text());
+        return BackupResult::failed(e.text());
     }
     const QString final_path =
         backup_file::new_backup_path(out_dir, taken_at, backup_file::DUMP_SUFFIX);
@@ -234,14 +222,16 @@ BackupResult backup(const DbUrl& url, const QString& out_dir, int shop_id,
     QSaveFile out(final_path);
     out.setDirectWriteFallback(false);
     if (!out.open(QIODevice::WriteOnly))
-        return failed(QStringLiteral("Yedek dosyası oluşturulamadı: %1").arg(out.errorString()));
+        return BackupResult::failed(
+            QStringLiteral("Yedek dosyası oluşturulamadı: %1").arg(out.errorString()));
     const QByteArray header =
         QByteArray(backup_file::DUMP_FIRST_LINE) + '\n' + backup_file::DUMP_TAKEN_AT +
         backup_file::time_text(taken_at).toUtf8() + "\n-- database: " + url.database.toUtf8() +
         "\n-- shop: " + (shop_id > 0 ? QByteArray::number(shop_id) : QByteArray("all")) + "\n\n";
     if (out.write(header) != header.size()) {
         out.cancelWriting();
-        return failed(QStringLiteral("Yedek dosyası yazılamadı: %1").arg(out.errorString()));
+        return BackupResult::failed(
+            QStringLiteral("Yedek dosyası yazılamadı: %1").arg(out.errorString()));
     }
     BackupResult result;
     QString error;
@@ -251,12 +241,14 @@ BackupResult backup(const DbUrl& url, const QString& out_dir, int shop_id,
                 run_dump(*client, url, pass, out, total, &result.bytes, control, &error);
             if (o != Outcome::Done) {
                 out.cancelWriting();
-                return o == Outcome::Cancelled ? cancelled() : failed(error);
+                return o == Outcome::Cancelled ? BackupResult::cancelled_by_user()
+                                               : BackupResult::failed(error);
             }
         }
     }
     if (!out.commit())
-        return failed(QStringLiteral("Yedek dosyası kaydedilemedi: %1").arg(out.errorString()));
+        return BackupResult::failed(
+            QStringLiteral("Yedek dosyası kaydedilemedi: %1").arg(out.errorString()));
     control.report(result.bytes, result.bytes);
     result.ok = true;
     result.file = final_path;
@@ -266,9 +258,11 @@ BackupResult backup(const DbUrl& url, const QString& out_dir, int shop_id,
 BackupResult restore(const QString& file, const DbUrl& target, const BackupControl& control) {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
-        return failed(QStringLiteral("Yedek dosyası açılamadı: %1").arg(in.errorString()));
+        return BackupResult::failed(
+            QStringLiteral("Yedek dosyası açılamadı: %1").arg(in.errorString()));
     if (!backup_file::taken_at(file))
-        return failed(QStringLiteral("Bu dosya bir Velmora yedeği değil: %1").arg(file));
+        return BackupResult::failed(
+            QStringLiteral("Bu dosya bir Velmora yedeği değil: %1").arg(file));
     std::unique_ptr<Connection> c = std::make_unique<Connection>(target, true);
     if (!c->error().isEmpty() && c->code() == QLatin1String(UNKNOWN_DATABASE)) {
         // A database the admin named but has not made yet.
@@ -278,27 +272,29 @@ BackupResult restore(const QString& file, const DbUrl& target, const BackupContr
             !q.exec(
                 QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1` CHARACTER SET utf8mb4")
                     .arg(QString(target.database).replace(QLatin1Char('`'), QLatin1String("``")))))
-            return failed(
+            return BackupResult::failed(
                 QStringLiteral("Veritabanı oluşturulamadı: %1")
                     .arg(server.error().isEmpty() ? q.lastError().text() : server.error()));
         c = std::make_unique<Connection>(target, true);
     }
     if (!c->error().isEmpty())
-        return failed(QStringLiteral("Veritabanına bağlanılamadı: %1").arg(c->error()));
+        return BackupResult::failed(
+            QStringLiteral("Veritabanına bağlanılamadı: %1").arg(c->error()));
     try {
         const QStringList objects = backup_catalogue::objects(c->db());
         if (!objects.isEmpty())
-            return failed(QStringLiteral("Hedef veritabanı boş değil (%1 tablo var). Yedek "
-                                         "yalnızca boş bir veritabanına dönülebilir.")
-                              .arg(objects.size()));
+            return BackupResult::failed(
+                QStringLiteral("Hedef veritabanı boş değil (%1 tablo var). Yedek "
+                               "yalnızca boş bir veritabanına dönülebilir.")
+                    .arg(objects.size()));
     } catch (const DatabaseError& e) {
-        return failed(e.text());
+        return BackupResult::failed(e.text());
     }
     std::unique_ptr<BackupClient> client;
     try {
         client = std::make_unique<BackupClient>(target);
     } catch (const DatabaseError& e) {
-        return failed(e.text());
+        return BackupResult::failed(e.text());
     }
 
     QProcess p;
@@ -317,7 +313,8 @@ BackupResult restore(const QString& file, const DbUrl& target, const BackupContr
         return r;
     };
     if (!p.waitForStarted(-1))
-        return undo(failed(QStringLiteral("mariadb başlatılamadı: %1").arg(p.errorString())));
+        return undo(
+            BackupResult::failed(QStringLiteral("mariadb başlatılamadı: %1").arg(p.errorString())));
     const qint64 total = in.size();
     BackupResult result;
     QByteArray err;
@@ -330,31 +327,32 @@ BackupResult restore(const QString& file, const DbUrl& target, const BackupContr
             block += line;
         }
         if (p.write(block) != block.size())
-            return undo(failed(QStringLiteral("mariadb'ye yazılamadı: %1").arg(p.errorString())));
+            return undo(BackupResult::failed(
+                QStringLiteral("mariadb'ye yazılamadı: %1").arg(p.errorString())));
         block.clear();
         while (p.bytesToWrite() > 0) {
             p.waitForBytesWritten(POLL_MS);
             if (err.size() < STDERR_KEPT) err += p.readAllStandardError();
             p.readAllStandardOutput();
-            if (control.cancelled()) return undo(cancelled());
+            if (control.cancelled()) return undo(BackupResult::cancelled_by_user());
             if (p.state() == QProcess::NotRunning) break;
         }
         if (p.state() == QProcess::NotRunning) break;
         control.report(result.bytes, total);
-        if (control.cancelled()) return undo(cancelled());
+        if (control.cancelled()) return undo(BackupResult::cancelled_by_user());
     }
     p.closeWriteChannel();
     while (!p.waitForFinished(POLL_MS)) {
         if (err.size() < STDERR_KEPT) err += p.readAllStandardError();
         p.readAllStandardOutput();
-        if (control.cancelled()) return undo(cancelled());
+        if (control.cancelled()) return undo(BackupResult::cancelled_by_user());
         if (p.state() == QProcess::NotRunning) break;
     }
     err += p.readAllStandardError();
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || result.bytes < total)
-        return undo(
-            failed(QStringLiteral("Yedekten dönülemedi: %1")
-                       .arg(first_line(err, QStringLiteral("çıkış kodu %1").arg(p.exitCode())))));
+        return undo(BackupResult::failed(
+            QStringLiteral("Yedekten dönülemedi: %1")
+                .arg(first_line(err, QStringLiteral("çıkış kodu %1").arg(p.exitCode())))));
     result.ok = true;
     result.file = file;
     return result;

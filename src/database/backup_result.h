@@ -10,4 +10,16 @@ struct BackupResult {
     QString error;
     QString file;     // the backup written, or the backup restored from
     qint64 bytes = 0; // bytes written (backup) or read (restore)
+
+    static BackupResult failed(const QString& why) {
+        BackupResult r;
+        r.error = why;
+        return r;
+    }
+    static BackupResult cancelled_by_user() {
+        BackupResult r;
+        r.cancelled = true;
+        r.error = QStringLiteral("İşlem iptal edildi.");
+        return r;
+    }
 };

@@ -148,19 +148,6 @@ Copy copy_pages(sqlite3* dest, sqlite3* source, const BackupControl& control, qi
     return Copy::Done;
 }
 
-BackupResult failed(const QString& error) {
-    BackupResult r;
-    r.error = error;
-    return r;
-}
-
-BackupResult cancelled() {
-    BackupResult r;
-    r.cancelled = true;
-    r.error = QStringLiteral("İşlem iptal edildi.");
-    return r;
-}
-
 // A temporary file beside `final_path`, so that the last step is a rename on one file system.
 std::unique_ptr<QTemporaryFile> temporary_beside(const QString& final_path, QString* error) {
     auto tmp = std::make_unique<QTemporaryFile>(
@@ -260,54 +247,61 @@ QString record_time(const Handle& dest, const QDateTime& taken_at, int shop_id) 
 BackupResult backup(const QString& source_path, const QString& out_dir, int shop_id,
                     const QDateTime& taken_at, const BackupControl& control) {
     if (!QFileInfo(source_path).isFile())
-        return failed(QStringLiteral("Veritabanı dosyası bulunamadı: %1").arg(source_path));
+        return BackupResult::failed(
+            QStringLiteral("Veritabanı dosyası bulunamadı: %1").arg(source_path));
     if (!QFileInfo(out_dir).isDir())
-        return failed(QStringLiteral("Yedek klasörü bulunamadı: %1").arg(out_dir));
+        return BackupResult::failed(QStringLiteral("Yedek klasörü bulunamadı: %1").arg(out_dir));
     const QString final_path =
         backup_file::new_backup_path(out_dir, taken_at, backup_file::SQLITE_SUFFIX);
     QString error;
     std::unique_ptr<QTemporaryFile> tmp = temporary_beside(final_path, &error);
-    if (!tmp) return failed(error);
+    if (!tmp) return BackupResult::failed(error);
 
     BackupResult result;
     {
         QtConnection source(source_path);
         if (!source.error().isEmpty())
-            return failed(QStringLiteral("Veritabanı açılamadı: %1").arg(source.error()));
+            return BackupResult::failed(
+                QStringLiteral("Veritabanı açılamadı: %1").arg(source.error()));
         sqlite3* handle = source.handle();
-        if (!handle) return failed(QStringLiteral("SQLite sürücüsünün bağlantısı alınamadı."));
+        if (!handle)
+            return BackupResult::failed(QStringLiteral("SQLite sürücüsünün bağlantısı alınamadı."));
         // One read transaction for the whole copy: every step reads the same snapshot, and
         // writes of the counters meanwhile neither wait for it nor make it start again.
         error = source.exec(QStringLiteral("BEGIN"));
         if (error.isEmpty())
             error = source.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
-        if (!error.isEmpty()) return failed(QStringLiteral("Yedek başlatılamadı: %1").arg(error));
+        if (!error.isEmpty())
+            return BackupResult::failed(QStringLiteral("Yedek başlatılamadı: %1").arg(error));
         QVector<backup_catalogue::ShopFilter> filters;
         if (shop_id > 0) {
             try {
                 filters = backup_catalogue::shop_filters(source.db(), shop_id);
             } catch (const DatabaseError& e) {
                 source.exec(QStringLiteral("ROLLBACK"));
-                return failed(e.text());
+                return BackupResult::failed(e.text());
             }
         }
         Handle dest(tmp->fileName(), SQLITE_OPEN_READWRITE);
         if (!dest.error().isEmpty()) {
             source.exec(QStringLiteral("ROLLBACK"));
-            return failed(QStringLiteral("Yedek dosyası açılamadı: %1").arg(dest.error()));
+            return BackupResult::failed(
+                QStringLiteral("Yedek dosyası açılamadı: %1").arg(dest.error()));
         }
         const Copy copy = copy_pages(dest.get(), handle, control, &result.bytes, &error);
         source.exec(QStringLiteral("ROLLBACK"));
-        if (copy == Copy::Cancelled) return cancelled();
-        if (copy == Copy::Failed) return failed(QStringLiteral("Yedek alınamadı: %1").arg(error));
+        if (copy == Copy::Cancelled) return BackupResult::cancelled_by_user();
+        if (copy == Copy::Failed)
+            return BackupResult::failed(QStringLiteral("Yedek alınamadı: %1").arg(error));
         if (shop_id > 0) error = keep_shop(dest, filters);
         if (error.isEmpty()) error = record_time(dest, taken_at, shop_id);
         // One self-contained file, with no journal beside it.
         if (error.isEmpty()) error = dest.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-        if (!error.isEmpty()) return failed(QStringLiteral("Yedek alınamadı: %1").arg(error));
+        if (!error.isEmpty())
+            return BackupResult::failed(QStringLiteral("Yedek alınamadı: %1").arg(error));
         dest.close();
     }
-    if (!move_into_place(*tmp, final_path, &error)) return failed(error);
+    if (!move_into_place(*tmp, final_path, &error)) return BackupResult::failed(error);
     result.ok = true;
     result.file = final_path;
     return result;
@@ -316,7 +310,7 @@ BackupResult backup(const QString& source_path, const QString& out_dir, int shop
 BackupResult restore(const QString& file, const QString& target_path,
                      const BackupControl& control) {
     if (!QFileInfo(file).isFile())
-        return failed(QStringLiteral("Yedek dosyası bulunamadı: %1").arg(file));
+        return BackupResult::failed(QStringLiteral("Yedek dosyası bulunamadı: %1").arg(file));
     const QFileInfo target(target_path);
     if (target.exists()) {
         QStringList objects;
@@ -330,36 +324,41 @@ BackupResult restore(const QString& file, const QString& target_path,
             }
         }
         if (!objects.isEmpty())
-            return failed(QStringLiteral("Hedef veritabanı boş değil (%1 tablo var). Yedek "
-                                         "yalnızca boş bir veritabanına dönülebilir.")
-                              .arg(objects.size()));
+            return BackupResult::failed(
+                QStringLiteral("Hedef veritabanı boş değil (%1 tablo var). Yedek "
+                               "yalnızca boş bir veritabanına dönülebilir.")
+                    .arg(objects.size()));
     }
     if (!target.absoluteDir().exists())
-        return failed(QStringLiteral("Hedef klasör bulunamadı: %1").arg(target.absolutePath()));
+        return BackupResult::failed(
+            QStringLiteral("Hedef klasör bulunamadı: %1").arg(target.absolutePath()));
     QString error;
     std::unique_ptr<QTemporaryFile> tmp = temporary_beside(target_path, &error);
-    if (!tmp) return failed(error);
+    if (!tmp) return BackupResult::failed(error);
 
     BackupResult result;
     {
         Handle source(file, SQLITE_OPEN_READONLY);
         if (!source.error().isEmpty())
-            return failed(QStringLiteral("Yedek dosyası açılamadı: %1").arg(source.error()));
+            return BackupResult::failed(
+                QStringLiteral("Yedek dosyası açılamadı: %1").arg(source.error()));
         Handle dest(tmp->fileName(), SQLITE_OPEN_READWRITE);
         if (!dest.error().isEmpty())
-            return failed(QStringLiteral("Hedef dosya açılamadı: %1").arg(dest.error()));
+            return BackupResult::failed(
+                QStringLiteral("Hedef dosya açılamadı: %1").arg(dest.error()));
         const Copy copy = copy_pages(dest.get(), source.get(), control, &result.bytes, &error);
-        if (copy == Copy::Cancelled) return cancelled();
+        if (copy == Copy::Cancelled) return BackupResult::cancelled_by_user();
         if (copy == Copy::Failed)
-            return failed(QStringLiteral("Yedekten dönülemedi: %1").arg(error));
+            return BackupResult::failed(QStringLiteral("Yedekten dönülemedi: %1").arg(error));
         // The record of the backup is not the shop's data.
         error = dest.exec(QStringLiteral("DROP TABLE IF EXISTS %1")
                               .arg(QLatin1String(backup_catalogue::INFO_TABLE)));
         if (error.isEmpty()) error = dest.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-        if (!error.isEmpty()) return failed(QStringLiteral("Yedekten dönülemedi: %1").arg(error));
+        if (!error.isEmpty())
+            return BackupResult::failed(QStringLiteral("Yedekten dönülemedi: %1").arg(error));
         dest.close();
     }
-    if (!move_into_place(*tmp, target_path, &error)) return failed(error);
+    if (!move_into_place(*tmp, target_path, &error)) return BackupResult::failed(error);
     result.ok = true;
     result.file = file;
     return result;
