@@ -31,7 +31,8 @@ QMap<QString, QList<ExpectedColumn>> expected_tables() {
           {"total_effective_purity", "real", false},
           {"image_path", "text(255)", false},
           {"stock_quantity", "integer", false},
-          {"created_at", "date-time", false}}},
+          {"created_at", "date-time", false},
+          {"cost_price", "real", false}}},
         {"sales",
          {{"id", "integer", true},
           {"shop_id", "integer", true},
@@ -278,7 +279,8 @@ void TstDatabase::existing_table_is_not_altered() {
         fx.mysql ? QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE "
                                   "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?")
                  : QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?)");
-    QCOMPARE(fx.scalar(count_columns, {"products"}).toInt(), 4);
+    // Only the nullable cost, added later, joins the old four.
+    QCOMPARE(fx.scalar(count_columns, {"products"}).toInt(), 5);
     QCOMPARE(fx.scalar(count_columns, {"customer_transactions"}).toInt(), 5); // no currency
     QCOMPARE(fx.scalar(count_columns, {"sales"}).toInt(), 5);
     QCOMPARE(fx.scalar(count_columns, {"customers"}).toInt(), 7);

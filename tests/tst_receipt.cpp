@@ -590,13 +590,21 @@ void TstReceipt::stale_rates_question() {
     QSignalSpy done(&c.page, &POSWindow::transaction_completed);
     c.checkout();
 
+    // Newer rates than the cart's: the question is about the cart's prices, not the board.
     const QString question =
-        QStringLiteral("Kurlar %1 saniyedir güncellenmedi. Yine de işlem yapılsın mı?").arg(age);
+        refresh == "after cart"
+            ? QStringLiteral("Sepetteki fiyatlar %1 saniye önceki kurlarla hesaplandı; kurlar o "
+                             "zamandan beri yenilendi. Bu fiyatlarla işlem yapılsın mı?")
+                  .arg(age)
+            : QStringLiteral("Kurlar %1 saniyedir güncellenmedi. Yine de işlem yapılsın mı?")
+                  .arg(age);
     const bool was_asked = std::any_of(fx.boxes.cbegin(), fx.boxes.cend(),
                                        [&](const ShownBox& b) { return b.message == question; });
     QCOMPARE(was_asked, asked);
     for (const ShownBox& b : fx.boxes)
-        QVERIFY2(b.message == question || !b.message.startsWith("Kurlar"), qPrintable(b.message));
+        QVERIFY2(b.message == question ||
+                     (!b.message.startsWith("Kurlar") && !b.message.startsWith("Sepetteki")),
+                 qPrintable(b.message));
     QCOMPARE(fx.count("sales"), stored ? 1 : 0);
     QCOMPARE(snapshot_rows(fx) > 0, stored);
     QCOMPARE(done.count(), stored ? 1 : 0);

@@ -303,7 +303,8 @@ CheckoutResult record_checkout(Session& s, TransactionMode mode, int shop_id,
             item.sale_id = result.sale_id;
             item.product_id = line.product_id;
             item.snapshot_price_per_unit = line.unit_price;
-            item.profit_per_unit = 0.0;
+            // What the shop pays at a buy-back is a cost, not a profit.
+            item.profit_per_unit = purchase ? 0.0 : line.profit_per_unit;
             item.quantity = line.quantity;
             items.push_back(item);
         }

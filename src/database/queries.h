@@ -69,6 +69,10 @@ struct CheckoutLine {
     QString name;
     int quantity = 0;
     double unit_price = 0.0; // stored as snapshot_price_per_unit
+    // Stored as profit_per_unit: worked out by the counter from the rates it held (a buy-back
+    // stores 0 whatever is given). Not part of the cart's digest: a retried press may find
+    // newer rates, and is still the same cart.
+    double profit_per_unit = 0.0;
 };
 
 struct CheckoutResult {

@@ -71,6 +71,8 @@ private:
                     row.*member = to_int(v);
                 else if constexpr (std::is_same_v<M, double Row::*>)
                     row.*member = to_double(v);
+                else if constexpr (std::is_same_v<M, std::optional<double> Row::*>)
+                    row.*member = v.isNull() ? std::nullopt : std::optional(to_double(v));
                 else if constexpr (std::is_same_v<M, QString Row::*>)
                     row.*member = (v.isNull() && c.null_reads_as)
                                       ? QString::fromLatin1(c.null_reads_as)
@@ -133,6 +135,9 @@ template <class Row> QVariantList insert_values(Row& row, bool mysql) {
                 } else if constexpr (std::is_same_v<M, QDateTime Row::*>) {
                     if (!(row.*member).isValid()) row.*member = now();
                     out << from_datetime(row.*member, mysql);
+                } else if constexpr (std::is_same_v<M, std::optional<double> Row::*>) {
+                    const std::optional<double>& value = row.*member;
+                    out << (value ? QVariant(*value) : QVariant(QMetaType::fromType<double>()));
                 } else if constexpr (!std::is_same_v<M, std::monostate>) {
                     out << QVariant(row.*member);
                 }

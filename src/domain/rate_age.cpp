@@ -18,6 +18,21 @@ QString stale_question(qint64 age_seconds) {
         .arg(age_seconds);
 }
 
+QString stale_cart_question(qint64 age_seconds) {
+    return QStringLiteral("Sepetteki fiyatlar %1 saniye önceki kurlarla hesaplandı; kurlar o "
+                          "zamandan beri yenilendi. Bu fiyatlarla işlem yapılsın mı?")
+        .arg(age_seconds);
+}
+
+QString repriced_text(const QString& total_text, const QStringList& kept_names) {
+    QString out =
+        QStringLiteral("Sepet güncel kurla yeniden fiyatlandı. Yeni toplam: %1").arg(total_text);
+    if (!kept_names.isEmpty())
+        out += QStringLiteral("\nElle girilen tutarlar korundu: ") +
+               kept_names.join(QStringLiteral(", "));
+    return out;
+}
+
 QString last_update_text(const QDateTime& received) {
     return QStringLiteral("Son güncelleme: ") + received.toString(QStringLiteral("HH:mm:ss"));
 }

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 // One row of `products`. Field defaults are the program-side column defaults; the created
 // tables carry no DEFAULT clauses. A NULL read from an older database comes back as the
@@ -18,4 +19,7 @@ struct Product {
     int stock_quantity = 1;
     QString image_path;
     QDateTime created_at; // invalid: "now" at insert
+    // What the piece cost the shop, entered with it; none: its profit is counted against its
+    // fine gold at the buy rate.
+    std::optional<double> cost_price;
 };

@@ -20,9 +20,10 @@ enum class SqlType {
     DateTime, // DATETIME
 };
 
+// An optional double is a nullable REAL whose NULL means "none" rather than 0.
 template <class Row>
 using Member = std::variant<std::monostate, qint64 Row::*, int Row::*, double Row::*,
-                            QString Row::*, QDateTime Row::*>;
+                            QString Row::*, QDateTime Row::*, std::optional<double> Row::*>;
 
 template <class Row> struct Column {
     const char* name;

@@ -45,6 +45,11 @@ template <> const Table<Product>& table_of<Product>() {
              .label = "Resim Yolu"},
             {.name = "stock_quantity", .type = Integer, .member = &Product::stock_quantity},
             {.name = "created_at", .type = DateTime, .member = &Product::created_at},
+            {.name = "cost_price",
+             .type = Real,
+             .member = &Product::cost_price,
+             .label = "Maliyet",
+             .added_later = true},
         }};
     return t;
 }

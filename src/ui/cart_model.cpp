@@ -128,11 +128,16 @@ bool CartModel::setData(const QModelIndex& index, const QVariant& value, int rol
     } else if (const auto cell = number_cell(column)) {
         row.*cell = CartCell::typed(text, reader_of(column));
         if (column == COL_WEIGHT) row.weight_from_scale = false;
+        if (column == COL_RATE) {
+            row.rate_typed = true;
+            row.rates_at = QDateTime();
+        }
         if (column == COL_TOTAL) {
             // A typed total keeps the key the line's rate column refers to, without a rate.
             LinePricing typed = pricing::price_typed(row.total.value);
             typed.rate_key = row.pricing.rate_key;
             row.pricing = typed;
+            row.rates_at = QDateTime();
         }
     } else {
         return false;
@@ -210,6 +215,7 @@ bool CartModel::add(const Product& product, std::optional<double> override_price
     row.purity = CartCell::number(product.base_purity, 3);
     row.labor = CartCell::number(coin ? 0.0 : product.labor_milyem, 3);
     row.rate = CartCell::number(rate_of_(QStringLiteral("HAS")), 2);
+    if (!override_price && !coin) row.rates_at = rates_at_;
     const QString key = rate_key_of(product);
     if (override_price) {
         row.pricing = pricing::price_given(*override_price, quantity);
@@ -245,12 +251,14 @@ void CartModel::calculate_row(int row) {
             const double p = key.isEmpty() ? 0.0 : rate_of_(key);
             if (p > 0) {
                 set_pricing(row, pricing::price_by_piece(key, p, q));
+                rows_[row].rates_at = rates_at_;
             } else if (r.pricing.by == PricedBy::Given) {
                 // Without a live rate the coin keeps its total, which no longer is its given
                 // unit price times the count: it stands as a typed total.
                 LinePricing kept = pricing::price_typed(r.total.value);
                 kept.rate_key = key;
                 set_pricing(row, kept);
+                rows_[row].rates_at = QDateTime();
             }
         } else {
             set_pricing(row, pricing::price_by_gram(r.weight.value, r.purity.value, r.labor.value,
@@ -288,4 +296,36 @@ double CartModel::grand_total() const {
     for (const CartRow& r : rows_)
         if (r.total.valid) sum += r.total.value;
     return sum;
+}
+
+QDateTime CartModel::oldest_rates_at() const {
+    QDateTime oldest;
+    for (const CartRow& r : rows_)
+        if (r.rates_at.isValid() && (!oldest.isValid() || r.rates_at < oldest)) oldest = r.rates_at;
+    return oldest;
+}
+
+QStringList CartModel::reprice_at_current_rates() {
+    if (locked_) {
+        emit edit_refused();
+        return {};
+    }
+    QStringList kept;
+    for (int r = 0; r < rows_.size(); ++r) {
+        CartRow& row = rows_[r];
+        if (!row.product) continue;
+        const PricedBy by = row.pricing.by;
+        if (by == PricedBy::Typed || by == PricedBy::Given || row.rate_typed) {
+            kept << row.name;
+            continue;
+        }
+        // As add() prices a new line: the live rate into "Kur", then the line from its cells
+        // (a coin from its own live rate).
+        row.rate = CartCell::number(rate_of_(QStringLiteral("HAS")), 2);
+        if (!is_coin(*row.product)) row.rates_at = rates_at_;
+        const QModelIndex rate = index(r, COL_RATE);
+        emit dataChanged(rate, rate, {Qt::DisplayRole, Qt::EditRole});
+        calculate_row(r);
+    }
+    return kept;
 }

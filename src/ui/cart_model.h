@@ -4,6 +4,7 @@
 #include "models/product.h"
 
 #include <QAbstractTableModel>
+#include <QDateTime>
 #include <QString>
 #include <QVector>
 #include <functional>
@@ -37,6 +38,10 @@ struct CartRow {
     CartCell rate;
     CartCell total;
     LinePricing pricing; // how `total` was made; the checkout copies it
+    // When the rates behind `total` arrived; invalid when no live rate is behind it (a typed
+    // total or rate, a given price).
+    QDateTime rates_at;
+    bool rate_typed = false; // "Kur" was typed into: the line's rate is the cashier's
 };
 
 // The counter's cart behind its nine columns. Editing "Adt", "Gr", "Ayar" or "İşç."
@@ -94,6 +99,15 @@ public:
     // The sum of the lines' totals that hold a number.
     double grand_total() const;
 
+    // When the rates the source reads arrived; lines priced from them keep this time.
+    void set_rates_received_at(const QDateTime& at) { rates_at_ = at; }
+    // The oldest rates behind a line's total; invalid when no line was priced from live rates.
+    QDateTime oldest_rates_at() const;
+    // Prices every line priced from a rate again at the source's rates, as a line added now
+    // would be. Lines whose total, price or rate was typed or given by hand stay as they are;
+    // their names are returned in cart order. A locked cart changes nothing (edit_refused).
+    QStringList reprice_at_current_rates();
+
     // A locked cart refuses every change but clear(): each refused edit, add or removal emits
     // edit_refused() and changes nothing.
     void set_locked(bool locked) { locked_ = locked; }
@@ -112,6 +126,7 @@ private:
     void set_pricing(int row, const LinePricing& pricing);
 
     RateSource rate_of_;
+    QDateTime rates_at_;
     QVector<CartRow> rows_;
     bool locked_ = false;
 };

@@ -63,7 +63,6 @@ POSWindow::POSWindow(Session& db_session, QWidget* parent)
     : QWidget(parent), db_session_(db_session) {
     set_manual_product_runner(nullptr);
     build_ui();
-    watch_cart_rate_age();
     update_mode_styles();
     update_qty_display();
     _apply_part_sizes(counter_layout::part_sizes(counter_layout::COMPACT_BELOW_HEIGHT));
@@ -145,6 +144,7 @@ bool POSWindow::eventFilter(QObject* watched, QEvent* event) {
 void POSWindow::update_rates(const RatesRecord& rates) {
     current_rates_ = rates;
     rates_received_at_ = wall_clock::now();
+    cart_model_->set_rates_received_at(rates_received_at_);
 }
 
 void POSWindow::set_manual_product_runner(ManualProductRunner runner) {

@@ -166,10 +166,12 @@ private:
     void _update_scale_shown();
     // The cart line the cashier selected, or -1.
     int _selected_cart_row() const;
-    // Asks before storing a cart priced from rates older than the limit; false: "Hayır".
+    // Asks before storing a cart whose lines were priced from rates older than the limit;
+    // false: "Hayır". When newer rates have arrived since, the cashier may price the cart
+    // again first and is asked once more with the new total.
     bool confirm_rate_age();
-    // Keeps cart_rates_at_: lines keep the rates they were priced at, so the oldest counts.
-    void watch_cart_rate_age();
+    // "Güncel kurla yeniden fiyatla": the cart priced again, then the question with its total.
+    bool _reprice_and_confirm();
     // A quantity the cart takes; otherwise the cashier is told and false.
     bool _quantity_allowed(int quantity);
     // The cart's stored lines for the checkout, or nothing when a line cannot be checked
@@ -233,7 +235,6 @@ private:
     QString shop_name_;
     qint64 last_sale_id_ = 0;
     QDateTime rates_received_at_; // when current_rates_ arrived
-    QDateTime cart_rates_at_;     // when the oldest rates behind a cart line arrived
 
     QVBoxLayout* main_layout_ = nullptr;
     QLayout* barcode_card_layout_ = nullptr;

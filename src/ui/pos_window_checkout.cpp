@@ -25,6 +25,9 @@ void POSWindow::process_checkout() {
 
     // The cart is checked before the database is touched: a line that cannot be stored fails
     // the checkout without a transaction to undo.
+    if (!_checkout_lines()) return;
+    if (!confirm_rate_age()) return;
+    // Taken after the question, which may have priced the cart again.
     const std::optional<QVector<queries::CheckoutLine>> cart_lines = _checkout_lines();
     if (!cart_lines) return;
     CounterJob job;
@@ -32,7 +35,6 @@ void POSWindow::process_checkout() {
     job.lines = *cart_lines;
     // Stored as the grand total shows it, to the cent.
     job.total = CartCell::number(cart_model_->grand_total(), 2).value;
-    if (!confirm_rate_age()) return;
     job.snapshot = price_snapshot();
     if (checkout_key_.isEmpty()) checkout_key_ = new_operation_key();
     job.key = checkout_key_;

@@ -5,6 +5,7 @@
 #include "database/queries.h"
 #include "database/snapshot_queries.h"
 #include "domain/amount_format.h"
+#include "domain/line_profit.h"
 #include "domain/pricing.h"
 #include "ui/custom_message_box.h"
 
@@ -44,6 +45,9 @@ std::optional<QVector<queries::CheckoutLine>> POSWindow::_checkout_lines() {
         out.name = row.product->name;
         out.quantity = *row.pieces;
         out.unit_price = pricing::unit_price(row.pricing.total, out.quantity);
+        out.profit_per_unit = line_profit::per_unit(
+            line_profit::of_line(transaction_mode_, *row.product, row.pricing, row.weight.value,
+                                 row.purity.value, out.unit_price, current_rates_));
         lines.append(out);
     }
     return lines;

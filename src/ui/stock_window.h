@@ -87,6 +87,8 @@ public:
     QComboBox* cmb_purity() const { return cmb_purity_; }
     QDoubleSpinBox* spin_labor() const { return spin_labor_; }
     QDoubleSpinBox* spin_stock() const { return spin_stock_; }
+    // "Maliyet (TL)": optional; empty stores no cost.
+    QLineEdit* txt_cost() const { return txt_cost_; }
     QLabel* lbl_calc_detail() const { return lbl_calc_detail_; }
     QDoubleSpinBox* spin_final_price() const { return spin_final_price_; }
     QLabel* lbl_barcode_preview() const { return lbl_barcode_preview_; }
@@ -136,6 +138,7 @@ private:
     QComboBox* cmb_purity_ = nullptr;
     NumberSpinBox* spin_labor_ = nullptr;
     NumberSpinBox* spin_stock_ = nullptr;
+    QLineEdit* txt_cost_ = nullptr;
     QLabel* lbl_calc_detail_ = nullptr;
     NumberSpinBox* spin_final_price_ = nullptr;
     QLabel* lbl_barcode_preview_ = nullptr;

@@ -5,6 +5,7 @@
 #include "database/db_connection.h"
 #include "database/stock_queries.h"
 #include "database/write_once.h"
+#include "domain/entry_cost.h"
 #include "domain/stock_entry_check.h"
 #include "domain/stock_rules.h"
 #include "models/console.h"
@@ -157,8 +158,14 @@ QWidget* StockWindow::build_form_frame() {
     spin_stock_->setRange(0, 10000);
     spin_stock_->setValue(1);
     grid->addWidget(spin_stock_->make_cell_with_hint(frame), 8, 1, Qt::AlignTop);
+
+    grid->addWidget(new QLabel(QStringLiteral("Maliyet (TL):"), frame), 9, 0);
+    txt_cost_ = new QLineEdit(frame);
+    txt_cost_->setObjectName(QStringLiteral("stock_cost"));
+    txt_cost_->setPlaceholderText(QStringLiteral("İsteğe bağlı"));
+    grid->addWidget(txt_cost_, 10, 0, Qt::AlignTop);
     // Spare height goes below the fields, which keep their rows together.
-    grid->setRowStretch(9, 1);
+    grid->setRowStretch(11, 1);
     return frame;
 }
 
@@ -273,6 +280,11 @@ void StockWindow::save_product() {
         CustomMessageBox::show_warning(this, QStringLiteral("Uyarı"), box->error());
         return;
     }
+    const EntryCost cost = read_entry_cost(txt_cost_->text());
+    if (!cost.ok()) {
+        CustomMessageBox::show_warning(this, QStringLiteral("Uyarı"), cost.error);
+        return;
+    }
     const QString refusal =
         stock_entry_refusal(cmb_category_->currentText(), txt_name_->text(), spin_weight_->value());
     if (!refusal.isEmpty()) {
@@ -305,6 +317,7 @@ void StockWindow::save_product() {
             p.base_purity = selected_purity();
             p.labor_milyem = spin_labor_->value();
             p.stock_quantity = qRound(spin_stock_->value());
+            p.cost_price = cost.cost;
             queries::insert_stock_product_once(db_session_, entry_key_, p, entry_unsettled_);
             saved = p;
         },
