@@ -131,17 +131,21 @@ void TstPosCheckout::checkout_stores_lines_and_total() {
     QSqlQuery i = fx.raw("SELECT product_id, snapshot_price_per_unit, profit_per_unit, quantity, "
                          "shop_id FROM sale_items WHERE sale_id = ? ORDER BY id",
                          {sale_id});
-    const QList<QVariantList> expected = {{a, 518.0, 2}, {b, 58.5, 1}};
+    // Profit: the price less the piece's fine gold at the HAS buy rate (95.0).
+    const QList<QVariantList> expected = {{a, 518.0, 2, 518.0 - 5.0 * 0.916 * 95.0},
+                                          {b, 58.5, 1, 58.5 - 1.0 * 0.585 * 95.0}};
     for (const QVariantList& e : expected) {
         QVERIFY(i.next());
         QCOMPARE(i.value(0).toLongLong(), e[0].toLongLong());
         QCOMPARE(i.value(1).toDouble(), e[1].toDouble());
-        QCOMPARE(i.value(2).toDouble(), 0.0);
+        QVERIFY2(qAbs(i.value(2).toDouble() - e[3].toDouble()) < 1e-9,
+                 qPrintable(i.value(2).toString()));
         QCOMPARE(i.value(3).toInt(), e[2].toInt());
         QCOMPARE(i.value(4).toInt(), 7);
     }
-    QVERIFY(i.next()); // the coin
+    QVERIFY(i.next()); // the coin, against its own buy rate
     QCOMPARE(i.value(1).toDouble(), 300.0);
+    QCOMPARE(i.value(2).toDouble(), 10.0);
     QVERIFY(!i.next());
     // Short-stock names in cart order.
     QVERIFY(fx.boxes.last().message.endsWith("\n• Zincir\n• Küpe\n• Yeni Çeyrek"));

@@ -124,9 +124,15 @@ QWidget* StockWindow::build_form_frame() {
     grid->addWidget(cmb_category_, 2, 1);
 
     grid->addWidget(new QLabel(QStringLiteral("Ürün Adı:"), frame), 3, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Maliyet (TL):"), frame), 3, 1);
     txt_name_ = new QLineEdit(frame);
     txt_name_->setPlaceholderText(QStringLiteral("Örn: 22 Ayar Burma Bilezik"));
-    grid->addWidget(txt_name_, 4, 0, 1, 2);
+    grid->addWidget(txt_name_, 4, 0);
+    // Beside the name rather than on a row of its own, so the form fits a 600-pixel screen.
+    txt_cost_ = new QLineEdit(frame);
+    txt_cost_->setObjectName(QStringLiteral("stock_cost"));
+    txt_cost_->setPlaceholderText(QStringLiteral("İsteğe bağlı"));
+    grid->addWidget(txt_cost_, 4, 1);
 
     grid->addWidget(new QLabel(QStringLiteral("Ağırlık:"), frame), 5, 0);
     grid->addWidget(new QLabel(QStringLiteral("Ayar (Milyem):"), frame), 5, 1);
@@ -158,14 +164,8 @@ QWidget* StockWindow::build_form_frame() {
     spin_stock_->setRange(0, 10000);
     spin_stock_->setValue(1);
     grid->addWidget(spin_stock_->make_cell_with_hint(frame), 8, 1, Qt::AlignTop);
-
-    grid->addWidget(new QLabel(QStringLiteral("Maliyet (TL):"), frame), 9, 0);
-    txt_cost_ = new QLineEdit(frame);
-    txt_cost_->setObjectName(QStringLiteral("stock_cost"));
-    txt_cost_->setPlaceholderText(QStringLiteral("İsteğe bağlı"));
-    grid->addWidget(txt_cost_, 10, 0, Qt::AlignTop);
     // Spare height goes below the fields, which keep their rows together.
-    grid->setRowStretch(11, 1);
+    grid->setRowStretch(9, 1);
     return frame;
 }
 
