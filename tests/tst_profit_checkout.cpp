@@ -8,6 +8,8 @@
 #include "tst_pos_fixture.h"
 #include "ui/stock_window.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QSignalSpy>
 
@@ -272,6 +274,16 @@ void TstProfitCheckout::stock_entry_cost() {
     const QVariant cost = fx.raw_value("SELECT cost_price FROM products WHERE barcode = ?", {code});
     QCOMPARE(cost.isNull(), !stored.isValid());
     if (stored.isValid()) QCOMPARE(cost.toDouble(), stored.toDouble());
+    // The audit trail's record of the new piece names its cost, when it has one.
+    const QJsonObject added =
+        QJsonDocument::fromJson(
+            fx.raw_value("SELECT after_values FROM audit_log WHERE subject_table = 'products'")
+                .toString()
+                .toUtf8())
+            .object();
+    QCOMPARE(added.value("barcode").toString(), code);
+    QCOMPARE(added.contains("cost_price"), stored.isValid());
+    if (stored.isValid()) QCOMPARE(added.value("cost_price").toDouble(), stored.toDouble());
 
     // Sold at the counter: against the cost when there is one, else against the gold.
     POSWindow page(fx.session(), 1);

@@ -110,13 +110,16 @@ QString product_subject(const Product& p) {
 }
 
 QJsonObject product_fields(const Product& p) {
-    return {{QStringLiteral("barcode"), p.barcode},
-            {QStringLiteral("name"), p.name},
-            {QStringLiteral("category"), p.category},
-            {QStringLiteral("weight_gr"), p.weight_gr},
-            {QStringLiteral("base_purity"), p.base_purity},
-            {QStringLiteral("labor_milyem"), p.labor_milyem},
-            {QStringLiteral("stock_quantity"), p.stock_quantity}};
+    QJsonObject out = {{QStringLiteral("barcode"), p.barcode},
+                       {QStringLiteral("name"), p.name},
+                       {QStringLiteral("category"), p.category},
+                       {QStringLiteral("weight_gr"), p.weight_gr},
+                       {QStringLiteral("base_purity"), p.base_purity},
+                       {QStringLiteral("labor_milyem"), p.labor_milyem},
+                       {QStringLiteral("stock_quantity"), p.stock_quantity}};
+    // The profit of the piece's sale is counted against it.
+    if (p.cost_price) out.insert(QStringLiteral("cost_price"), *p.cost_price);
+    return out;
 }
 
 // Fields that differ between two states, each side keeping only those.
