@@ -197,14 +197,18 @@ void TstReprice::counter_prices_a_stale_cart_again_data() {
     QTest::addColumn<QString>("backend");
     QTest::addColumn<QString>("then"); // the answer once the cart shows its new total
     QTest::addColumn<int>("asked_at"); // seconds after the cart's rates
-    add_backend_rows("then Evet", [](QTestData& r) { r << "Evet" << 61; });
-    add_backend_rows("then Hayır", [](QTestData& r) { r << "Hayır" << 61; });
-    add_backend_rows("board old too, then Evet", [](QTestData& r) { r << "Evet" << 95; });
+    QTest::addColumn<QString>("mode");
+    add_backend_rows("then Evet", [](QTestData& r) { r << "Evet" << 61 << "SALE"; });
+    add_backend_rows("then Hayır", [](QTestData& r) { r << "Hayır" << 61 << "SALE"; });
+    add_backend_rows("board old too, then Evet", [](QTestData& r) { r << "Evet" << 95 << "SALE"; });
+    add_backend_rows("buy-back, then Evet", [](QTestData& r) { r << "Evet" << 61 << "PURCHASE"; });
 }
 
 void TstReprice::counter_prices_a_stale_cart_again() {
     QFETCH(QString, then);
     QFETCH(int, asked_at);
+    QFETCH(QString, mode);
+    const TransactionMode counter_mode = *transaction_mode_from_text(mode);
     TestClock clock;
     PosFixture fx;
     POS_OPEN(fx);
@@ -215,6 +219,7 @@ void TstReprice::counter_prices_a_stale_cart_again() {
     fx.add_product("KLY-1", "İnci Kolye", "Kolye", 7.25, 0.750, 0.085, 5);
     fx.add_product("YZK-1", "Taşlı Yüzük", "Yüzük", 4.2, 0.585, 0.250, 5);
     POSWindow page(fx.session(), 1);
+    page.set_mode(counter_mode);
     page.set_manual_product_runner(
         [](QWidget*, const RatesRecord&, TransactionMode) { return manual_record(28000.0); });
     page.update_rates(old_rates());
@@ -250,6 +255,7 @@ void TstReprice::counter_prices_a_stale_cart_again() {
 
     // The rate-priced lines as a cart filled now at the new rates holds them.
     POSWindow fresh(fx.session(), 1);
+    fresh.set_mode(counter_mode);
     fresh.update_rates(new_rates());
     press_keys(fresh, {"2"});
     scan(fresh, "BLZ-1");
@@ -298,11 +304,12 @@ void TstReprice::counter_prices_a_stale_cart_again() {
                           {bracelet})
                  .toDouble(),
              QString(bracelet_new).toDouble() / 2);
-    // The snapshot shows the new rate on the re-priced bracelet.
+    // The snapshot shows the new rate of the counter's side on the re-priced bracelet.
     QCOMPARE(
         fx.raw_value("SELECT rate_value FROM sale_snapshot_lines WHERE product_id = ?", {bracelet})
             .toDouble(),
-        2998.20);
+        counter_mode == TransactionMode::Sale ? 2998.20 : 2931.80);
+    QCOMPARE(fx.raw_value("SELECT transaction_type FROM sales").toString(), mode);
 }
 
 void TstReprice::board_as_old_as_the_cart_offers_no_new_prices() {
