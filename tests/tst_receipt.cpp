@@ -568,6 +568,10 @@ void TstReceipt::stale_rates_question_data() {
                      [](QTestData& r) { r << 61 << "Hayır" << true << false << "after cart"; });
     add_backend_rows("61 s, cart priced from new rates",
                      [](QTestData& r) { r << 61 << "Hayır" << false << true << "before cart"; });
+    // New rates that repeat the cart's: its prices are as current as they are.
+    add_backend_rows("61 s, rates repeated after the cart", [](QTestData& r) {
+        r << 61 << "Hayır" << false << true << "same after cart";
+    });
 }
 
 void TstReceipt::stale_rates_question() {
@@ -579,13 +583,20 @@ void TstReceipt::stale_rates_question() {
     answer_questions_with(fx, answer);
     QFETCH(QString, refresh);
     Counter c(fx); // rates received at T0
-    const auto new_rates = [&] {
+    // Moved rates, or the same again.
+    const auto new_rates = [&](bool moved) {
         clock.at = T0.addSecs(30);
-        c.page.update_rates(receipt_rates());
+        RatesRecord r = receipt_rates();
+        if (moved) {
+            r.insert("HAS", {"Has Altın", "", 2895.10, 2955.45});
+            r.insert("CEYREK_YENI", {"Yeni Çeyrek", "", 4710.0, 4860.75});
+        }
+        c.page.update_rates(r);
     };
-    if (refresh == "before cart") new_rates();
+    if (refresh == "before cart") new_rates(true);
     c.fill_cart();
-    if (refresh == "after cart") new_rates();
+    if (refresh == "after cart") new_rates(true);
+    if (refresh == "same after cart") new_rates(false);
     clock.at = T0.addSecs(age);
     QSignalSpy done(&c.page, &POSWindow::transaction_completed);
     c.checkout();

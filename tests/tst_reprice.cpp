@@ -93,6 +93,8 @@ private slots:
     void cart_priced_again_data();
     void cart_priced_again();
     void locked_cart_is_not_priced_again();
+    void repeated_rates_keep_a_line_current_data();
+    void repeated_rates_keep_a_line_current();
     void counter_prices_a_stale_cart_again_data();
     void counter_prices_a_stale_cart_again();
     void board_as_old_as_the_cart_offers_no_new_prices_data() { VELMORA_BACKEND_ROWS(); }
@@ -191,6 +193,41 @@ void TstReprice::locked_cart_is_not_priced_again() {
     QCOMPARE(refused.count(), 1);
     QCOMPARE(cart.row_at(0).total.text, total);
     QCOMPARE(cart.oldest_rates_at(), T0);
+}
+
+void TstReprice::repeated_rates_keep_a_line_current_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("moved");   // the new rates differ from the line's
+    QTest::addColumn<int>("rates_at"); // seconds after T0 the line's rates count from; -1: none
+    QTest::newRow("piece, same rates") << "piece" << false << 30;
+    QTest::newRow("piece, moved rates") << "piece" << true << 0;
+    QTest::newRow("coin, same rates") << "coin" << false << 30;
+    QTest::newRow("coin, moved rates") << "coin" << true << 0;
+    QTest::newRow("typed rate, same rates") << "typed rate" << false << -1;
+    QTest::newRow("typed total, same rates") << "typed total" << false << -1;
+}
+
+void TstReprice::repeated_rates_keep_a_line_current() {
+    QFETCH(QString, line);
+    QFETCH(bool, moved);
+    QFETCH(int, rates_at);
+    RatesRecord rates = old_rates();
+    CartModel cart(source(&rates));
+    cart.set_rates_received_at(T0);
+    if (line == "coin")
+        QVERIFY(cart.add(product(2, "SAR-1", "Yeni Çeyrek", SARRAFIYE_CATEGORY, 1.75, 0.916, 0),
+                         std::nullopt, 1));
+    else
+        QVERIFY(cart.add(product(1, "BLZ-1", "Burma Bilezik", "Bilezik", 12.35, 0.916, 0.05),
+                         std::nullopt, 1));
+    if (line == "typed rate") QVERIFY(cart.setData(cart.index(0, CartModel::COL_RATE), "2950.45"));
+    if (line == "typed total")
+        QVERIFY(cart.setData(cart.index(0, CartModel::COL_TOTAL), "35.000,00"));
+    const QString total = cart.row_at(0).total.text;
+    if (moved) rates = new_rates();
+    cart.set_rates_received_at(T0.addSecs(30));
+    QCOMPARE(cart.oldest_rates_at(), rates_at < 0 ? QDateTime() : T0.addSecs(rates_at));
+    QCOMPARE(cart.row_at(0).total.text, total); // new rates alone price nothing again
 }
 
 void TstReprice::counter_prices_a_stale_cart_again_data() {

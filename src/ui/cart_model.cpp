@@ -298,6 +298,22 @@ double CartModel::grand_total() const {
     return sum;
 }
 
+void CartModel::set_rates_received_at(const QDateTime& at) {
+    rates_at_ = at;
+    for (CartRow& row : rows_) {
+        if (!row.rates_at.isValid() || !row.product || row.rate_typed) continue;
+        const LinePricing& how = row.pricing;
+        // Compared as the cart shows a rate, to the cent.
+        const auto same = [](double a, double b) {
+            return CartCell::number(a, 2).value == CartCell::number(b, 2).value;
+        };
+        const bool repeated =
+            (how.by == PricedBy::Gram && same(how.rate, rate_of_(QStringLiteral("HAS")))) ||
+            (how.by == PricedBy::Piece && same(how.rate, rate_of_(how.rate_key)));
+        if (repeated) row.rates_at = at;
+    }
+}
+
 QDateTime CartModel::oldest_rates_at() const {
     QDateTime oldest;
     for (const CartRow& r : rows_)

@@ -99,8 +99,9 @@ public:
     // The sum of the lines' totals that hold a number.
     double grand_total() const;
 
-    // When the rates the source reads arrived; lines priced from them keep this time.
-    void set_rates_received_at(const QDateTime& at) { rates_at_ = at; }
+    // When the rates the source reads arrived; lines priced from them keep this time. A line
+    // whose rate the new rates repeat is as current as they are, and takes the time too.
+    void set_rates_received_at(const QDateTime& at);
     // The oldest rates behind a line's total; invalid when no line was priced from live rates.
     QDateTime oldest_rates_at() const;
     // Prices every line priced from a rate again at the source's rates, as a line added now
