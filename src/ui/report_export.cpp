@@ -59,7 +59,7 @@ ReportExport::~ReportExport() {
 
 QPushButton* ReportExport::make_button(ReportType type) {
     auto* button = new QPushButton(QStringLiteral("📤 Dışa Aktar"));
-    button->setMinimumHeight(30);
+    button->setMinimumHeight(26);
     button->setStyleSheet(
         QStringLiteral("QPushButton { background-color: #2E7D32; color: white; font-weight: bold; "
                        "border-radius: 6px; padding: 0 14px; }"
