@@ -206,9 +206,10 @@ QWidget* ReportsWindow::build_lines_tab(bool sales) {
     auto* row = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     auto* title_row = new QHBoxLayout;
-    title_row->addWidget(heading(sales ? QStringLiteral("📝 Satış Detayları")
-                                       : QStringLiteral("📝 Alış (Bozma) Detayları")),
-                         1);
+    QLabel* details = heading(sales ? QStringLiteral("📝 Satış Detayları")
+                                    : QStringLiteral("📝 Alış (Bozma) Detayları"));
+    details->setMinimumWidth(1); // the button beside it must not widen a narrow page
+    title_row->addWidget(details, 1);
     QPushButton* export_button =
         exporter_->make_button(sales ? ReportType::Sales : ReportType::Purchase);
     (sales ? btn_export_sales_ : btn_export_purchases_) = export_button;
