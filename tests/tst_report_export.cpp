@@ -9,6 +9,8 @@
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace exporttest;
 using exporting::ColumnKind;
@@ -375,6 +377,9 @@ void TstReportExport::failure_leaves_nothing_data() {
         // Found only at the end, when the finished file cannot take the name.
         QTest::addRow("%s: name is a folder", name) << format << "klasor"
                                                     << "kaydedilemedi";
+        // A disk that fills up while the file is written: no file may grow past 4 KiB.
+        QTest::addRow("%s: disk full", name) << format << "dolu"
+                                             << "yazılamadı";
     }
 }
 
@@ -402,7 +407,22 @@ void TstReportExport::failure_leaves_nothing() {
     const QStringList before = files_in(dir.path()) + files_in(read_only) +
                                files_in(dir.filePath(QStringLiteral("klasor")));
     ExportWorker w(day_request(ReportType::Sales, format, dir.filePath(target)));
-    const Run run = run_export(w);
+    Run run;
+    if (target == QLatin1String("dolu")) {
+        // A write past the limit fails with EFBIG, as on a full disk (SIGXFSZ ignored). Only
+        // while the export runs: the database was written before and is only read now.
+        struct rlimit saved {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        struct rlimit small = saved;
+        small.rlim_cur = 4096;
+        const auto old_handler = signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        run = run_export(w);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, old_handler);
+    } else {
+        run = run_export(w);
+    }
     QVERIFY(!run.result.ok);
     QVERIFY(!run.result.cancelled);
     QVERIFY2(run.result.error.contains(error), qPrintable(run.result.error));

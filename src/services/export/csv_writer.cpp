@@ -37,7 +37,11 @@ void CsvWriter::add_line(const QStringList& fields) {
 bool CsvWriter::flush() {
     if (buffer_.isEmpty()) return true;
     if (file_.write(buffer_) != buffer_.size())
-        return fail(QStringLiteral("CSV dosyası yazılamadı: ") + file_.errorString());
+        // A short write sets no error of its own: the disk took only part of it.
+        return fail(QStringLiteral("CSV dosyası yazılamadı: ") +
+                    (file_.error() != QFileDevice::NoError
+                         ? file_.errorString()
+                         : QStringLiteral("yazma yarıda kaldı (disk dolu olabilir)")));
     buffer_.clear();
     return true;
 }
@@ -74,9 +78,9 @@ bool CsvWriter::end_table() {
 
 bool CsvWriter::commit() {
     if (failed() || !flush()) return false;
-    if (!file_.flush())
-        return fail(QStringLiteral("CSV dosyası yazılamadı: ") + file_.errorString());
     file_.close();
+    if (file_.error() != QFileDevice::NoError)
+        return fail(QStringLiteral("CSV dosyası yazılamadı: ") + file_.errorString());
     QString error;
     if (!pending_.commit(&error)) return fail(error);
     return true;

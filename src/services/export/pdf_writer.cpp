@@ -45,7 +45,13 @@ PdfWriter::~PdfWriter() {
 
 bool PdfWriter::open(QString* error) {
     if (!pending_.create(error)) return false;
-    pdf_ = std::make_unique<QPdfWriter>(pending_.temp_path());
+    // On a file of our own: QPdfWriter does not say when a write fails, the file does.
+    file_.setFileName(pending_.temp_path());
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *error = QStringLiteral("PDF dosyası açılamadı: ") + file_.errorString();
+        return false;
+    }
+    pdf_ = std::make_unique<QPdfWriter>(&file_);
     pdf_->setResolution(150);
     pdf_->setCreator(QStringLiteral("Velmora"));
     pdf_->setTitle(document_title_);
@@ -171,8 +177,11 @@ bool PdfWriter::end_table() {
 bool PdfWriter::commit() {
     if (failed()) return false;
     draw_footer();
-    if (!painter_->end()) return fail(QStringLiteral("PDF dosyası yazılamadı."));
-    pdf_.reset(); // closes the file
+    const bool ended = painter_->end();
+    pdf_.reset();
+    file_.close();
+    if (!ended || file_.error() != QFileDevice::NoError)
+        return fail(QStringLiteral("PDF dosyası yazılamadı: ") + file_.errorString());
     QString error;
     if (!pending_.commit(&error)) return fail(error);
     return true;

@@ -3,6 +3,7 @@
 #include "services/export/pending_file.h"
 #include "services/export/table_writer.h"
 
+#include <QFile>
 #include <QFont>
 #include <QVector>
 #include <memory>
@@ -35,6 +36,7 @@ private:
 
     PendingFile pending_;
     QString document_title_;
+    QFile file_;
     std::unique_ptr<QPdfWriter> pdf_;
     std::unique_ptr<QPainter> painter_;
     QFont font_;
