@@ -16,7 +16,8 @@ CsvWriter::CsvWriter(const QString& path) : pending_(path) {}
 bool CsvWriter::open(QString* error) {
     if (!pending_.create(error)) return false;
     file_.setFileName(pending_.temp_path());
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Unbuffered: the rows come in large pieces already, and a failed write says why.
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         *error = file_.errorString();
         return false;
     }
