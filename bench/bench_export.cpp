@@ -4,7 +4,9 @@
 #include "bench_registry.h"
 #include "bench_support.h"
 
+#include "database/report_queries.h"
 #include "services/export/table_writer.h"
+#include "ui/export_worker.h"
 #include "ui/report_export_tables.h"
 
 #include <QDir>
@@ -83,5 +85,64 @@ BenchRegistration export_xlsx(QStringLiteral("report_export_xlsx_100k_ms"), [](B
                QStringLiteral("bytes"));
     ctx.report(QStringLiteral("report_export_xlsx_100k_ok"), ok ? 1 : 0, QStringLiteral("bool"));
 });
+
+// The whole export of a year's sales from a generated SQLite file of about 100,000 items, on
+// the export worker: the full read, the cells and the workbook. Beside it the read alone.
+BenchRegistration
+    export_from_file(QStringLiteral("report_export_xlsx_sqlite"), [](BenchContext& ctx) {
+        const QString url = bench_support::create_scratch_database(
+            QStringLiteral("sqlite"), ctx.work_dir, {}, QStringLiteral("export"));
+        bench_support::GenOptions o;
+        o.shops = 1;
+        o.sales = 34000;
+        o.items_per_sale = 3;
+        bench_support::generate_data(url, o);
+        db_manager.set_shop_id(1);
+        const QDateTime last = QDateTime::currentDateTime().addDays(1);
+        const QDateTime first = last.addDays(-400);
+        ExportRequest request;
+        request.format = exporting::Format::Xlsx;
+        request.path = QDir(ctx.work_dir).filePath(QStringLiteral("year.xlsx"));
+        request.type = ReportType::Sales;
+        request.first = first;
+        request.last = last;
+        request.shop_id = 1;
+        qint64 rows = 0, lines = 0;
+        const auto export_once = [&] {
+            ExportWorker w(request);
+            QObject::connect(&w, &ExportWorker::export_finished,
+                             [&](const ExportResult& r) { rows = r.ok ? r.rows : -1; });
+            w.start();
+            w.wait();
+        };
+        const auto read_once = [&] {
+            Session& s = SessionLocal();
+            lines = report_queries::report_lines(s, TransactionMode::Sale, first, last).size();
+            s.rollback();
+            s.close();
+        };
+        QVector<double> export_ms, read_ms;
+        export_once();
+        read_once();
+        for (int run = 0; run < 3; ++run) {
+            QElapsedTimer t;
+            t.start();
+            export_once();
+            export_ms << double(t.nsecsElapsed()) / 1e6;
+            t.restart();
+            read_once();
+            read_ms << double(t.nsecsElapsed()) / 1e6;
+        }
+        std::sort(export_ms.begin(), export_ms.end());
+        std::sort(read_ms.begin(), read_ms.end());
+        ctx.report_ms_against(QStringLiteral("report_export_xlsx_sqlite"), export_ms[1],
+                              QStringLiteral("_read_baseline_ms"), read_ms[1]);
+        ctx.report(QStringLiteral("report_export_xlsx_sqlite_lines"), double(lines),
+                   QStringLiteral("lines"));
+        ctx.report(QStringLiteral("report_export_xlsx_sqlite_rows"), double(rows),
+                   QStringLiteral("rows"));
+        db_manager.get_session().close();
+        bench_support::drop_scratch_database(url);
+    });
 
 } // namespace
