@@ -74,6 +74,8 @@ private slots:
     void csv_cells();
     void lines_read_back_data();
     void lines_read_back();
+    void empty_period_data();
+    void empty_period();
     void stock_read_back_data();
     void stock_read_back();
     void cancel_keeps_old_file_data();
@@ -261,6 +263,58 @@ void TstReportExport::lines_read_back() {
                  qPrintable(QJsonDocument(widths).toJson()));
         QVERIFY(widths["A"].toDouble() >= 19);
     }
+}
+
+void TstReportExport::empty_period_data() {
+    QTest::addColumn<Format>("format");
+    QTest::newRow("csv") << Format::Csv;
+    QTest::newRow("xlsx") << Format::Xlsx;
+    QTest::newRow("pdf") << Format::Pdf;
+}
+
+// A day without sales: the tables stand with their headers and no rows, the cards at zero.
+void TstReportExport::empty_period() {
+    QFETCH(Format, format);
+    const QString python =
+        python_with(format == Format::Xlsx ? QStringLiteral("openpyxl") : QString());
+    if (format != Format::Pdf) REQUIRE_READER(python, "python3 (with python3-openpyxl) is missing");
+    if (format == Format::Pdf)
+        REQUIRE_READER(QStandardPaths::findExecutable(QStringLiteral("pdftotext")),
+                       "pdftotext (poppler-utils) is missing");
+    DbFixture fx(QStringLiteral("sqlite"));
+    QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
+    seed_day(fx);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bos.") + exporting::extension_of(format));
+    ExportRequest request = day_request(ReportType::Sales, format, path);
+    request.first = request.first.addDays(10);
+    request.last = request.last.addDays(10);
+    ExportWorker w(request);
+    const Run run = run_export(w);
+    QVERIFY2(run.result.ok, qPrintable(run.result.error));
+    QCOMPARE(run.progress.last(), (std::pair<qint64, qint64>{4, 4})); // the four cards
+    if (format == Format::Pdf) {
+        QString error;
+        const QStringList pages = pdf_pages(path, &error);
+        QCOMPARE(pages.size(), 1);
+        QVERIFY(pages[0].contains(QStringLiteral("Satış Detayları")));
+        QVERIFY(pages[0].contains(QStringLiteral("Toplam Ciro")));
+        return;
+    }
+    QString error;
+    const QJsonArray tables = read_tables(python, exporting::extension_of(format), path, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(tables.size(), 3);
+    const QJsonObject lines = table_named(tables, QStringLiteral("Satış Detayları"));
+    QCOMPARE(lines["header"].toArray().size(), 8);
+    QVERIFY(lines["rows"].toArray().isEmpty());
+    QVERIFY(table_named(tables, QStringLiteral("Sarrafiye Dağılımı"))["rows"].toArray().isEmpty());
+    const QJsonArray first =
+        table_named(tables, QStringLiteral("Özet"))["rows"].toArray()[0].toArray();
+    if (format == Format::Csv)
+        QCOMPARE(first[1].toString(), QStringLiteral("0,00"));
+    else
+        QCOMPARE(xlsx_number(first[1]), 0.0);
 }
 
 void TstReportExport::stock_read_back_data() {
