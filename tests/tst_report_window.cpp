@@ -1,7 +1,7 @@
 // The reports page on the offscreen platform: presets, cards, tables, the stock tab and its
 // comparison, the card layout by width, stale and failed requests.
-#include "test_support.h"
 #include "domain/amount_format.h"
+#include "test_support.h"
 #include "tst_report_fixture.h"
 #include "ui/coin_tally_model.h"
 #include "ui/custom_message_box.h"
@@ -194,6 +194,7 @@ void TstReportWindow::texts_at_start_data() {
                                           "0",
                                           "Satılan Adet",
                                           "📝 Satış Detayları",
+                                          "📤 Dışa Aktar",
                                           "[table]",
                                           "🧾 FİŞ YAZDIR",
                                           "📊 Sarrafiye Dağılımı",
@@ -210,6 +211,7 @@ void TstReportWindow::texts_at_start_data() {
                                              "Alınan Adet",
                                              "[empty]",
                                              "📝 Alış (Bozma) Detayları",
+                                             "📤 Dışa Aktar",
                                              "[table]",
                                              "🧾 FİŞ YAZDIR",
                                              "📊 Sarrafiye Alış Dağılımı",
@@ -220,7 +222,8 @@ void TstReportWindow::texts_at_start_data() {
                          "Bitiş:",
                          "[date]",
                          "Kıyasla",
-                         "Sıfırla"};
+                         "Sıfırla",
+                         "📤 Dışa Aktar"};
     for (const char* title : {"Günlük Stok", "Haftalık Stok", "Aylık Stok", "Yıllık Stok"})
         stock << QString::fromUtf8(title) << "0.00 gr"
               << "%0.0";
@@ -269,10 +272,11 @@ void TstReportWindow::keyboard_order_data() {
     QTest::addColumn<int>("tab");
     QTest::addColumn<QStringList>("order");
     const QStringList top = {"period", "start", "end", "Raporu Getir", "Yenile", "tabs"};
-    QTest::newRow("sales") << 0 << top;
-    QTest::newRow("purchase") << 1 << top;
+    QTest::newRow("sales") << 0 << top + QStringList{"Dışa Aktar"};
+    QTest::newRow("purchase") << 1 << top + QStringList{"Dışa Aktar"};
     QTest::newRow("stock") << 2
-                           << top + QStringList{"stock start", "stock end", "Kıyasla", "Sıfırla"};
+                           << top + QStringList{"stock start", "stock end", "Kıyasla", "Sıfırla",
+                                                "Dışa Aktar"};
 }
 
 // Tab walks the fields and buttons as they stand on screen and comes back to the period box;
@@ -298,7 +302,10 @@ void TstReportWindow::keyboard_order() {
                                            {page.stock_date_start(), "stock start"},
                                            {page.stock_date_end(), "stock end"},
                                            {page.btn_compare(), "Kıyasla"},
-                                           {page.btn_reset(), "Sıfırla"}};
+                                           {page.btn_reset(), "Sıfırla"},
+                                           {page.export_button(ReportType::Sales), "Dışa Aktar"},
+                                           {page.export_button(ReportType::Purchase), "Dışa Aktar"},
+                                           {page.export_button(ReportType::Stock), "Dışa Aktar"}};
     page.activateWindow();
     page.cmb_period()->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), page.cmb_period(), testsupport::WAIT_MS);

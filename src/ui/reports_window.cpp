@@ -96,6 +96,7 @@ void ReportsWindow::load_purchase_data() {
 }
 
 void ReportsWindow::load_stock_data(const std::optional<ReportsWorker::Range>& custom_range) {
+    stock_range_ = custom_range; // an export writes what the page shows
     const QDateTime at = now();
     auto* w = new ReportsWorker(ReportType::Stock, at, at, custom_range, db_session_.shop_id());
     w->set_now(at);

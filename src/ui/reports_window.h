@@ -20,6 +20,7 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 class QTableView;
+class ReportExport;
 class ReportLinesModel;
 class Session;
 
@@ -99,6 +100,11 @@ public:
     // Row and column of a card in its grid, or (-1, -1).
     QPoint card_cell(const QFrame* card) const;
     bool busy() const { return busy_; }
+    // "📤 Dışa Aktar" of a tab, and the exports it starts.
+    QPushButton* export_button(ReportType type) const;
+    ReportExport* exporter() const { return exporter_; }
+    // The comparison the stock tab last asked for; nothing for the standard report.
+    const std::optional<ReportsWorker::Range>& stock_range() const { return stock_range_; }
 
 signals:
     // A result of the latest request has been applied (or its error shown).
@@ -163,4 +169,9 @@ private:
     quint64 request_ = 0;
     QVector<QPointer<ReportsWorker>> running_;
     bool busy_ = false;
+    ReportExport* exporter_ = nullptr;
+    QPushButton* btn_export_sales_ = nullptr;
+    QPushButton* btn_export_purchases_ = nullptr;
+    QPushButton* btn_export_stock_ = nullptr;
+    std::optional<ReportsWorker::Range> stock_range_;
 };

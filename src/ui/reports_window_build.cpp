@@ -1,6 +1,7 @@
 // The widgets of the reports page: filter bar, tabs, cards and tables.
 #include "ui/coin_tally_model.h"
 #include "ui/flow_row.h"
+#include "ui/report_export.h"
 #include "ui/report_lines_model.h"
 #include "ui/reports_window.h"
 
@@ -105,6 +106,7 @@ QLabel* heading(const QString& text) {
 } // namespace
 
 void ReportsWindow::build_filter_bar() {
+    exporter_ = new ReportExport(this);
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(10);
 
@@ -203,8 +205,16 @@ QWidget* ReportsWindow::build_lines_tab(bool sales) {
 
     auto* row = new QHBoxLayout;
     auto* left = new QVBoxLayout;
-    left->addWidget(heading(sales ? QStringLiteral("📝 Satış Detayları")
-                                  : QStringLiteral("📝 Alış (Bozma) Detayları")));
+    auto* title_row = new QHBoxLayout;
+    QLabel* details = heading(sales ? QStringLiteral("📝 Satış Detayları")
+                                    : QStringLiteral("📝 Alış (Bozma) Detayları"));
+    details->setMinimumWidth(1); // the button beside it must not widen a narrow page
+    title_row->addWidget(details, 1);
+    QPushButton* export_button =
+        exporter_->make_button(sales ? ReportType::Sales : ReportType::Purchase);
+    (sales ? btn_export_sales_ : btn_export_purchases_) = export_button;
+    title_row->addWidget(export_button);
+    left->addLayout(title_row);
     left->addWidget(detail);
     (sales ? btn_reprint_sales_ : btn_reprint_purchases_) = build_reprint_button(detail, model);
     left->addWidget(sales ? btn_reprint_sales_ : btn_reprint_purchases_, 0, Qt::AlignRight);
@@ -255,6 +265,8 @@ QWidget* ReportsWindow::build_stock_tab() {
     row->addWidget(labelled(QStringLiteral("Bitiş:"), stock_date_end_));
     row->addWidget(btn_compare_);
     row->addWidget(btn_reset_);
+    btn_export_stock_ = exporter_->make_button(ReportType::Stock);
+    row->addWidget(btn_export_stock_);
     layout->addWidget(compare);
 
     stock_grid_ = card_grid(layout, 15);
@@ -371,4 +383,16 @@ QPoint ReportsWindow::card_cell(const QFrame* card) const {
         return {row, column};
     }
     return {-1, -1};
+}
+
+QPushButton* ReportsWindow::export_button(ReportType type) const {
+    switch (type) {
+    case ReportType::Sales:
+        return btn_export_sales_;
+    case ReportType::Purchase:
+        return btn_export_purchases_;
+    case ReportType::Stock:
+        break;
+    }
+    return btn_export_stock_;
 }
