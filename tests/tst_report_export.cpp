@@ -104,6 +104,18 @@ void TstReportExport::csv_cells_data() {
         << QVariant(QStringLiteral("a;b \"c\"\nd")) << ColumnKind::Text << "\"a;b \"\"c\"\"\nd\"";
     QTest::newRow("carriage return")
         << QVariant(QStringLiteral("a\rb")) << ColumnKind::Text << "\"a\rb\"";
+    QTest::newRow("formula kept as text")
+        << QVariant(QStringLiteral("=HYPERLINK(\"http://x\";\"y\")")) << ColumnKind::Text
+        << "\"'=HYPERLINK(\"\"http://x\"\";\"\"y\"\")\"";
+    QTest::newRow("plus, minus, at sign")
+        << QVariant(QStringLiteral("+1+2")) << ColumnKind::Text << "'+1+2";
+    QTest::newRow("minus") << QVariant(QStringLiteral("-2+3")) << ColumnKind::Text << "'-2+3";
+    QTest::newRow("at sign") << QVariant(QStringLiteral("@SUM(A1)")) << ColumnKind::Text
+                             << "'@SUM(A1)";
+    QTest::newRow("tab first") << QVariant(QStringLiteral("\t=1")) << ColumnKind::Text << "'\t=1";
+    QTest::newRow("sign inside stays")
+        << QVariant(QStringLiteral("a=b")) << ColumnKind::Text << "a=b";
+    QTest::newRow("negative money is a number") << QVariant(-3.0) << ColumnKind::Money << "-3,00";
     QTest::newRow("comma stays bare")
         << QVariant(QStringLiteral("1,5 gr")) << ColumnKind::Text << "1,5 gr";
 }

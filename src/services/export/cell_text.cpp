@@ -45,8 +45,16 @@ int decimals_of(ColumnKind kind) {
 QString csv_cell(const QVariant& value, ColumnKind kind) {
     if (value.isNull()) return {};
     switch (kind) {
-    case ColumnKind::Text:
-        return value.toString();
+    case ColumnKind::Text: {
+        // A name typed as "=HYPERLINK(...)" or "+1+cmd" would run as a formula when the file
+        // is opened in a spreadsheet: such a text is written behind an apostrophe, which the
+        // spreadsheet shows as plain text.
+        QString text = value.toString();
+        static const QString FORMULA_STARTS = QStringLiteral("=+-@\t\r");
+        if (!text.isEmpty() && FORMULA_STARTS.contains(text.front()))
+            text.prepend(QLatin1Char('\''));
+        return text;
+    }
     case ColumnKind::DateTime:
         return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     case ColumnKind::Integer:
