@@ -138,38 +138,46 @@ StockByDay stock_by_day(Session& s, const QDate& first, const QDate& last) {
     }
 
     // The sales and buy-backs the journal does not cover, through the products as they are
-    // now, like the stock report.
+    // now, like the stock report; summed per day in SQL, so a year of items comes back as a
+    // row per day and type.
     const std::optional<qint64> last_sale = stock_journal::last_sale_before_journal(s);
     if (!last_sale || *last_sale > 0) {
         const QString day = day_of(QStringLiteral("s.date"), mysql);
+        QVector<shop_scope::Join> joins = items_join();
+        joins.push_back({QStringLiteral("products"), QStringLiteral("p"),
+                         QStringLiteral("p.id = i.product_id")});
         shop_scope::Query query{
             .table = QStringLiteral("sales"),
             .alias = QStringLiteral("s"),
-            .columns = QStringLiteral("%1 AS day, s.transaction_type AS type, i.product_id AS "
-                                      "product_id, CAST(SUM(i.quantity) AS SIGNED INTEGER) AS "
-                                      "pieces")
-                           .arg(day),
-            .joins = items_join(),
+            .columns =
+                QStringLiteral("%1 AS day, s.transaction_type AS type, %2 AS grams, %3 AS has")
+                    .arg(day,
+                         as_text(QStringLiteral("SUM(COALESCE(p.weight_gr, 0) * i.quantity)"),
+                                 mysql),
+                         as_text(QStringLiteral("SUM(COALESCE(p.weight_gr, 0) * "
+                                                "COALESCE(p.base_purity, 0) * i.quantity)"),
+                                 mysql)),
+            .joins = joins,
             // As in the stock report: without the hint SQLite walks all of the shop's items.
-            .where = QStringLiteral("%1 AND s.transaction_type IN (?, ?)")
+            .where = QStringLiteral("%1 AND s.transaction_type IN (?, ?) AND p.category IS NOT "
+                                    "NULL AND p.category <> ?")
                          .arg(mysql ? QStringLiteral("s.date >= ?")
                                     : QStringLiteral("likelihood(s.date >= ?, 0.05)")) +
                      (last_sale ? QStringLiteral(" AND s.id <= ?") : QString()),
             .binds = {from, transaction_mode_text(TransactionMode::Sale),
-                      transaction_mode_text(TransactionMode::Purchase)},
-            .tail = QStringLiteral("GROUP BY %1, s.transaction_type, i.product_id").arg(day)};
+                      transaction_mode_text(TransactionMode::Purchase),
+                      QString::fromLatin1(SARRAFIYE_CATEGORY)},
+            .tail = QStringLiteral("GROUP BY %1, s.transaction_type").arg(day)};
         if (last_sale) query.binds << *last_sale;
         QSqlQuery q = shop_scope::select(s, query);
         while (q.next()) {
             const qsizetype k = slot(q.value(0));
             if (k < 0) continue;
-            const auto p = products.constFind(q.value(2).toLongLong());
-            if (p == products.cend() || !is_worked(p->category)) continue;
-            const bool sale =
-                transaction_mode_from_text(to_text(q.value(1))) == TransactionMode::Sale;
-            const double g = (sale ? -1.0 : 1.0) * p->weight_gr * to_int(q.value(3));
-            gram_change[k] += g;
-            has_change[k] += g * p->base_purity;
+            const double sign =
+                transaction_mode_from_text(to_text(q.value(1))) == TransactionMode::Sale ? -1.0
+                                                                                         : 1.0;
+            gram_change[k] += sign * to_double(q.value(2));
+            has_change[k] += sign * to_double(q.value(3));
         }
     }
 
