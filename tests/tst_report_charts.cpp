@@ -133,7 +133,9 @@ void TstReportCharts::charts_follow_period_and_comparison() {
     page.resize(1366, 768);
     page.show();
     QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), testsupport::WAIT_MS);
-    QCOMPARE(drawn.spy.size(), 0); // nothing read while the tab is not shown
+    // Nothing read, and no chart made, while the tab is not shown.
+    QCOMPARE(drawn.spy.size(), 0);
+    QVERIFY(!charts->money_view() && !charts->stock_view());
 
     page.tabs()->setCurrentIndex(CHARTS_TAB);
     QVERIFY(drawn.wait(1));

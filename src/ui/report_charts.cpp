@@ -16,6 +16,7 @@
 #include <QResizeEvent>
 #include <QToolTip>
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -28,13 +29,14 @@ constexpr int DOTS_UP_TO = 31;                  // days for which each day's poi
 const QString MONEY_TITLE = QStringLiteral("📈 Günlük Ciro ve Bozma");
 const QString STOCK_TITLE = QStringLiteral("⚖️ Has Stok (Gün Sonu)");
 
-// A chart view that asks for no more than its minimum: the page sits in a scroll area that
-// grows it to the height its parts prefer, and a chart's own preference of a tall square
-// would push the page below the screen's edge.
-class ChartView : public QChartView {
+// The place of a chart, there before the chart is made and asking for no more than its
+// minimum, whatever the chart inside prefers: the page sits in a scroll area that grows it to
+// the height its parts prefer, and a chart view's preference of a tall square would push the
+// page below the screen's edge.
+class ChartHolder : public QWidget {
 public:
-    using QChartView::QChartView;
     QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSizeHint() const override { return minimumSize(); }
 };
 
 QLineSeries* line(const QString& name, const QColor& colour) {
@@ -144,6 +146,21 @@ void tooltips(QLineSeries* series, const QDate* first, chart_scale::Unit unit) {
 } // namespace
 
 ReportCharts::ReportCharts(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    panels_ = new QBoxLayout(QBoxLayout::TopToBottom);
+    panels_->setSpacing(12);
+    panels_->addWidget(build_panel(money_title_, money_holder_, money_summary_), 1);
+    panels_->addWidget(build_panel(stock_title_, stock_holder_, stock_summary_), 1);
+    layout->addLayout(panels_, 1);
+    money_title_->setText(MONEY_TITLE);
+    stock_title_->setText(STOCK_TITLE);
+    money_summary_->setText(chart_scale::money_summary({}, {}));
+    stock_summary_->setText(chart_scale::stock_summary({}, {}));
+}
+
+void ReportCharts::build() {
+    if (money_chart_) return;
     sales_ = line(QStringLiteral("Ciro (Satış)"), SALES_COLOUR);
     purchases_ = line(QStringLiteral("Bozma (Alış)"), PURCHASE_COLOUR);
     stock_ = line(QStringLiteral("Has Stok"), STOCK_COLOUR);
@@ -153,18 +170,13 @@ ReportCharts::ReportCharts(QWidget* parent) : QWidget(parent) {
     stock_values_ = axis();
     money_chart_ = chart(money_days_, money_values_, {sales_, purchases_});
     stock_chart_ = chart(stock_days_, stock_values_, {stock_});
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    panels_ = new QBoxLayout(QBoxLayout::TopToBottom);
-    panels_->setSpacing(12);
-    panels_->addWidget(build_panel(money_title_, money_view_, money_summary_), 1);
-    panels_->addWidget(build_panel(stock_title_, stock_view_, stock_summary_), 1);
-    layout->addLayout(panels_, 1);
-    money_title_->setText(MONEY_TITLE);
-    stock_title_->setText(STOCK_TITLE);
-    money_view_->setChart(money_chart_);
-    stock_view_->setChart(stock_chart_);
+    for (auto [holder, view, c] : {std::tuple{money_holder_, &money_view_, money_chart_},
+                                   std::tuple{stock_holder_, &stock_view_, stock_chart_}}) {
+        *view = new QChartView(c);
+        (*view)->setRenderHint(QPainter::Antialiasing);
+        (*view)->setFrameShape(QFrame::NoFrame);
+        holder->layout()->addWidget(*view);
+    }
     tooltips(sales_, &data_.money.first, chart_scale::Unit::Money);
     tooltips(purchases_, &data_.money.first, chart_scale::Unit::Money);
     tooltips(stock_, &data_.stock.first, chart_scale::Unit::Grams);
@@ -180,7 +192,7 @@ ReportCharts::~ReportCharts() {
         if (w) w->wait();
 }
 
-QWidget* ReportCharts::build_panel(QLabel*& title, QChartView*& view, QLabel*& summary) {
+QWidget* ReportCharts::build_panel(QLabel*& title, QWidget*& holder, QLabel*& summary) {
     auto* panel = new QWidget;
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
@@ -188,19 +200,19 @@ QWidget* ReportCharts::build_panel(QLabel*& title, QChartView*& view, QLabel*& s
     title = new QLabel;
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px; color: #333; "
                                         "padding-top: 3px;"));
-    view = new ChartView;
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setFrameShape(QFrame::NoFrame);
+    holder = new ChartHolder;
+    auto* fill = new QVBoxLayout(holder);
+    fill->setContentsMargins(0, 0, 0, 0);
     // Small enough that the page still fits a 1024×600 screen with both charts.
-    view->setMinimumSize(240, 150);
-    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    holder->setMinimumSize(240, 150);
+    holder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     summary = new QLabel;
     summary->setStyleSheet(QStringLiteral("font-size: 12px; color: #555;"));
     // Two charts share a row from a narrow page on: long lines wrap rather than widen it.
     title->setWordWrap(true);
     summary->setWordWrap(true);
     column->addWidget(title);
-    column->addWidget(view, 1);
+    column->addWidget(holder, 1);
     column->addWidget(summary);
     return panel;
 }
@@ -223,6 +235,7 @@ void ReportCharts::set_comparison(const std::optional<std::pair<QDate, QDate>>& 
 }
 
 void ReportCharts::load(const QDate& first, const QDate& last, int shop_id) {
+    build();
     const QDate stock_first = comparison_ ? comparison_->first : first;
     const QDate stock_last = comparison_ ? comparison_->second : last;
     auto* w = new ReportChartsWorker(first, last, stock_first, stock_last, shop_id);
@@ -252,6 +265,7 @@ void ReportCharts::load(const QDate& first, const QDate& last, int shop_id) {
 }
 
 void ReportCharts::apply(const ChartData& data) {
+    build();
     data_ = data;
     const MoneyByDay& money = data_.money;
     const StockByDay& stock = data_.stock;

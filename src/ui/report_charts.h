@@ -20,7 +20,10 @@ class QLineSeries;
 // The charts of the reports page: turnover and buy-back per day over the chosen period, and
 // the fine gold of the worked pieces at the end of each day, over the period or over the stock
 // comparison's dates while one is shown. Its figures come from one worker per request; the
-// widget itself never touches the database.
+// widget itself never touches the database. The charts are made at the first load() or
+// apply(), so that a program whose charts are never opened makes none: once a chart view
+// exists in the process, the counter page on a 1024×600 screen lays out a button one pixel
+// below its minimum height.
 class ReportCharts : public QWidget {
     Q_OBJECT
 public:
@@ -39,7 +42,8 @@ public:
     // Draws the figures of one result (read without a comparison unless load() made it).
     void apply(const ChartData& data);
 
-    // The parts a test or a benchmark drives and reads.
+    // The parts a test or a benchmark drives and reads; views, series and axes are null
+    // until the first load() or apply().
     QChartView* money_view() const { return money_view_; }
     QChartView* stock_view() const { return stock_view_; }
     QLineSeries* sales_series() const { return sales_; }
@@ -66,7 +70,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QWidget* build_panel(QLabel*& title, QChartView*& view, QLabel*& summary);
+    void build();
+    QWidget* build_panel(QLabel*& title, QWidget*& holder, QLabel*& summary);
     void arrange();
     // Sets the axes' labels for the plot sizes, when those call for other labels.
     void fit_axes();
@@ -82,6 +87,8 @@ private:
     QCategoryAxis* money_values_ = nullptr;
     QCategoryAxis* stock_days_ = nullptr;
     QCategoryAxis* stock_values_ = nullptr;
+    QWidget* money_holder_ = nullptr;
+    QWidget* stock_holder_ = nullptr;
     QLabel* money_title_ = nullptr;
     QLabel* stock_title_ = nullptr;
     QLabel* money_summary_ = nullptr;
