@@ -179,7 +179,8 @@ void TstReportWindow::texts_at_start_data() {
                        "Yenile",
                        "[tab] Satış Raporları (Gelir)",
                        "[tab] Alış Raporları (Gider/Stok Giriş)",
-                       "[tab] Stok Raporları (Maden)"};
+                       "[tab] Stok Raporları (Maden)",
+                       "[tab] Grafikler"};
     QTest::newRow("sales") << 0
                            << QStringList{"💰",
                                           "0.00 TL",

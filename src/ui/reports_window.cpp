@@ -9,6 +9,7 @@
 #include "ui/coin_tally_model.h"
 #include "ui/custom_message_box.h"
 #include "ui/page_refresh.h"
+#include "ui/report_charts.h"
 #include "ui/report_lines_model.h"
 
 #include <QComboBox>
@@ -70,6 +71,9 @@ void ReportsWindow::load_data() {
     case 2:
         load_stock_data();
         break;
+    case 3:
+        charts_->load(date_start_->date(), date_end_->date(), db_session_.shop_id());
+        break;
     default:
         break;
     }
@@ -104,11 +108,13 @@ void ReportsWindow::load_stock_data(const std::optional<ReportsWorker::Range>& c
 }
 
 void ReportsWindow::run_stock_comparison() {
+    charts_->set_comparison(std::pair{stock_date_start_->date(), stock_date_end_->date()});
     load_stock_data(ReportsWorker::Range{report_view::day_end(stock_date_start_->date()),
                                          report_view::day_end(stock_date_end_->date())});
 }
 
 void ReportsWindow::reset_stock_view() {
+    charts_->set_comparison(std::nullopt);
     load_stock_data();
 }
 

@@ -20,6 +20,7 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 class QTableView;
+class ReportCharts;
 class ReportExport;
 class ReportLinesModel;
 class Session;
@@ -84,6 +85,8 @@ public:
     const QVector<QFrame*>& purchase_cards() const { return purchase_cards_; } // 4th: placeholder
     const QVector<QFrame*>& stock_cards() const { return stock_cards_; }
     ReportsWorker* worker() const { return worker_; }
+    // The "Grafikler" tab.
+    ReportCharts* charts() const { return charts_; }
     // "🧾 FİŞ YAZDIR" under the sales or purchase details: the selected line's receipt.
     QPushButton* reprint_button(bool sales) const {
         return sales ? btn_reprint_sales_ : btn_reprint_purchases_;
@@ -147,6 +150,7 @@ private:
     QLabel* lbl_returns_sales_ = nullptr;
     QLabel* lbl_returns_purchases_ = nullptr;
     QTabWidget* tabs_ = nullptr;
+    ReportCharts* charts_ = nullptr;
     QTableView* table_sales_ = nullptr;
     QTableView* table_sales_summary_ = nullptr;
     QTableView* table_purchases_ = nullptr;

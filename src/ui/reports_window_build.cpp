@@ -1,6 +1,7 @@
 // The widgets of the reports page: filter bar, tabs, cards and tables.
 #include "ui/coin_tally_model.h"
 #include "ui/flow_row.h"
+#include "ui/report_charts.h"
 #include "ui/report_export.h"
 #include "ui/report_lines_model.h"
 #include "ui/reports_window.h"
@@ -142,6 +143,7 @@ void ReportsWindow::build_filter_bar() {
     tabs_->addTab(build_lines_tab(true), QStringLiteral("Satış Raporları (Gelir)"));
     tabs_->addTab(build_lines_tab(false), QStringLiteral("Alış Raporları (Gider/Stok Giriş)"));
     tabs_->addTab(build_stock_tab(), QStringLiteral("Stok Raporları (Maden)"));
+    tabs_->addTab(charts_ = new ReportCharts, QStringLiteral("Grafikler"));
     layout->addWidget(tabs_, 1);
 
     connect(cmb_period_, &QComboBox::currentTextChanged, this, &ReportsWindow::apply_filter);
