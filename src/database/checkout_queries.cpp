@@ -6,6 +6,7 @@
 #include "database/checkout_digest.h"
 #include "database/checkout_mismatch.h"
 #include "database/code_draw.h"
+#include "database/scrap_queries.h"
 #include "database/shop_scope.h"
 #include "database/snapshot_queries.h"
 #include "database/stock_journal.h"
@@ -146,7 +147,8 @@ QSet<QString> checkout_tables() {
             QStringLiteral("sale_items"),
             QStringLiteral("sale_snapshots"),
             QStringLiteral("sale_snapshot_lines"),
-            QStringLiteral("sale_snapshot_rates")};
+            QStringLiteral("sale_snapshot_rates"),
+            QStringLiteral("scrap_gold_movements")};
 }
 
 } // namespace
@@ -310,6 +312,7 @@ CheckoutResult record_checkout(Session& s, TransactionMode mode, int shop_id,
         shop_scope::insert_row_batch(s, items);
     }
     if (snapshot) insert_price_snapshot(s, sale, *snapshot);
+    if (purchase) scrap_queries::record_buyback_scrap(s, sale.shop_id, result.sale_id, lines);
     audit_trail::audit_checkout(s, sale, lines.size(), stock_before, stock);
     t.commit();
     return result;
