@@ -1,0 +1,4 @@
+# The stock's value at live rates and the scrap gold stock: the arithmetic, the scrap's rows
+# on SQLite and MariaDB, and the page's figures at each rate tick.
+velmora_add_test(NAME tst_stock_value SOURCES tst_stock_value.cpp LAYER domain)
+velmora_add_test(NAME tst_scrap_gold SOURCES tst_scrap_gold.cpp LAYER database LABELS mariadb)
