@@ -2,3 +2,5 @@
 # on SQLite and MariaDB, and the page's figures at each rate tick.
 velmora_add_test(NAME tst_stock_value SOURCES tst_stock_value.cpp LAYER domain)
 velmora_add_test(NAME tst_scrap_gold SOURCES tst_scrap_gold.cpp LAYER database LABELS mariadb)
+velmora_add_test(NAME tst_stock_value_page SOURCES tst_stock_value_page.cpp tst_stock_fixture.h
+  LIBS Qt6::PrintSupport LABELS mariadb)

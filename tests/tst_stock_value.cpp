@@ -108,6 +108,12 @@ void TstStockValue::valuation_data() {
     // The scrap is valued beside the stock, at the HAS buy rate only.
     QTest::newRow("scrap") << QVector<Product>{} << 12.5 << full << QStringList{} << 0.0 << 0.0
                            << 0.0 << true << "37500.00";
+    // Scrap pieces' gold is the scrap stock's: counted once, there.
+    QTest::newRow("scrap pieces") << QVector<Product>{piece("Hurda Altın", 10.0, 0.916, 2),
+                                                      piece("Kolye", 10.0, 0.916, 1)}
+                                  << 18.32 << full
+                                  << QStringList{"Kolye|1|10.00|9.16|27480.00|28396.00"} << 9.16
+                                  << 27480.0 << 28396.0 << true << "54960.00";
     QTest::newRow("no category") << QVector<Product>{piece(QString(), 1.0, 0.995, 2)} << 0.0 << full
                                  << QStringList{"Diğer|2|2.00|1.99|5970.00|6169.00"} << 1.99
                                  << 5970.0 << 6169.0 << true << "0.00";

@@ -1,6 +1,7 @@
 #include "domain/stock_value.h"
 
 #include "models/sarrafiye_catalogue.h"
+#include "models/scrap_movement.h"
 
 #include <QHash>
 #include <cmath>
@@ -26,6 +27,7 @@ Holdings holdings_of(const QVector<Product>& products, double scrap_has_grams) {
     out.scrap_has_grams = scrap_has_grams;
     const QString coin_category = QString::fromUtf8(SARRAFIYE_CATEGORY);
     const QString no_category = QStringLiteral("Diğer");
+    const QString scrap_category = QString::fromUtf8(SCRAP_CATEGORY);
     QHash<QString, qsizetype> category_at;
     QHash<QString, qsizetype> coin_at;
     for (const SarrafiyeCoin& coin : SARRAFIYE_CATALOGUE()) {
@@ -45,6 +47,10 @@ Holdings holdings_of(const QVector<Product>& products, double scrap_has_grams) {
             coin_held[*it] = true;
             continue;
         }
+        // Bought-back scrap is counted by the scrap stock, which the refinery entries take
+        // down; its pieces' counts never are, so counting them here would count the same gold
+        // twice and keep it after it went to the refinery.
+        if (p.category == scrap_category) continue;
         const QString& category = p.category.isEmpty() ? no_category : p.category;
         auto it = category_at.find(category);
         if (it == category_at.end()) {

@@ -35,7 +35,8 @@ struct Holdings {
 };
 
 // Sums the products of one load: worked pieces by category, coins ("Sarrafiye") by name.
-// Coins of the catalogue the shop holds none of are left out.
+// Coins of the catalogue the shop holds none of are left out, and so are "Hurda Altın"
+// pieces: scrap is valued from the scrap stock (`scrap_has_grams`).
 Holdings holdings_of(const QVector<Product>& products, double scrap_has_grams = 0.0);
 
 struct ValueRow {

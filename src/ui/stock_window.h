@@ -149,7 +149,6 @@ private:
     std::optional<Product> menu_piece_; // the piece the open menu is for
 
     stock_value::Holdings holdings_; // of the last good load; each rate tick values them
-    double scrap_raw_grams_ = 0.0;
     StockValueModel* value_model_ = nullptr;
     QTableView* table_value_ = nullptr;
     QLabel* lbl_value_has_ = nullptr;

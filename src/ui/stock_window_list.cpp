@@ -177,7 +177,6 @@ void StockWindow::load_stock_data() {
     lbl_list_error_->hide();
     lbl_list_error_->clear();
     holdings_ = stock_value::holdings_of(products, scrap.has_grams);
-    scrap_raw_grams_ = scrap.raw_grams;
     update_stock_value();
     QVector<Product> pieces;
     pieces.reserve(products.size());

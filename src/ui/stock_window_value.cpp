@@ -114,10 +114,12 @@ void StockWindow::update_stock_value() {
         lbl_value_note_->setText(QStringLiteral("⚠ Kuru gelmeyen kalemler (\"-\") toplama "
                                                 "katılmadı."));
     lbl_value_note_->setVisible(note);
-    lbl_scrap_->setText(
-        QStringLiteral("♻ Hurda Stoku: %1 has (%2 ham) · Değeri (HAS alış): %3")
-            .arg(format_gr(v.scrap_has_grams), format_gr(scrap_raw_grams_),
-                 v.scrap_buy_tl ? format_tl(*v.scrap_buy_tl) : QStringLiteral("-")));
+    // Has grams only: a refinery entry knows no raw weight, so the raw sum says nothing once
+    // scrap has gone out.
+    lbl_scrap_->setText(QStringLiteral("♻ Hurda Stoku: %1 has · Değeri (HAS alış): %2")
+                            .arg(format_gr(v.scrap_has_grams), v.scrap_buy_tl
+                                                                   ? format_tl(*v.scrap_buy_tl)
+                                                                   : QStringLiteral("-")));
     btn_refinery_->setVisible(db_session_.user_role() == QLatin1String("admin"));
 }
 
