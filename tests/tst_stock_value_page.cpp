@@ -48,6 +48,8 @@ private slots:
     void rate_tick_revalues_without_a_query();
     void missing_rate_shows_dash_data() { VELMORA_BACKEND_ROWS(); }
     void missing_rate_shows_dash();
+    void committed_buyback_reloads_the_figures_data() { VELMORA_BACKEND_ROWS(); }
+    void committed_buyback_reloads_the_figures();
     void refinery_from_the_page_data() { VELMORA_BACKEND_ROWS(); }
     void refinery_from_the_page();
 };
@@ -106,6 +108,33 @@ void TstStockValuePage::missing_rate_shows_dash() {
     QVERIFY(page->lbl_value_note()->isVisible());
     page->set_current_rates(board(3000.0, 3100.0));
     QVERIFY(!page->lbl_value_note()->isVisible());
+}
+
+// A buy-back stored at the counter reaches the shown page through its change notice: the
+// scrap line and the coins are read again, without a click.
+void TstStockValuePage::committed_buyback_reloads_the_figures() {
+    OPEN_BACKEND(fx);
+    fill_shop(fx);
+    const qint64 scrap = add_product(fx, QStringLiteral("MAN-10001"), QStringLiteral("Eski Kolye"),
+                                     QStringLiteral("Kolye"), 0, 1, 5.0, 0.585);
+    const qint64 coin = fx.scalar("SELECT id FROM products WHERE barcode = 'CY-1'").toLongLong();
+    Answers answers;
+    auto page = open_page();
+    page->set_current_rates(board(3000.0, 3100.0));
+    show_value(*page);
+    QVERIFY(page->lbl_scrap()->text().startsWith(QStringLiteral("♻ Hurda Stoku: 0.00 gr has")));
+    queries::record_checkout(
+        db_manager.get_session(), TransactionMode::Purchase, 1, 9000.0,
+        {{scrap, QStringLiteral("MAN-10001"), QStringLiteral("Eski Kolye"), 2, 1500.0},
+         {coin, QStringLiteral("CY-1"), QStringLiteral("Yeni Çeyrek"), 1, 6000.0}});
+    QTRY_COMPARE_WITH_TIMEOUT(page->lbl_scrap()->text(),
+                              QStringLiteral("♻ Hurda Stoku: 5.85 gr has · Değeri (HAS alış): ") +
+                                  format_tl(5.85 * 3000.0),
+                              testsupport::WAIT_MS);
+    QCOMPARE(page->lbl_value_buy()->text(), format_tl(HAS_GRAMS * 3000.0 + 9 * 5000.0));
+    // The unlabelled piece's count never moves: the Kolye row keeps fill_shop's -1.
+    QCOMPARE(page->value_model()->index(2, StockValueModel::COL_COUNT).data().toString(),
+             QStringLiteral("-1"));
 }
 
 void TstStockValuePage::refinery_from_the_page() {
