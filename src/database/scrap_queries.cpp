@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QJsonObject>
+#include <QSqlError>
 #include <cmath>
 
 namespace scrap_queries {
@@ -15,28 +16,34 @@ namespace {
 
 const QString TABLE = QStringLiteral("scrap_gold_movements");
 
-// The shop's stock, its rows locked on MySQL until the caller's transaction ends so that
-// two writes cannot both take the same grams (SQLite's write transaction holds the file).
-ScrapStock locked_stock(Session& s, int shop_id) {
-    ScrapStock out;
-    QSqlQuery q = s.exec(QStringLiteral("SELECT has_grams, raw_grams FROM scrap_gold_movements "
-                                        "WHERE shop_id = ?%1")
-                             .arg(s.is_mysql() ? QStringLiteral(" FOR UPDATE") : QString()),
+// Rows that stop short of what the statement must return: the driver reports a failure met
+// while fetching (a deadlock or a cluster conflict, which rolled the transaction back) only on
+// the query, and the writes after it must not go on without their transaction.
+[[noreturn]] void throw_short_read(const QSqlQuery& q, bool mysql) {
+    if (q.lastError().isValid()) throw DatabaseError::from_sql_error(q.lastError(), mysql);
+    throw DatabaseError(QStringLiteral("scrap_gold_movements: rows missing from a read"));
+}
+
+// The shop's stock. With `lock`, MySQL locks the shop's rows until the caller's transaction
+// ends, so that two writes that take scrap out cannot both take the same grams (SQLite's write
+// transaction holds the whole file anyway).
+ScrapStock stock_of(Session& s, int shop_id, bool lock) {
+    QSqlQuery q = s.exec(QStringLiteral("SELECT COUNT(*), SUM(has_grams), SUM(raw_grams) FROM "
+                                        "scrap_gold_movements WHERE shop_id = ?%1")
+                             .arg(lock && s.is_mysql() ? QStringLiteral(" FOR UPDATE") : QString()),
                          {shop_id});
-    while (q.next()) {
-        out.has_grams += sql_values::to_double(q.value(0));
-        out.raw_grams += sql_values::to_double(q.value(1));
-    }
-    return out;
+    if (!q.next()) throw_short_read(q, s.is_mysql());
+    return {sql_values::to_double(q.value(1)), sql_values::to_double(q.value(2))};
 }
 
 QString grams_text(double g) {
     return QString::number(g, 'f', 3);
 }
 
-// The movement's row, its journal row and its audit row; `balance` is the stock before it and
-// is moved by it.
-void store(Session& s, ScrapMovement& m, const std::optional<Product>& product, double& balance) {
+// The movement's row, its journal row and its audit row. `balance`, when given, is the stock
+// before it (read under the lock) and is moved by it; a buy-back only adds and takes no lock,
+// so its audit row keeps the movement alone.
+void store(Session& s, ScrapMovement& m, const std::optional<Product>& product, double* balance) {
     if (m.user_login.isNull() && !s.user_login().isEmpty()) m.user_login = s.user_login();
     shop_scope::insert_row(s, m);
 
@@ -54,12 +61,15 @@ void store(Session& s, ScrapMovement& m, const std::optional<Product>& product, 
     QVector<StockJournalEntry> one = {j};
     stock_journal::record_stock_changes(s, one);
 
-    const double before = balance;
-    balance += m.has_grams;
+    QJsonObject before;
     QJsonObject after = {{QStringLiteral("cause"), m.cause},
                          {QStringLiteral("has_grams"), m.has_grams},
-                         {QStringLiteral("raw_grams"), m.raw_grams},
-                         {QStringLiteral("scrap_has_grams"), balance}};
+                         {QStringLiteral("raw_grams"), m.raw_grams}};
+    if (balance) {
+        before.insert(QStringLiteral("scrap_has_grams"), *balance);
+        *balance += m.has_grams;
+        after.insert(QStringLiteral("scrap_has_grams"), *balance);
+    }
     if (m.sale_id) after.insert(QStringLiteral("sale_id"), m.sale_id);
     if (m.product_id) after.insert(QStringLiteral("product_id"), m.product_id);
     if (!m.note.isEmpty()) after.insert(QStringLiteral("note"), m.note);
@@ -67,9 +77,10 @@ void store(Session& s, ScrapMovement& m, const std::optional<Product>& product, 
     QString subject = QStringLiteral("Hurda %1%2 gr has").arg(sign, grams_text(m.has_grams));
     if (m.sale_id) subject += QStringLiteral(" (Fiş No %1)").arg(m.sale_id);
     audit_trail::record_audit(s, QLatin1String(audit_kind::SCRAP_GOLD), TABLE, m.id, subject,
-                              {{QStringLiteral("scrap_has_grams"), before}}, after, m.shop_id);
+                              before, after, m.shop_id);
 }
 
+// The shop's products of `ids`, every one of which the caller has locked and found.
 QVector<Product> products_of(Session& s, const QVector<qint64>& ids) {
     QStringList marks;
     QVariantList binds;
@@ -77,11 +88,16 @@ QVector<Product> products_of(Session& s, const QVector<qint64>& ids) {
         marks << QStringLiteral("?");
         binds << id;
     }
-    shop_scope::Query q;
-    q.where = QStringLiteral("id IN (%1)").arg(marks.join(QStringLiteral(", ")));
-    q.binds = binds;
-    q.tail = QStringLiteral("ORDER BY id");
-    return shop_scope::select_rows<Product>(s, q);
+    QSqlQuery q =
+        shop_scope::select(s, QStringLiteral("products"), rows::select_list<Product>(),
+                           QStringLiteral("id IN (%1)").arg(marks.join(QStringLiteral(", "))),
+                           binds, QStringLiteral("ORDER BY id"));
+    const rows::Reader<Product> reader(q);
+    QVector<Product> out;
+    while (q.next())
+        out << reader.read(q);
+    if (out.size() != ids.size()) throw_short_read(q, s.is_mysql());
+    return out;
 }
 
 } // namespace
@@ -104,7 +120,6 @@ void record_buyback_scrap(Session& s, int shop_id, qint64 sale_id,
         for (const Product& p : products_of(s, ids.mid(from, CHUNK)))
             if (is_scrap(p)) scrap.insert(p.id, p);
     if (scrap.isEmpty()) return;
-    double balance = locked_stock(s, shop_id).has_grams;
     const QDateTime at = sql_values::now();
     for (const queries::CheckoutLine& line : lines) {
         const auto it = scrap.constFind(line.product_id);
@@ -118,7 +133,7 @@ void record_buyback_scrap(Session& s, int shop_id, qint64 sale_id,
         m.cause = QString::fromLatin1(scrap_cause::BUYBACK);
         m.sale_id = sale_id;
         m.product_id = line.product_id;
-        store(s, m, *it, balance);
+        store(s, m, *it, nullptr);
     }
 }
 
@@ -140,6 +155,7 @@ void record_return_scrap(Session& s, int shop_id, qint64 return_id, qint64 buyba
         in.insert(q.value(0).toLongLong(),
                   {sql_values::to_double(q.value(1)), sql_values::to_double(q.value(2)),
                    sql_values::to_int(q.value(3))});
+    if (q.lastError().isValid()) throw_short_read(q, s.is_mysql());
     q = QSqlQuery();
     QVector<ScrapMovement> out;
     double taken = 0.0;
@@ -160,7 +176,7 @@ void record_return_scrap(Session& s, int shop_id, qint64 return_id, qint64 buyba
         out << m;
     }
     if (out.isEmpty()) return;
-    double balance = locked_stock(s, shop_id).has_grams;
+    double balance = stock_of(s, shop_id, true).has_grams;
     if (taken > balance + GRAM_TOLERANCE)
         throw DatabaseError(
             QStringLiteral("Hurda stoku yetersiz: bu alışın %1 gr has hurdası iade edilemez, "
@@ -168,19 +184,11 @@ void record_return_scrap(Session& s, int shop_id, qint64 return_id, qint64 buyba
                            "kaydedilmedi.")
                 .arg(grams_text(taken), grams_text(std::max(balance, 0.0))));
     for (ScrapMovement& m : out)
-        store(s, m, queries::load_product(s, m.product_id), balance);
+        store(s, m, queries::load_product(s, m.product_id), &balance);
 }
 
 ScrapStock scrap_stock(Session& s) {
-    ScrapStock out;
-    QSqlQuery q = s.exec(QStringLiteral("SELECT SUM(has_grams), SUM(raw_grams) FROM "
-                                        "scrap_gold_movements WHERE shop_id = ?"),
-                         {s.shop_id()});
-    if (q.next()) {
-        out.has_grams = sql_values::to_double(q.value(0));
-        out.raw_grams = sql_values::to_double(q.value(1));
-    }
-    return out;
+    return stock_of(s, s.shop_id(), false);
 }
 
 QVector<ScrapMovement> movements_of_shop(Session& s) {
@@ -196,7 +204,7 @@ ScrapMovement send_to_refinery(Session& s, double has_grams, const QString& note
                                            "olmalıdır. Kayıt yapılmadı."));
     Transaction t(s);
     const int shop = s.shop_id();
-    double balance = locked_stock(s, shop).has_grams;
+    double balance = stock_of(s, shop, true).has_grams;
     if (has_grams > balance + GRAM_TOLERANCE)
         throw DatabaseError(QStringLiteral("Hurda stokunda %1 gr has var; %2 gr has "
                                            "gönderilemez. Kayıt yapılmadı.")
@@ -207,7 +215,7 @@ ScrapMovement send_to_refinery(Session& s, double has_grams, const QString& note
     m.raw_grams = 0.0;
     m.cause = QString::fromLatin1(scrap_cause::REFINERY);
     m.note = note.trimmed();
-    store(s, m, std::nullopt, balance);
+    store(s, m, std::nullopt, &balance);
     t.commit();
     return m;
 }
