@@ -80,26 +80,6 @@ void store(Session& s, ScrapMovement& m, const std::optional<Product>& product, 
                               before, after, m.shop_id);
 }
 
-// The shop's products of `ids`, every one of which the caller has locked and found.
-QVector<Product> products_of(Session& s, const QVector<qint64>& ids) {
-    QStringList marks;
-    QVariantList binds;
-    for (qint64 id : ids) {
-        marks << QStringLiteral("?");
-        binds << id;
-    }
-    QSqlQuery q =
-        shop_scope::select(s, QStringLiteral("products"), rows::select_list<Product>(),
-                           QStringLiteral("id IN (%1)").arg(marks.join(QStringLiteral(", "))),
-                           binds, QStringLiteral("ORDER BY id"));
-    const rows::Reader<Product> reader(q);
-    QVector<Product> out;
-    while (q.next())
-        out << reader.read(q);
-    if (out.size() != ids.size()) throw_short_read(q, s.is_mysql());
-    return out;
-}
-
 } // namespace
 
 bool is_scrap(const Product& product) {
@@ -107,33 +87,36 @@ bool is_scrap(const Product& product) {
            product.barcode.startsWith(QLatin1String("MAN-"));
 }
 
+Product piece_of(const QSqlQuery& q, int first) {
+    Product p;
+    p.id = q.value(0).toLongLong();
+    p.barcode = sql_values::to_text(q.value(first));
+    p.name = sql_values::to_text(q.value(first + 1));
+    p.category = sql_values::to_text(q.value(first + 2));
+    p.weight_gr = sql_values::to_double(q.value(first + 3));
+    p.base_purity = sql_values::to_double(q.value(first + 4));
+    return p;
+}
+
 void record_buyback_scrap(Session& s, int shop_id, qint64 sale_id,
-                          const QVector<queries::CheckoutLine>& lines) {
-    if (lines.isEmpty()) return;
-    QVector<qint64> ids;
-    for (const queries::CheckoutLine& line : lines)
-        if (!ids.contains(line.product_id)) ids << line.product_id;
-    // Bound values per statement stay far below SQLite's and MySQL's limits.
-    constexpr qsizetype CHUNK = 200;
-    QHash<qint64, Product> scrap;
-    for (qsizetype from = 0; from < ids.size(); from += CHUNK)
-        for (const Product& p : products_of(s, ids.mid(from, CHUNK)))
-            if (is_scrap(p)) scrap.insert(p.id, p);
-    if (scrap.isEmpty()) return;
+                          const QVector<queries::CheckoutLine>& lines,
+                          const QHash<qint64, Product>& pieces, const QHash<qint64, int>& stock) {
     const QDateTime at = sql_values::now();
     for (const queries::CheckoutLine& line : lines) {
-        const auto it = scrap.constFind(line.product_id);
-        if (it == scrap.cend()) continue;
+        const auto it = pieces.constFind(line.product_id);
+        if (it == pieces.cend() || !is_scrap(*it)) continue;
+        Product piece = *it;
+        piece.stock_quantity = stock.value(piece.id);
         ScrapMovement m;
         m.shop_id = shop_id;
         m.created_at = at;
-        m.raw_grams = it->weight_gr * line.quantity;
-        m.has_grams = it->weight_gr * it->base_purity * line.quantity;
+        m.raw_grams = piece.weight_gr * line.quantity;
+        m.has_grams = piece.weight_gr * piece.base_purity * line.quantity;
         m.quantity = line.quantity;
         m.cause = QString::fromLatin1(scrap_cause::BUYBACK);
         m.sale_id = sale_id;
         m.product_id = line.product_id;
-        store(s, m, *it, nullptr);
+        store(s, m, piece, nullptr);
     }
 }
 

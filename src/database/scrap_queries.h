@@ -10,6 +10,7 @@
 #include "models/product.h"
 #include "models/scrap_movement.h"
 
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QVector>
@@ -23,11 +24,19 @@ inline constexpr double GRAM_TOLERANCE = 1e-6;
 // Whether a buy-back of this piece adds to the scrap stock.
 bool is_scrap(const Product& product);
 
+// What a buy-back's scrap needs of a product: these columns of its locked row, read back by
+// piece_of() from the query's column `first` on.
+inline const QString PIECE_COLUMNS =
+    QStringLiteral("barcode, name, category, weight_gr, base_purity");
+Product piece_of(const QSqlQuery& q, int first);
+
 // In the checkout's transaction, after its stock changes: a movement for every line of a
-// buy-back whose piece is scrap, of weight x purity x quantity has grams. `shop_id` is the
-// stored sale's shop. Reads nothing and writes nothing when no line is scrap.
+// buy-back whose piece is scrap, of weight x purity x quantity has grams. `pieces` are the
+// products as the checkout read them under its lock (PIECE_COLUMNS), `stock` their counts now;
+// `shop_id` is the stored sale's shop. Reads nothing; writes nothing when no line is scrap.
 void record_buyback_scrap(Session& s, int shop_id, qint64 sale_id,
-                          const QVector<queries::CheckoutLine>& lines);
+                          const QVector<queries::CheckoutLine>& lines,
+                          const QHash<qint64, Product>& pieces, const QHash<qint64, int>& stock);
 
 // In a buy-back's return transaction: takes out the has grams that buy-back brought in for
 // the returned pieces (by product, at the grams per piece of its movement). Throws
