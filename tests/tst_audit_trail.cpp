@@ -139,6 +139,11 @@ void TstAuditTrail::every_write_adds_its_row() {
                                      : obj({{QString::number(a), 7}, {QString::number(b), 3}})}});
         QCOMPARE(fx.scalar("SELECT stock_quantity FROM products WHERE id = ?", {a}).toInt(),
                  sale ? 3 : 7);
+        // The unlabelled piece bought back is scrap: its movement has a row of its own.
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM audit_log WHERE kind = 'SCRAP_GOLD' AND "
+                           "subject_table = 'scrap_gold_movements'")
+                     .toInt(),
+                 sale ? 0 : 1);
     } else if (write == QLatin1String("stock_entry")) {
         Product p;
         p.barcode = "KLY-20001";
@@ -270,7 +275,8 @@ void TstAuditTrail::every_write_adds_its_row() {
 
     const QList<QVariantList> rows =
         fx.rows("SELECT shop_id, user_login, user_role, kind, subject_table, subject_id, subject, "
-                "before_values, after_values, created_at FROM audit_log");
+                "before_values, after_values, created_at FROM audit_log WHERE kind <> "
+                "'SCRAP_GOLD'");
     QCOMPARE(rows.size(), 1);
     const QVariantList& r = rows.first();
     QCOMPARE(r[0].toInt(), 1);

@@ -38,7 +38,8 @@ StartupSequence::Settings quick_settings() {
 
 // The five shop tables, the search keys of the customer names and their pending list, the
 // keys of the writes stored exactly once, the price snapshots of the checkouts, the audit
-// trail, the stock journal and what returns and ledger corrections name.
+// trail, the stock journal, what returns and ledger corrections name, and the scrap gold's
+// movements.
 const QStringList TABLES{"audit_log",
                          "customer_search_keys",
                          "customer_search_pending",
@@ -53,6 +54,7 @@ const QStringList TABLES{"audit_log",
                          "sale_snapshot_rates",
                          "sale_snapshots",
                          "sales",
+                         "scrap_gold_movements",
                          "stock_journal"};
 
 // Fills the dialog in, presses "Giriş Yap" (or "Kapat") and waits until it closes, as the

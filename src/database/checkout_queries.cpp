@@ -6,6 +6,7 @@
 #include "database/checkout_digest.h"
 #include "database/checkout_mismatch.h"
 #include "database/code_draw.h"
+#include "database/scrap_queries.h"
 #include "database/shop_scope.h"
 #include "database/snapshot_queries.h"
 #include "database/stock_journal.h"
@@ -146,7 +147,8 @@ QSet<QString> checkout_tables() {
             QStringLiteral("sale_items"),
             QStringLiteral("sale_snapshots"),
             QStringLiteral("sale_snapshot_lines"),
-            QStringLiteral("sale_snapshot_rates")};
+            QStringLiteral("sale_snapshot_rates"),
+            QStringLiteral("scrap_gold_movements")};
 }
 
 } // namespace
@@ -208,11 +210,19 @@ CheckoutResult record_checkout(Session& s, TransactionMode mode, int shop_id,
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     QHash<qint64, int> stock; // read under the lock
+    // A buy-back also reads what its scrap needs, in the same statement: no read comes between
+    // the writes below.
+    QHash<qint64, Product> bought;
+    const QString columns =
+        purchase ? QStringLiteral("id, stock_quantity, ") + scrap_queries::PIECE_COLUMNS
+                 : QStringLiteral("id, stock_quantity");
     for (qsizetype from = 0; from < ids.size(); from += LOCK_CHUNK) {
-        QSqlQuery q = select_ids(s, ids.mid(from, LOCK_CHUNK), QStringLiteral("id, stock_quantity"),
+        QSqlQuery q = select_ids(s, ids.mid(from, LOCK_CHUNK), columns,
                                  s.is_mysql() ? QStringLiteral(" FOR UPDATE") : QString());
-        while (q.next())
+        while (q.next()) {
             stock[q.value(0).toLongLong()] = q.value(1).isNull() ? 0 : q.value(1).toInt();
+            if (purchase) bought.insert(q.value(0).toLongLong(), scrap_queries::piece_of(q, 2));
+        }
     }
     const QHash<qint64, int> stock_before = stock;
     for (const CheckoutLine& line : lines)
@@ -311,6 +321,8 @@ CheckoutResult record_checkout(Session& s, TransactionMode mode, int shop_id,
         shop_scope::insert_row_batch(s, items);
     }
     if (snapshot) insert_price_snapshot(s, sale, *snapshot);
+    if (purchase)
+        scrap_queries::record_buyback_scrap(s, sale.shop_id, result.sale_id, lines, bought, stock);
     audit_trail::audit_checkout(s, sale, lines.size(), stock_before, stock);
     t.commit();
     return result;

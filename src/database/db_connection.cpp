@@ -14,6 +14,7 @@
 #include <QSqlError>
 #include <QThread>
 #include <QThreadStorage>
+#include <atomic>
 #include <optional>
 
 namespace {
@@ -436,7 +437,16 @@ Session::~Session() {
     if (QCoreApplication::instance()) close();
 }
 
+namespace {
+std::atomic<quint64> statements_started{0};
+}
+
+quint64 Session::statements_run() {
+    return statements_started.load(std::memory_order_relaxed);
+}
+
 QSqlQuery Session::exec(const QString& sql, const QVariantList& binds) {
+    statements_started.fetch_add(1, std::memory_order_relaxed);
     if (!in_transaction_) {
         std::optional<DatabaseError> lost;
         {

@@ -26,6 +26,10 @@ public:
     // Runs one statement with bound values; throws DatabaseError on failure.
     QSqlQuery exec(const QString& sql, const QVariantList& binds = {});
 
+    // Statements that every session of the process has started so far, so that a test can
+    // tell that an operation reached no database at all.
+    static quint64 statements_run();
+
     void begin();    // starts a transaction (checks the connection out first)
     void commit();   // throws DatabaseError; the transaction is over either way
     void rollback(); // never throws

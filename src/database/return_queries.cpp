@@ -2,6 +2,7 @@
 
 #include "database/audit_trail.h"
 #include "database/queries.h"
+#include "database/scrap_queries.h"
 #include "database/shop_scope.h"
 #include "database/snapshot_queries.h"
 #include "database/stock_journal.h"
@@ -22,7 +23,8 @@ QSet<QString> return_tables() {
             QStringLiteral("sale_snapshots"),
             QStringLiteral("sale_snapshot_lines"),
             QStringLiteral("sale_snapshot_rates"),
-            QStringLiteral("stock_journal")};
+            QStringLiteral("stock_journal"),
+            QStringLiteral("scrap_gold_movements")};
 }
 
 // The pieces of each product already returned from the sale.
@@ -174,6 +176,8 @@ qint64 record_return(Session& s, qint64 sale_id, const QVector<ReturnLine>& line
     }
     shop_scope::insert_row_batch(s, items);
     stock_journal::record_stock_changes(s, journal);
+    if (*mode == TransactionMode::Purchase)
+        scrap_queries::record_return_scrap(s, ret.shop_id, return_id, sale_id, wanted);
     ret.id = return_id;
     audit_trail::audit_return(s, ret, sale_id, why, wanted, stock_before, stock_after);
 

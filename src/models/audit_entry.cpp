@@ -23,6 +23,7 @@ const KindName KINDS[] = {
     {CUSTOMER_DELETE, "Müşteri Silme"},
     {LEDGER_LINE, "Cari Hareket"},
     {STAFF_CHANGE, "Personel Değişikliği"},
+    {SCRAP_GOLD, "Hurda Altın"},
 };
 
 } // namespace

@@ -17,7 +17,8 @@ struct AuditEntry {
     QString user_login;
     QString user_role;
     QString kind;          // one of the audit_kind codes below
-    QString subject_table; // "sales", "products", "customers", "customer_transactions", "staff"
+    QString subject_table; // "sales", "products", "customers", "customer_transactions", "staff",
+                           // "scrap_gold_movements"
     qint64 subject_id = 0; // the row's id (0 when it has none, e.g. a staff account by name)
     QString subject;       // readable: a barcode and name, a customer's name, a receipt number
     QString before_values; // compact JSON of the changed fields; empty for a new row
@@ -36,6 +37,7 @@ inline constexpr const char* CUSTOMER_DELETE = "CUSTOMER_DELETE";
 inline constexpr const char* LEDGER_LINE = "LEDGER_LINE";
 inline constexpr const char* RETURN = "RETURN";
 inline constexpr const char* STAFF_CHANGE = "STAFF_CHANGE";
+inline constexpr const char* SCRAP_GOLD = "SCRAP_GOLD";
 
 // Every code, in the order the view's kind filter lists them.
 QStringList all();

@@ -11,13 +11,15 @@
 #include "models/sale.h"
 #include "models/sale_item.h"
 #include "models/sale_return.h"
+#include "models/scrap_movement.h"
 #include "models/snapshot_line.h"
 #include "models/snapshot_rate.h"
 #include "models/stock_journal_entry.h"
 
 // The mappings of the row types, in table creation order (referenced tables first): the
 // five tables of the shop, the keys that make retried writes happen once, and the price
-// snapshot of each checkout; last the audit trail.
+// snapshot of each checkout; then the audit trail, the journal, the corrections and the
+// scrap gold.
 namespace rows {
 
 template <> const Table<Product>& table_of<Product>();
@@ -45,6 +47,7 @@ template <class F> void for_each_table(F&& f) {
     f(table_of<StockJournalEntry>());
     f(table_of<SaleReturn>());
     f(table_of<LedgerReversalRow>());
+    f(table_of<ScrapMovement>());
 }
 
 } // namespace rows

@@ -32,6 +32,10 @@ inline constexpr const char* SALE = "SALE";
 inline constexpr const char* PURCHASE = "PURCHASE";
 inline constexpr const char* RETURN = "RETURN";
 inline constexpr const char* DELETE = "DELETE";
+// Scrap gold in or out (a buy-back, its return, a refinery entry): no count changes
+// (quantity_change 0, the product's count as it stands), no category, and `grams` holds the
+// signed has grams of the scrap stock's movement, so the product sums pass the row by.
+inline constexpr const char* SCRAP = "SCRAP";
 } // namespace stock_journal_cause
 
 namespace rows {

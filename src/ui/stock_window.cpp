@@ -33,7 +33,8 @@ StockWindow::StockWindow(Session& db_session, QWidget* parent)
     };
     connect(tabs_, &QTabWidget::currentChanged, this, size_to_current);
     size_to_current();
-    PageRefresh::watch(this, {QStringLiteral("products")}, [this] { refresh_stock_list(); });
+    PageRefresh::watch(this, {QStringLiteral("products"), QStringLiteral("scrap_gold_movements")},
+                       [this] { refresh_stock_list(); });
 }
 
 void StockWindow::on_tab_changed(int index) {
@@ -47,6 +48,7 @@ void StockWindow::refresh_stock_list() {
 void StockWindow::set_current_rates(const RatesRecord& rates) {
     current_rates_ = rates;
     calculate_preview();
+    update_stock_value();
 }
 
 void StockWindow::set_scale(ScalePort* scale) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/stock_value.h"
 #include "models/product.h"
 #include "models/rates_record.h"
 #include "ui/number_spin_box.h"
@@ -23,9 +24,11 @@ class ScaleFieldLink;
 class ScalePort;
 class StockButtonDelegate;
 class StockPiecesModel;
+class StockValueModel;
 
 // The stock page: the entry of new pieces with a price estimate and a barcode label (first
-// tab), and the stock list with the coin counts (second tab).
+// tab), and the stock list with the coin counts and the stock's value at the current rates
+// (second tab).
 class StockWindow : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +50,22 @@ public:
     void _add_sarrafiye_row(const QString& name, int qty);
     // A right click on a piece: print its label or delete it.
     void on_stock_context_menu(const QPoint& pos);
+
+    // ---- stock value ----
+    // The value figures from the holdings of the last load at the current rates; reads no
+    // database, so that every rate tick can call it.
+    void update_stock_value();
+    // "Rafineriye Gönder" (admins): asks for the has grams and a note and records them.
+    void send_to_refinery();
+    const stock_value::Holdings& holdings() const { return holdings_; }
+    StockValueModel* value_model() const { return value_model_; }
+    QTableView* table_value() const { return table_value_; }
+    QLabel* lbl_value_has() const { return lbl_value_has_; }
+    QLabel* lbl_value_buy() const { return lbl_value_buy_; }
+    QLabel* lbl_value_sell() const { return lbl_value_sell_; }
+    QLabel* lbl_value_note() const { return lbl_value_note_; }
+    QLabel* lbl_scrap() const { return lbl_scrap_; }
+    QPushButton* btn_refinery() const { return btn_refinery_; }
 
     // ---- new stock entry ----
     void init_new_stock_tab();
@@ -100,6 +119,7 @@ private:
     QWidget* build_list_tab();
     QWidget* build_pieces_sub_tab();
     QWidget* build_sarrafiye_sub_tab();
+    QWidget* build_value_sub_tab();
     QWidget* build_form_frame();
     QWidget* build_preview_frame();
     // The texts both label operations take from the form.
@@ -129,6 +149,16 @@ private:
     QLabel* lbl_list_error_ = nullptr;
     QMenu* piece_menu_ = nullptr;
     std::optional<Product> menu_piece_; // the piece the open menu is for
+
+    stock_value::Holdings holdings_; // of the last good load; each rate tick values them
+    StockValueModel* value_model_ = nullptr;
+    QTableView* table_value_ = nullptr;
+    QLabel* lbl_value_has_ = nullptr;
+    QLabel* lbl_value_buy_ = nullptr;
+    QLabel* lbl_value_sell_ = nullptr;
+    QLabel* lbl_value_note_ = nullptr;
+    QLabel* lbl_scrap_ = nullptr;
+    QPushButton* btn_refinery_ = nullptr;
 
     QLineEdit* txt_barcode_ = nullptr;
     QComboBox* cmb_category_ = nullptr;

@@ -1,6 +1,7 @@
 // The stock list tab: pieces with a search and a delete button, coin counts with a correction.
 #include "ui/stock_window.h"
 
+#include "database/scrap_queries.h"
 #include "database/stock_queries.h"
 #include "domain/stock_rules.h"
 #include "models/console.h"
@@ -64,6 +65,7 @@ QWidget* StockWindow::build_list_tab() {
     stock_sub_tabs_->addTab(build_pieces_sub_tab(), QStringLiteral("İşçilikli Ürünler"));
     stock_sub_tabs_->addTab(build_sarrafiye_sub_tab(),
                             QStringLiteral("Sarrafiye / Ziynet Stokları"));
+    stock_sub_tabs_->addTab(build_value_sub_tab(), QStringLiteral("Stok Değeri"));
     layout->addWidget(stock_sub_tabs_);
 
     // A failed load keeps the rows of the last good one; this line says they may be old.
@@ -161,14 +163,21 @@ void StockWindow::load_stock_data() {
         lbl_list_error_->show();
     };
     QVector<Product> products;
+    scrap_queries::ScrapStock scrap;
     const bool loaded = run_db(
         this, db_session_,
         QStringLiteral("Connection lost in load_stock_data (attempt {attempt}), retrying..."),
-        [&] { products = queries::stock_list_of_shop(db_session_); }, failure);
+        [&] {
+            products = queries::stock_list_of_shop(db_session_);
+            scrap = scrap_queries::scrap_stock(db_session_);
+        },
+        failure);
     // The tables change only after a whole read: a failed one leaves the last rows shown.
     if (!loaded) return;
     lbl_list_error_->hide();
     lbl_list_error_->clear();
+    holdings_ = stock_value::holdings_of(products, scrap.has_grams);
+    update_stock_value();
     QVector<Product> pieces;
     pieces.reserve(products.size());
     for (const Product& p : products)
