@@ -305,6 +305,8 @@ CheckoutResult record_checkout(Session& s, TransactionMode mode, int shop_id,
             item.snapshot_price_per_unit = line.unit_price;
             item.profit_per_unit = 0.0;
             item.quantity = line.quantity;
+            item.transaction_type = sale.transaction_type;
+            item.date = sale.date; // as stored: the insert filled it in
             items.push_back(item);
         }
         shop_scope::insert_row_batch(s, items);
