@@ -41,19 +41,24 @@ constexpr int PRODUCTS_PER_SHOP = 2489; // with 11 coins each: 10,000 products
 constexpr int DAYS = 730;
 
 // A size of the history: three items a sale.
+// At 1m a shop's year holds 125,000 items, as a busy shop of a chain does. The 5m history is
+// that of five times the shops over the same two years: a shop's year stays the size it is,
+// and what the figure shows is whether the report grows with the history around it.
 struct Scale {
     const char* tag;    // "1m"
     const char* env;    // "" or "_5M": the suffix of the kept databases' variables
+    int shops;          // the products per shop stay the same
     int sales;          // 333,334 sales: 1,000,002 items
     bool stock_figures; // the stock report's figures are taken at 1m
 };
-const Scale SCALES[] = {
-    {"100k", "_100K", 33334, false}, {"1m", "", 333334, true}, {"5m", "_5M", 1666667, false}};
+const Scale SCALES[] = {{"100k", "_100K", SHOPS, 33334, false},
+                        {"1m", "", SHOPS, 333334, true},
+                        {"5m", "_5M", 5 * SHOPS, 1666667, false}};
 
-bool generate(const QString& url, int sales) {
+bool generate(const QString& url, int shops, int sales) {
     QProcess gen;
     QStringList args = {QStringLiteral("--shops"),
-                        QString::number(SHOPS),
+                        QString::number(shops),
                         QStringLiteral("--products-per-shop"),
                         QString::number(PRODUCTS_PER_SHOP),
                         QStringLiteral("--sales"),
@@ -251,7 +256,7 @@ void run_reports_bench(BenchContext& ctx, const QString& backend, const Scale& s
                             : bench_support::create_scratch_database(
                                   backend, ctx.work_dir, ctx.mysql_url,
                                   QStringLiteral("bench_reports_%1").arg(QLatin1String(scale.tag)));
-    if (url.isEmpty() || (kept.isEmpty() && !generate(url, scale.sales))) return;
+    if (url.isEmpty() || (kept.isEmpty() && !generate(url, scale.shops, scale.sales))) return;
     try {
         // The bare baselines read a year of a million items in one statement, longer than a
         // counter's read limit allows on a loaded machine.

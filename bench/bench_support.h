@@ -199,11 +199,15 @@ inline QString create_scratch_database(const QString& backend, const QString& wo
         return {};
     }
     QString base = mysql_server_url;
+    // The server's options ("?tls=off", a CA) stay with the new database's URL.
+    const qsizetype question = base.indexOf(QLatin1Char('?'));
+    const QString options = question >= 0 ? base.mid(question) : QString();
+    if (question >= 0) base.truncate(question);
     const qsizetype at = base.lastIndexOf(QLatin1Char('@'));
     const qsizetype slash =
         base.indexOf(QLatin1Char('/'), at < 0 ? base.indexOf(QLatin1String("://")) + 3 : at);
     if (slash >= 0) base.truncate(slash);
-    return base + QLatin1Char('/') + name;
+    return base + QLatin1Char('/') + name + options;
 }
 
 inline void drop_scratch_database(const QString& url) {
