@@ -245,6 +245,13 @@ public:
             s.exec(QStringLiteral("SET SESSION foreign_key_checks = 0"));
             s.exec(QStringLiteral("SET SESSION unique_checks = 0"));
         } else {
+            // Put back as they were: the benchmarks go on with this connection.
+            for (const char* pragma : {"synchronous", "cache_size"}) {
+                QSqlQuery q = s.exec(QStringLiteral("PRAGMA %1").arg(QLatin1String(pragma)));
+                if (q.next())
+                    pragmas_ << QStringLiteral("PRAGMA %1 = %2")
+                                    .arg(QLatin1String(pragma), q.value(0).toString());
+            }
             s.exec(QStringLiteral("PRAGMA synchronous = OFF"));
             s.exec(QStringLiteral("PRAGMA cache_size = -262144"));
         }
@@ -286,13 +293,15 @@ public:
             s_.exec(QStringLiteral("SET SESSION unique_checks = 1"));
         } else {
             // No ANALYZE: a shop's file has no statistics either, and the figures are for it.
-            s_.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+            for (const QString& pragma : pragmas_)
+                s_.exec(pragma);
         }
     }
 
 private:
     Session& s_;
     QVector<schema::TableDefinition> tables_;
+    QStringList pragmas_;
     bool done_ = false;
 };
 
