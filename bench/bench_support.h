@@ -107,9 +107,10 @@ inline bool plain_name(const QString& name) {
 // running it.
 inline void bulk_insert(Session& s, const QString& table, const QStringList& columns,
                         const QVector<QVariantList>& rows) {
-    // Both take far more values to a statement than this (SQLite 32,766, MariaDB 65,535);
-    // past a few thousand the statement's own cost no longer shows.
-    const int per_statement = std::max(1, 4000 / int(columns.size()));
+    // MariaDB takes far more values to a statement (65,535); past a few thousand the
+    // statement's own cost no longer shows. Qt's SQLite driver looks up each value's name by
+    // walking all of the statement's, which costs the square of their number: short ones.
+    const int per_statement = std::max(1, (s.is_mysql() ? 4000 : 400) / int(columns.size()));
     QStringList marks;
     for (qsizetype i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
