@@ -38,6 +38,8 @@ QHash<qint64, Product> products_by_id(Session& s, const QString& where = {},
     return out;
 }
 
+constexpr qsizetype FEW_PRODUCTS = 200;
+
 bool is_coin(const Product& p) {
     return p.category == QLatin1String(SARRAFIYE_CATEGORY);
 }
@@ -199,7 +201,21 @@ ReportTotals report_totals(Session& s, TransactionMode mode, const QDateTime& fi
     q.finish();
     ReportTotals t;
     if (groups.isEmpty()) return t;
-    const QHash<qint64, Product> products = products_by_id(s);
+    // A few products (a period's returns, a quiet day) are read by id; many, with the shop's
+    // whole list, which costs less than binding thousands of ids.
+    QHash<qint64, Product> products;
+    if (groups.size() <= FEW_PRODUCTS) {
+        QVariantList ids;
+        QStringList marks;
+        for (const Group& g : groups) {
+            ids << g.product_id;
+            marks << QStringLiteral("?");
+        }
+        products =
+            products_by_id(s, QStringLiteral("id IN (%1)").arg(marks.join(QLatin1Char(','))), ids);
+    } else {
+        products = products_by_id(s);
+    }
     QMap<QString, qint64> tally;
     for (const Group& g : groups) {
         const auto p = products.constFind(g.product_id);
