@@ -145,6 +145,8 @@ class TstReportPages : public QObject {
 private slots:
     void pages_and_sums_equal_the_full_read_data();
     void pages_and_sums_equal_the_full_read();
+    void sums_over_many_products_data() { VELMORA_BACKEND_ROWS(); }
+    void sums_over_many_products();
     void checkout_and_return_copy_the_sale_data() { VELMORA_BACKEND_ROWS(); }
     void checkout_and_return_copy_the_sale();
     void upgrade_fills_the_copies_data() { VELMORA_BACKEND_ROWS(); }
@@ -222,6 +224,42 @@ void TstReportPages::pages_and_sums_equal_the_full_read() {
                  qPrintable(QStringLiteral("%1 %2").arg(t.has_grams).arg(has)));
     }
     s.close();
+}
+
+// A period of many products sums as one of a few: the products are then read with the shop's
+// whole list, another shop's still left out.
+void TstReportPages::sums_over_many_products() {
+    OPEN_BACKEND(fx);
+    QVector<Item> worked, coins;
+    for (int i = 0; i < 260; ++i) {
+        const bool coin = i % 5 == 0;
+        const qint64 p = add_product(fx, QStringLiteral("Parça %1").arg(i, 3, 10, QLatin1Char('0')),
+                                     coin ? QVariant(SAR) : QVariant(QStringLiteral("Yüzük")),
+                                     1.0 + i / 10.0, 5);
+        set_purity(fx, p, coin ? 0.916 : 0.585 + (i % 3) * 0.1);
+        (coin ? coins : worked) << Item{p, 1 + i % 3, 100.0 + i, coin ? QVariant() : QVariant(i)};
+    }
+    const qint64 other = add_product(fx, "Başka", "Yüzük", 9.0, 1, 2);
+    add_sale(fx, "SALE", at(DAY, 9, 0, 0), worked);
+    add_sale(fx, "SALE", at(DAY, 10, 0, 0), coins);
+    add_sale(fx, "SALE", at(DAY, 11, 0, 0), {{other, 1, 5000.0, 50.0}});
+    Session& s = SessionLocal();
+    const QDateTime from = report_view::day_start(DAY), to = report_view::day_end(DAY);
+    const QVector<ReportLine> full =
+        report_queries::report_lines(s, TransactionMode::Sale, from, to);
+    QCOMPARE(full.size(), 260);
+    QCOMPARE(describe(all_pages(TransactionMode::Sale, from, to, false, 200)), describe(full));
+    const report_view::LineTotals page_sums = report_view::line_totals(full);
+    const ReportTotals t = report_queries::report_totals(s, TransactionMode::Sale, from, to);
+    s.close();
+    QVERIFY(near(t.turnover, page_sums.total));
+    QVERIFY(near(t.profit, page_sums.profit));
+    QVERIFY(near(t.coins, page_sums.coins));
+    QCOMPARE(t.count, page_sums.count);
+    QCOMPARE(t.tally, page_sums.tally);
+    const auto [grams, has] = grams_by_join(fx, QStringLiteral("SALE"), from, to);
+    QVERIFY(near(t.grams, grams));
+    QVERIFY(near(t.has_grams, has));
 }
 
 // The checkout and a return write their sale's type and date onto each of their items.
