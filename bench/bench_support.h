@@ -16,6 +16,7 @@
 #include "database/init_db.h"
 #include "demo_values.h"
 #include "models/sarrafiye_catalogue.h"
+#include "models/schema.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -106,7 +107,10 @@ inline bool plain_name(const QString& name) {
 // running it.
 inline void bulk_insert(Session& s, const QString& table, const QStringList& columns,
                         const QVector<QVariantList>& rows) {
-    const int per_statement = std::max(1, 900 / int(columns.size()));
+    // MariaDB takes far more values to a statement (65,535); past a few thousand the
+    // statement's own cost no longer shows. Qt's SQLite driver looks up each value's name by
+    // walking all of the statement's, which costs the square of their number: short ones.
+    const int per_statement = std::max(1, (s.is_mysql() ? 4000 : 400) / int(columns.size()));
     QStringList marks;
     for (qsizetype i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
@@ -161,6 +165,12 @@ inline QString customer_name(QRandomGenerator& rng) {
            LAST[rng.bounded(int(LAST.size()))];
 }
 
+// The id after the highest of `table`.
+inline qint64 next_id(Session& s, const QString& table) {
+    QSqlQuery q = s.exec(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM %1").arg(table));
+    return q.next() ? q.value(0).toLongLong() + 1 : 1;
+}
+
 inline QVariant stamp(const QDateTime& when, bool mysql) {
     if (mysql)
         return QDateTime(when.date(),
@@ -190,11 +200,15 @@ inline QString create_scratch_database(const QString& backend, const QString& wo
         return {};
     }
     QString base = mysql_server_url;
+    // The server's options ("?tls=off", a CA) stay with the new database's URL.
+    const qsizetype question = base.indexOf(QLatin1Char('?'));
+    const QString options = question >= 0 ? base.mid(question) : QString();
+    if (question >= 0) base.truncate(question);
     const qsizetype at = base.lastIndexOf(QLatin1Char('@'));
     const qsizetype slash =
         base.indexOf(QLatin1Char('/'), at < 0 ? base.indexOf(QLatin1String("://")) + 3 : at);
     if (slash >= 0) base.truncate(slash);
-    return base + QLatin1Char('/') + name;
+    return base + QLatin1Char('/') + name + options;
 }
 
 inline void drop_scratch_database(const QString& url) {
@@ -211,6 +225,87 @@ inline void drop_scratch_database(const QString& url) {
 
 // Opens url through db_manager, creates the tables and fills them. Product ids of shop k
 // (1-based) are contiguous in insertion order. db_manager stays open on url.
+// Sales (with their items) and customers (with their transactions) per transaction.
+constexpr int SALES_PER_CHUNK = 20000;
+constexpr int CUSTOMERS_PER_CHUNK = 20000;
+
+// The settings of a bulk fill, for its lifetime: the indexes over the history that a fill in
+// random date order would update at random go, and are built once from the filled tables at
+// restore(), which is far cheaper; SQLite writes without waiting for the disk (a fill that
+// fails is made again) and keeps more pages in memory; MariaDB skips the foreign-key checks
+// of rows whose keys the generator itself just wrote.
+class FillIndexes {
+public:
+    explicit FillIndexes(Session& s) : s_(s) {
+        const schema::Dialect dialect =
+            s.is_mysql() ? schema::Dialect::Mysql : schema::Dialect::Sqlite;
+        for (const schema::TableDefinition& t : schema::tables(dialect))
+            if (t.name == QLatin1String("sales") || t.name == QLatin1String("sale_items"))
+                tables_ << t;
+        if (s.is_mysql()) {
+            s.exec(QStringLiteral("SET SESSION foreign_key_checks = 0"));
+            s.exec(QStringLiteral("SET SESSION unique_checks = 0"));
+        } else {
+            // Put back as they were: the benchmarks go on with this connection.
+            for (const char* pragma : {"synchronous", "cache_size"}) {
+                QSqlQuery q = s.exec(QStringLiteral("PRAGMA %1").arg(QLatin1String(pragma)));
+                if (q.next())
+                    pragmas_ << QStringLiteral("PRAGMA %1 = %2")
+                                    .arg(QLatin1String(pragma), q.value(0).toString());
+            }
+            s.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+            s.exec(QStringLiteral("PRAGMA cache_size = -262144"));
+        }
+        for (const char* index : {"ix_sale_items_shop_type_date", "ix_sale_items_sale_lines",
+                                  "ix_sales_shop_type_date"}) {
+            const QString table =
+                QString::fromLatin1(index).startsWith(QLatin1String("ix_sale_items"))
+                    ? QStringLiteral("sale_items")
+                    : QStringLiteral("sales");
+            try {
+                s.exec(s.is_mysql()
+                           ? QStringLiteral("DROP INDEX %1 ON %2").arg(QLatin1String(index), table)
+                           : QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index)));
+            } catch (const DatabaseError&) {
+                // MariaDB keeps an index that a foreign key needs: it stays during the fill.
+            }
+        }
+    }
+    FillIndexes(const FillIndexes&) = delete;
+    FillIndexes& operator=(const FillIndexes&) = delete;
+    ~FillIndexes() {
+        try {
+            restore();
+        } catch (const DatabaseError&) {
+        }
+    }
+
+    void restore() {
+        if (done_) return;
+        done_ = true;
+        for (const schema::TableDefinition& t : tables_) {
+            for (const QString& index : t.index_sql)
+                s_.exec(index);
+            for (const QString& index : t.ensured_index_sql)
+                s_.exec(index);
+        }
+        if (s_.is_mysql()) {
+            s_.exec(QStringLiteral("SET SESSION foreign_key_checks = 1"));
+            s_.exec(QStringLiteral("SET SESSION unique_checks = 1"));
+        } else {
+            // No ANALYZE: a shop's file has no statistics either, and the figures are for it.
+            for (const QString& pragma : pragmas_)
+                s_.exec(pragma);
+        }
+    }
+
+private:
+    Session& s_;
+    QVector<schema::TableDefinition> tables_;
+    QStringList pragmas_;
+    bool done_ = false;
+};
+
 inline GenStats generate_data(const QString& url, const GenOptions& o) {
     QElapsedTimer timer;
     timer.start();
@@ -288,88 +383,89 @@ inline GenStats generate_data(const QString& url, const GenOptions& o) {
         }
     }
 
+    // Products are in; the history goes in a chunk per transaction, so that neither this
+    // process nor the server's undo log holds all of it at once.
+    t.commit();
+    FillIndexes fill_indexes(s);
     if (o.sales > 0 && o.shops > 0) {
-        // Lines first, so that each sale goes in with its total.
         struct Line {
             qint64 product_id;
             double unit;
             double profit;
             int quantity;
         };
-        QVector<QVector<Line>> lines(o.sales);
-        rows.clear();
-        for (int i = 0; i < o.sales; ++i) {
-            const int shop = 1 + i % o.shops;
-            const auto& ids = product_ids[shop];
-            const bool purchase = rng.bounded(5) == 0;
-            const double days_back = rng.bounded(86400.0 * std::max(1, o.days)) / 86400.0;
-            double total = 0;
-            for (int k = 0; k < o.items_per_sale && !ids.isEmpty(); ++k) {
-                int index = int(rng.bounded(int(ids.size())));
-                // Scrap is only bought; a sale takes another piece when one turns up.
-                for (int tries = 0; !purchase && tries < 4 && pieces[shop].value(index).scrap;
-                     ++tries)
-                    index = int(rng.bounded(int(ids.size())));
-                const Piece& piece = pieces[shop].value(index, Piece{1.0, 0.916, 0.0, {}});
-                Line l{ids[index], 0.0, 0.0, 1 + (rng.bounded(8) == 0 ? 1 : 0)};
-                if (!piece.rate_key.isEmpty()) {
-                    // A coin by the piece, at the coin's rate of the day.
-                    const double mid = demo_values::has_sell_at(days_back) / 1.002 *
-                                       demo_values::coin_factor(piece.rate_key);
-                    l.unit = demo_values::round_to(mid * (purchase ? 0.992 : 1.008), 0.01);
-                } else if (purchase) {
-                    // Bought back at its fine gold, without labour.
-                    l.unit = demo_values::round_to(
-                        piece.weight * piece.purity * demo_values::has_buy_at(days_back), 0.01);
-                } else {
-                    const double has = demo_values::has_sell_at(days_back);
-                    l.unit = demo_values::round_to(
-                        piece.weight * (piece.purity + piece.labor) * has, 0.01);
-                    l.profit = demo_values::round_to(piece.weight * piece.labor * has, 0.01);
+        // Ids are given here, so that items name their sale without reading ids back.
+        qint64 next_sale = detail::next_id(s, QStringLiteral("sales"));
+        const QStringList sale_columns = {
+            QStringLiteral("id"), QStringLiteral("shop_id"), QStringLiteral("transaction_type"),
+            QStringLiteral("date"), QStringLiteral("total_amount_tl")};
+        const QStringList item_columns = {
+            QStringLiteral("shop_id"),          QStringLiteral("sale_id"),
+            QStringLiteral("product_id"),       QStringLiteral("snapshot_price_per_unit"),
+            QStringLiteral("profit_per_unit"),  QStringLiteral("quantity"),
+            QStringLiteral("transaction_type"), QStringLiteral("date")};
+        QVector<QVariantList> sale_rows, item_rows;
+        QVector<Line> lines;
+        for (int from = 0; from < o.sales; from += SALES_PER_CHUNK) {
+            const int to = std::min(o.sales, from + SALES_PER_CHUNK);
+            sale_rows.clear();
+            item_rows.clear();
+            for (int i = from; i < to; ++i) {
+                const int shop = 1 + i % o.shops;
+                const auto& ids = product_ids[shop];
+                const bool purchase = rng.bounded(5) == 0;
+                const double days_back = rng.bounded(86400.0 * std::max(1, o.days)) / 86400.0;
+                double total = 0;
+                lines.clear();
+                for (int k = 0; k < o.items_per_sale && !ids.isEmpty(); ++k) {
+                    int index = int(rng.bounded(int(ids.size())));
+                    // Scrap is only bought; a sale takes another piece when one turns up.
+                    for (int tries = 0; !purchase && tries < 4 && pieces[shop].value(index).scrap;
+                         ++tries)
+                        index = int(rng.bounded(int(ids.size())));
+                    const Piece& piece = pieces[shop].value(index, Piece{1.0, 0.916, 0.0, {}});
+                    Line l{ids[index], 0.0, 0.0, 1 + (rng.bounded(8) == 0 ? 1 : 0)};
+                    if (!piece.rate_key.isEmpty()) {
+                        // A coin by the piece, at the coin's rate of the day.
+                        const double mid = demo_values::has_sell_at(days_back) / 1.002 *
+                                           demo_values::coin_factor(piece.rate_key);
+                        l.unit = demo_values::round_to(mid * (purchase ? 0.992 : 1.008), 0.01);
+                    } else if (purchase) {
+                        // Bought back at its fine gold, without labour.
+                        l.unit = demo_values::round_to(
+                            piece.weight * piece.purity * demo_values::has_buy_at(days_back), 0.01);
+                    } else {
+                        const double has = demo_values::has_sell_at(days_back);
+                        l.unit = demo_values::round_to(
+                            piece.weight * (piece.purity + piece.labor) * has, 0.01);
+                        l.profit = demo_values::round_to(piece.weight * piece.labor * has, 0.01);
+                    }
+                    total += l.unit * l.quantity;
+                    lines << l;
                 }
-                total += l.unit * l.quantity;
-                lines[i] << l;
+                const qint64 sale_id = next_sale++;
+                const QString type = purchase ? QStringLiteral("PURCHASE") : QStringLiteral("SALE");
+                const QVariant date =
+                    detail::stamp(now.addSecs(-qint64(days_back * 86400.0)), mysql);
+                sale_rows.push_back(
+                    {sale_id, shop, type, date, demo_values::round_to(total, 0.01)});
+                // The items carry their sale's type and date, as the checkout writes them.
+                for (const Line& l : lines)
+                    item_rows.push_back(
+                        {shop, sale_id, l.product_id, l.unit, l.profit, l.quantity, type, date});
             }
-            rows.push_back({shop, purchase ? QStringLiteral("PURCHASE") : QStringLiteral("SALE"),
-                            detail::stamp(now.addSecs(-qint64(days_back * 86400.0)), mysql),
-                            demo_values::round_to(total, 0.01)});
+            Transaction chunk(s);
+            detail::bulk_insert(s, QStringLiteral("sales"), sale_columns, sale_rows);
+            detail::bulk_insert(s, QStringLiteral("sale_items"), item_columns, item_rows);
+            chunk.commit();
+            st.sales += sale_rows.size();
+            st.items += item_rows.size();
         }
-        detail::bulk_insert(s, QStringLiteral("sales"),
-                            {QStringLiteral("shop_id"), QStringLiteral("transaction_type"),
-                             QStringLiteral("date"), QStringLiteral("total_amount_tl")},
-                            rows);
-        st.sales = rows.size();
-        QVector<qint64> sale_ids;
-        {
-            QSqlQuery q = s.exec(QStringLiteral("SELECT id FROM sales ORDER BY id"));
-            while (q.next())
-                sale_ids << q.value(0).toLongLong();
-        }
-        sale_ids = sale_ids.mid(sale_ids.size() - o.sales);
-        rows.clear();
-        for (int i = 0; i < o.sales; ++i)
-            for (const Line& l : lines[i])
-                rows.push_back(
-                    {1 + i % o.shops, sale_ids[i], l.product_id, l.unit, l.profit, l.quantity});
-        detail::bulk_insert(s, QStringLiteral("sale_items"),
-                            {QStringLiteral("shop_id"), QStringLiteral("sale_id"),
-                             QStringLiteral("product_id"),
-                             QStringLiteral("snapshot_price_per_unit"),
-                             QStringLiteral("profit_per_unit"), QStringLiteral("quantity")},
-                            rows);
-        st.items = rows.size();
     }
 
     if (o.customers > 0 && o.shops > 0) {
         static const QStringList UNITS = {QStringLiteral("TL"), QStringLiteral("HAS"),
                                           QStringLiteral("CEYREK_YENI"), QStringLiteral("USD")};
-        struct Entry {
-            bool debt;
-            double amount;
-            QString unit;
-            QDateTime when;
-            QString description;
-        };
         // Notes as the counter writes them, for lira and dollars and for gold and coins.
         static const QStringList MONEY_DEBT = {QStringLiteral("Veresiye satış"),
                                                QStringLiteral("Bilezik alımı, kalanı borç")};
@@ -383,64 +479,71 @@ inline GenStats generate_data(const QString& url, const GenOptions& o) {
         static const QStringList PHONE_PREFIXES = {QStringLiteral("0532"), QStringLiteral("0533"),
                                                    QStringLiteral("0542"), QStringLiteral("0505"),
                                                    QStringLiteral("0555"), QStringLiteral("0544")};
-        QVector<QVector<Entry>> entries(o.customers);
-        rows.clear();
-        for (int i = 0; i < o.customers; ++i) {
-            // A customer's account is opened by a debt; payments never take more than is owed
-            // in their unit, so every balance is one a real account could show.
-            QHash<QString, double> owed;
-            QDateTime when = now.addSecs(-qint64(rng.bounded(86400 * 365)));
-            for (int k = 0; k < o.transactions_per_customer; ++k) {
-                const QString unit = UNITS[rng.bounded(int(UNITS.size()))];
-                const double amount = demo_values::account_amount(rng, unit);
-                const bool debt = owed.value(unit) <= 0.0 || rng.bounded(3) == 0;
-                const double booked = debt ? amount : std::min(amount, owed.value(unit));
-                owed[unit] += debt ? booked : -booked;
-                const bool money = unit == QLatin1String("TL") || unit == QLatin1String("USD");
-                const QStringList& notes =
-                    debt ? (unit == QLatin1String("USD") ? DOLLAR_DEBT
-                                                         : (money ? MONEY_DEBT : GOLD_DEBT))
-                         : (money ? MONEY_PAYMENT : GOLD_PAYMENT);
-                entries[i] << Entry{debt, booked, unit, when,
-                                    notes[rng.bounded(int(notes.size()))]};
-                when = std::min(now, when.addSecs(qint64(rng.bounded(86400 * 30))));
+        const QStringList customer_columns = {QStringLiteral("id"),
+                                              QStringLiteral("shop_id"),
+                                              QStringLiteral("full_name"),
+                                              QStringLiteral("phone"),
+                                              QStringLiteral("current_balance"),
+                                              QStringLiteral("created_at")};
+        const QStringList entry_columns = {QStringLiteral("shop_id"),
+                                           QStringLiteral("customer_id"),
+                                           QStringLiteral("transaction_type"),
+                                           QStringLiteral("amount"),
+                                           QStringLiteral("currency"),
+                                           QStringLiteral("description"),
+                                           QStringLiteral("date")};
+        qint64 next_customer = detail::next_id(s, QStringLiteral("customers"));
+        QVector<QVariantList> customer_rows, entry_rows;
+        for (int from = 0; from < o.customers; from += CUSTOMERS_PER_CHUNK) {
+            const int to = std::min(o.customers, from + CUSTOMERS_PER_CHUNK);
+            customer_rows.clear();
+            entry_rows.clear();
+            for (int i = from; i < to; ++i) {
+                const qint64 customer_id = next_customer++;
+                const int shop = 1 + i % o.shops;
+                // A customer's account is opened by a debt; payments never take more than is
+                // owed in their unit, so every balance is one a real account could show.
+                QHash<QString, double> owed;
+                QDateTime when = now.addSecs(-qint64(rng.bounded(86400 * 365)));
+                for (int k = 0; k < o.transactions_per_customer; ++k) {
+                    const QString unit = UNITS[rng.bounded(int(UNITS.size()))];
+                    const double amount = demo_values::account_amount(rng, unit);
+                    const bool debt = owed.value(unit) <= 0.0 || rng.bounded(3) == 0;
+                    const double booked = debt ? amount : std::min(amount, owed.value(unit));
+                    owed[unit] += debt ? booked : -booked;
+                    const bool money = unit == QLatin1String("TL") || unit == QLatin1String("USD");
+                    const QStringList& notes =
+                        debt ? (unit == QLatin1String("USD") ? DOLLAR_DEBT
+                                                             : (money ? MONEY_DEBT : GOLD_DEBT))
+                             : (money ? MONEY_PAYMENT : GOLD_PAYMENT);
+                    entry_rows.push_back({shop, customer_id,
+                                          debt ? QStringLiteral("DEBT") : QStringLiteral("PAYMENT"),
+                                          booked, unit, notes[rng.bounded(int(notes.size()))],
+                                          detail::stamp(when, mysql)});
+                    when = std::min(now, when.addSecs(qint64(rng.bounded(86400 * 30))));
+                }
+                const double balance =
+                    demo_values::round_to(owed.value(QStringLiteral("TL")), 0.01);
+                customer_rows.push_back(
+                    {customer_id, shop, detail::customer_name(rng),
+                     PHONE_PREFIXES[i % PHONE_PREFIXES.size()] +
+                         QStringLiteral("%1").arg(1000000 + (i * 7919) % 9000000, 7, 10,
+                                                  QLatin1Char('0')),
+                     balance, detail::stamp(now, mysql)});
             }
-            const double balance = demo_values::round_to(owed.value(QStringLiteral("TL")), 0.01);
-            rows.push_back({1 + i % o.shops, detail::customer_name(rng),
-                            PHONE_PREFIXES[i % PHONE_PREFIXES.size()] +
-                                QStringLiteral("%1").arg(1000000 + (i * 7919) % 9000000, 7, 10,
-                                                         QLatin1Char('0')),
-                            balance, detail::stamp(now, mysql)});
+            Transaction chunk(s);
+            detail::bulk_insert(s, QStringLiteral("customers"), customer_columns, customer_rows);
+            detail::bulk_insert(s, QStringLiteral("customer_transactions"), entry_columns,
+                                entry_rows);
+            chunk.commit();
+            st.customers += customer_rows.size();
+            st.transactions += entry_rows.size();
         }
-        detail::bulk_insert(s, QStringLiteral("customers"),
-                            {QStringLiteral("shop_id"), QStringLiteral("full_name"),
-                             QStringLiteral("phone"), QStringLiteral("current_balance"),
-                             QStringLiteral("created_at")},
-                            rows);
-        st.customers = rows.size();
+        Transaction keys(s);
         customer_search_keys::refresh(s);
-        QVector<qint64> customer_ids;
-        {
-            QSqlQuery q = s.exec(QStringLiteral("SELECT id FROM customers ORDER BY id"));
-            while (q.next())
-                customer_ids << q.value(0).toLongLong();
-        }
-        customer_ids = customer_ids.mid(customer_ids.size() - o.customers);
-        rows.clear();
-        for (int i = 0; i < o.customers; ++i)
-            for (const Entry& e : entries[i])
-                rows.push_back({1 + i % o.shops, customer_ids[i],
-                                e.debt ? QStringLiteral("DEBT") : QStringLiteral("PAYMENT"),
-                                e.amount, e.unit, e.description, detail::stamp(e.when, mysql)});
-        detail::bulk_insert(s, QStringLiteral("customer_transactions"),
-                            {QStringLiteral("shop_id"), QStringLiteral("customer_id"),
-                             QStringLiteral("transaction_type"), QStringLiteral("amount"),
-                             QStringLiteral("currency"), QStringLiteral("description"),
-                             QStringLiteral("date")},
-                            rows);
-        st.transactions = rows.size();
+        keys.commit();
     }
-    t.commit();
+    fill_indexes.restore();
     st.ms = double(timer.nsecsElapsed()) / 1e6;
     return st;
 }

@@ -4,6 +4,9 @@
 //   velmora_gen --sqlite bench.db --shops 5 --products-per-shop 2000 --sales 10000
 //   velmora_gen --mysql mysql://user:pass@127.0.0.1:3306/velmora_bench --customers 500
 //   velmora_gen --sqlite big.db --sales 333334 --days 730   (1,000,000 sale items, two years)
+//   velmora_gen --sqlite huge.db --shops 4 --sales 1666667 --days 730 --customers 1000000
+//       (5,000,000 sale items and a million customers: a couple of minutes on either backend;
+//        the history goes in chunks of one transaction each and its indexes are built at the end)
 
 #include "bench_support.h"
 #include "database/db_url.h"

@@ -750,13 +750,15 @@ void TstReceipt::reports_page_prints_a_chosen_sale_again() {
     ReportsWindow::set_clock([day] { return QDateTime(day, QTime(23, 59, 59)); });
     const auto real_clock = qScopeGuard([] { ReportsWindow::set_clock({}); });
     // An older sale of that day, stored before checkouts kept their snapshot.
+    const QString old_date = QDateTime(day, QTime(0, 0, 5)).toString("yyyy-MM-dd HH:mm:ss");
     fx.raw(
         "INSERT INTO sales (shop_id, transaction_type, date, total_amount_tl) VALUES (1, ?, ?, 10)",
-        {mode, QDateTime(day, QTime(0, 0, 5)).toString("yyyy-MM-dd HH:mm:ss")});
+        {mode, old_date});
     const qint64 old_sale = fx.raw_value("SELECT MAX(id) FROM sales").toLongLong();
+    // Its item with the sale's type and date, as every writer (and the upgrade) gives them.
     fx.raw("INSERT INTO sale_items (shop_id, sale_id, product_id, snapshot_price_per_unit, "
-           "profit_per_unit, quantity) VALUES (1, ?, ?, 10, 0, 1)",
-           {old_sale, c.piece_id});
+           "profit_per_unit, quantity, transaction_type, date) VALUES (1, ?, ?, 10, 0, 1, ?, ?)",
+           {old_sale, c.piece_id, mode, old_date});
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("tekrar.pdf"));

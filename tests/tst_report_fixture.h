@@ -42,10 +42,12 @@ inline qint64 add_sale(const DbFixture& fx, const QString& type, const QDateTime
                 {shop_id, type, stamp(fx, when)});
     const qint64 sale_id = fx.scalar(QStringLiteral("SELECT MAX(id) FROM sales")).toLongLong();
     for (const Item& i : items)
-        fx.raw_exec(QStringLiteral("INSERT INTO sale_items (shop_id, sale_id, product_id, "
-                                   "snapshot_price_per_unit, profit_per_unit, quantity) "
-                                   "VALUES (?, ?, ?, ?, ?, ?)"),
-                    {shop_id, sale_id, i.product_id, i.price, i.profit, i.quantity});
+        // With the sale's type and date, as every writer of items copies them.
+        fx.raw_exec(
+            QStringLiteral("INSERT INTO sale_items (shop_id, sale_id, product_id, "
+                           "snapshot_price_per_unit, profit_per_unit, quantity, "
+                           "transaction_type, date) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {shop_id, sale_id, i.product_id, i.price, i.profit, i.quantity, type, stamp(fx, when)});
     return sale_id;
 }
 

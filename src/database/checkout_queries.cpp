@@ -75,6 +75,9 @@ QSqlQuery select_ids(Session& s, const QVector<qint64>& ids, const QString& colu
                               binds, QStringLiteral("ORDER BY id") + tail);
 }
 constexpr qsizetype ITEM_CHUNK = 150;
+// Qt's SQLite driver looks up each bound value's name by walking all of the statement's, so a
+// statement's binding costs the square of its values: SQLite's item inserts stay short.
+constexpr qsizetype SQLITE_ITEM_CHUNK = 25;
 
 void apply_stock_batch(Session& s, bool purchase, const QStringList& cases,
                        const QVariantList& case_binds, const QStringList& in_marks,
@@ -306,9 +309,10 @@ CheckoutResult record_checkout(Session& s, TransactionMode mode, int shop_id,
     }
     stock_journal::record_stock_changes(s, journal);
 
-    for (qsizetype from = 0; from < lines.size(); from += ITEM_CHUNK) {
+    const qsizetype item_chunk = s.is_mysql() ? ITEM_CHUNK : SQLITE_ITEM_CHUNK;
+    for (qsizetype from = 0; from < lines.size(); from += item_chunk) {
         QVector<SaleItem> items;
-        for (const CheckoutLine& line : lines.mid(from, ITEM_CHUNK)) {
+        for (const CheckoutLine& line : lines.mid(from, item_chunk)) {
             SaleItem item; // shop_id left unset: the stamp gives it the active shop
             item.sale_id = result.sale_id;
             item.product_id = line.product_id;
@@ -316,6 +320,8 @@ CheckoutResult record_checkout(Session& s, TransactionMode mode, int shop_id,
             // What the shop pays at a buy-back is a cost, not a profit.
             item.profit_per_unit = purchase ? 0.0 : line.profit_per_unit;
             item.quantity = line.quantity;
+            item.transaction_type = sale.transaction_type;
+            item.date = sale.date; // as stored: the insert filled it in
             items.push_back(item);
         }
         shop_scope::insert_row_batch(s, items);

@@ -2,6 +2,7 @@
 
 #include "database/audit_trail.h"
 #include "database/customer_search_keys.h"
+#include "database/item_copies.h"
 #include "database/schema_views.h"
 #include "database/stock_journal.h"
 #include "models/console.h"
@@ -104,8 +105,14 @@ void init_db() {
         } else {
             // A table of an older version gets the nullable columns added since; its rows
             // read NULL there.
+            bool added = false;
             for (qsizetype i = 0; i < t.added_columns.size(); ++i)
-                if (!column_exists(s, t.name, t.added_columns[i])) s.exec(t.added_column_sql[i]);
+                if (!column_exists(s, t.name, t.added_columns[i])) {
+                    s.exec(t.added_column_sql[i]);
+                    added = added || t.name == QLatin1String("sale_items");
+                }
+            // Older items get their sale's copies before the index over them is made.
+            if (added) item_copies::back_fill(s);
         }
         for (const QString& index : t.ensured_index_sql)
             s.exec(index);

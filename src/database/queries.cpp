@@ -85,6 +85,13 @@ qint64 insert_sale(Session& s, Sale& sale) {
 }
 
 qint64 insert_sale_item(Session& s, SaleItem& item) {
+    // The item carries its sale's type and date; a caller that leaves them out gets the
+    // sale's own rather than the present time.
+    if (item.transaction_type.isEmpty() || !item.date.isValid())
+        if (const std::optional<Sale> sale = find_sale_by_id(s, item.sale_id)) {
+            if (item.transaction_type.isEmpty()) item.transaction_type = sale->transaction_type;
+            if (!item.date.isValid()) item.date = sale->date;
+        }
     return shop_scope::insert_row(s, item);
 }
 

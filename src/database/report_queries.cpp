@@ -61,7 +61,8 @@ QVector<ReportLine> report_lines(Session& s, TransactionMode mode, const QDateTi
     shop_scope::Query query{
         .table = QStringLiteral("sales"),
         .alias = QStringLiteral("s"),
-        .columns = QStringLiteral("s.id AS sale_id, %1 AS sale_date, i.product_id AS product_id, "
+        .columns = QStringLiteral("i.id AS item_id, s.id AS sale_id, %1 AS sale_date, "
+                                  "i.product_id AS product_id, "
                                   "i.quantity AS quantity, %2 AS price, %3 AS profit_unit")
                        .arg(as_text(QStringLiteral("s.date"), mysql),
                             as_text(QStringLiteral("i.snapshot_price_per_unit"), mysql),
@@ -70,12 +71,13 @@ QVector<ReportLine> report_lines(Session& s, TransactionMode mode, const QDateTi
         .where = QStringLiteral("s.transaction_type = ? AND s.date >= ? AND s.date < ?"),
         .binds = {returns ? return_type_text(mode) : transaction_mode_text(mode),
                   from_datetime(first, mysql), from_datetime(after_last, mysql)},
-        // Newest first; the date alone lets the sales index give the order without a sort.
-        .tail = QStringLiteral("ORDER BY s.date DESC")};
+        // Newest first, then the later sale and the later item: the paged reads' order.
+        .tail = QStringLiteral("ORDER BY s.date DESC, s.id DESC, i.id DESC")};
     QSqlQuery q = shop_scope::select(s, query);
     const Columns c(q);
-    const int sale = c["sale_id"], date = c["sale_date"], product = c["product_id"],
-              quantity = c["quantity"], price = c["price"], profit = c["profit_unit"];
+    const int item = c["item_id"], sale = c["sale_id"], date = c["sale_date"],
+              product = c["product_id"], quantity = c["quantity"], price = c["price"],
+              profit = c["profit_unit"];
     QVector<ReportLine> out;
     if (q.size() > 0) out.reserve(q.size()); // known on MySQL, which holds the whole result
     QVector<qint64> product_ids;
@@ -92,6 +94,7 @@ QVector<ReportLine> report_lines(Session& s, TransactionMode mode, const QDateTi
             date_read = std::move(text);
         }
         ReportLine l;
+        l.item_id = q.value(item).toLongLong();
         l.sale_id = q.value(sale).toLongLong();
         l.date = date_value;
         l.quantity = to_int(q.value(quantity));

@@ -13,9 +13,10 @@
 namespace report_queries {
 
 // The items of the active shop's transactions of one mode (stored as "SALE" or "PURCHASE") from
-// `first` to `last`, both included, newest first. `last` includes its whole second, so a sale
-// stamped 23:59:59.4 (the SQLite file keeps fractions) is still in the day it belongs to.
-// With `returns`, the lines of the returns of that mode's transactions instead (is_return set).
+// `first` to `last`, both included, newest first (then the later sale, the later item). `last`
+// includes its whole second, so a sale stamped 23:59:59.4 (the SQLite file keeps fractions) is
+// still in the day it belongs to. With `returns`, the lines of the returns of that mode's
+// transactions instead (is_return set).
 QVector<ReportLine> report_lines(Session& s, TransactionMode mode, const QDateTime& first,
                                  const QDateTime& last, bool returns = false);
 

@@ -158,6 +158,8 @@ qint64 record_return(Session& s, qint64 sale_id, const QVector<ReturnLine>& line
         item.snapshot_price_per_unit = line.unit_price;
         item.profit_per_unit = line.profit_unit;
         item.quantity = i.value();
+        item.transaction_type = ret.transaction_type;
+        item.date = ret.date; // as stored: the insert filled it in
         items << item;
         shop_scope::Query q;
         q.where = QStringLiteral("id = ?");

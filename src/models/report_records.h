@@ -4,7 +4,9 @@
 #include <QMap>
 #include <QMetaType>
 #include <QString>
+#include <QVariant>
 #include <QVector>
+#include <optional>
 #include <utility>
 
 // What a report worker reads and hands to the reports page, as plain values.
@@ -28,6 +30,7 @@ inline QString report_type_name(ReportType type) {
 // One sale item of the sales or purchase report. Name, category and weight are the product's
 // present values; only the price is a snapshot of the transaction.
 struct ReportLine {
+    qint64 item_id = 0; // the sale item's own id: orders the lines of one sale
     qint64 sale_id = 0; // the receipt of the line's checkout can be printed again
     qint64 product_id = 0;
     QDateTime date;
@@ -38,6 +41,37 @@ struct ReportLine {
     double price = 0.0;       // TL per piece at the time of the transaction
     double profit_unit = 0.0; // an empty profit reads as 0
     bool is_return = false;   // a line of a return (sale_id is the return's own)
+};
+
+// Where the next page of a report's lines starts: after this line, in the order newest date
+// first, then the later sale, then the later item. The date is kept as the database gave it,
+// so that it is bound back exactly (SQLite's text has digits a QDateTime drops).
+struct ReportPageKey {
+    QVariant date;
+    qint64 sale_id = 0;
+    qint64 item_id = 0;
+};
+
+// One page of a report's lines and where the next one starts (none: this was the last).
+struct ReportPage {
+    QVector<ReportLine> lines;
+    std::optional<ReportPageKey> next;
+};
+
+// The sums of all lines of a sales or purchase report (or of its returns), from the database's
+// sums rather than from the lines the page holds. Lines whose product is gone or another
+// shop's count nowhere, as they show nowhere.
+struct ReportTotals {
+    double turnover = 0.0; // price × quantity of every line (the payment, for purchases)
+    double profit = 0.0;   // profit per unit × quantity of the lines that are no coin
+    double coins = 0.0;    // price × quantity of the "Sarrafiye" lines
+    qint64 count = 0;      // pieces
+    qint64 lines = 0;      // lines
+    // Grams of the worked pieces (neither "Sarrafiye" nor without a category): weight ×
+    // quantity, and their fine gold, weight × purity × quantity. Present weights and purities.
+    double grams = 0.0;
+    double has_grams = 0.0;
+    QVector<std::pair<QString, qint64>> tally; // coin pieces by name, in code-point order
 };
 
 // Coin counts by report group ("Çeyrek", "Yarım", ...); may be negative.
@@ -96,11 +130,15 @@ struct StockMovements {
 // One worker's result: the lines of a sales or purchase report, or the stock report.
 struct ReportResult {
     ReportType type = ReportType::Sales;
-    QVector<ReportLine> lines;   // sales and purchase
+    QVector<ReportLine> lines;         // sales and purchase: the first page of the period's lines
+    std::optional<ReportPageKey> more; // where the next page starts; none: `lines` are all
+    ReportTotals totals;               // of all the period's lines
     QVector<ReportLine> returns; // sales and purchase: the returns of the period, on their own
+    ReportTotals return_totals;  // of the returns
     StockReport stock;           // stock (mode empty otherwise)
     QString error;               // empty when the run succeeded
 };
 
 Q_DECLARE_METATYPE(ReportType)
 Q_DECLARE_METATYPE(ReportResult)
+Q_DECLARE_METATYPE(ReportPage)

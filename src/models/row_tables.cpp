@@ -81,11 +81,8 @@ template <> const Table<SaleItem>& table_of<SaleItem>() {
         "sale_items",
         {
             {.name = "id", .type = Id, .member = &SaleItem::id, .not_null = true},
-            {.name = "shop_id",
-             .type = Integer,
-             .member = &SaleItem::shop_id,
-             .not_null = true,
-             .indexed = true},
+            // Not indexed alone: ix_sale_items_shop_type_date starts with it.
+            {.name = "shop_id", .type = Integer, .member = &SaleItem::shop_id, .not_null = true},
             {.name = "sale_id",
              .type = Integer,
              .member = &SaleItem::sale_id,
@@ -99,13 +96,25 @@ template <> const Table<SaleItem>& table_of<SaleItem>() {
              .member = &SaleItem::snapshot_price_per_unit},
             {.name = "profit_per_unit", .type = Real, .member = &SaleItem::profit_per_unit},
             {.name = "quantity", .type = Integer, .member = &SaleItem::quantity},
+            // The sale's own, copied at every insert (and onto older rows at the upgrade).
+            {.name = "transaction_type",
+             .type = Text,
+             .member = &SaleItem::transaction_type,
+             .max_length = 20,
+             .added_later = true},
+            {.name = "date", .type = DateTime, .member = &SaleItem::date, .added_later = true},
         },
-        // The reports go from a sale to its items. The index also holds everything they read
-        // of an item, so neither the stock sums nor a year's sales lines read the rows.
-        {{"ix_sale_items_sale_lines",
+        // The sales and purchase reports read a shop's lines of one type over a span of dates,
+        // newest first, a page at a time: this index gives them in that order (id breaks the
+        // ties of one sale) and holds everything they read or sum, so neither the sales nor
+        // the items' rows are visited. The stock sums still go from a sale to its items.
+        {{"ix_sale_items_shop_type_date",
+          "shop_id, transaction_type, date, sale_id, id, product_id, quantity, "
+          "snapshot_price_per_unit, profit_per_unit"},
+         {"ix_sale_items_sale_lines",
           "sale_id, shop_id, product_id, quantity, snapshot_price_per_unit, profit_per_unit"},
          {"ix_sale_items_product_id", "product_id"}},
-        {"ix_sale_items_sale"}};
+        {"ix_sale_items_sale", "ix_sale_items_shop_id"}};
     return t;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+#include <QString>
 #include <QtGlobal>
 
 // One row of `sale_items`: a cart line of a sale.
@@ -11,4 +13,9 @@ struct SaleItem {
     double snapshot_price_per_unit = 0.0;
     double profit_per_unit = 0.0; // a NULL in the database reads as 0.0
     int quantity = 1;
+    // Copies of the sale's type and date, so that a report picks a period's lines from the
+    // items' own index without a lookup into the sales for each line. Every writer of items
+    // copies them from the sale it writes them for.
+    QString transaction_type;
+    QDateTime date;
 };

@@ -6,6 +6,49 @@
 ReportLinesModel::ReportLinesModel(Kind kind, QObject* parent)
     : ValueTableModel<ReportLine>(parent), kind_(kind) {}
 
+void ReportLinesModel::set_report(QVector<ReportLine> first,
+                                  const std::optional<ReportPageKey>& more,
+                                  QVector<ReportLine> tail) {
+    ++generation_;
+    fetching_ = false;
+    failed_ = false;
+    more_ = more;
+    if (!more_) {
+        first += tail;
+        tail.clear();
+    }
+    tail_ = std::move(tail);
+    set_rows(std::move(first));
+}
+
+void ReportLinesModel::append_page(quint64 generation, const ReportPage& page) {
+    if (generation != generation_ || !fetching_) return;
+    fetching_ = false;
+    more_ = page.next;
+    QVector<ReportLine> lines = page.lines;
+    if (!more_) {
+        lines += tail_;
+        tail_.clear();
+    }
+    append_rows(lines);
+}
+
+void ReportLinesModel::page_failed(quint64 generation) {
+    if (generation != generation_) return;
+    fetching_ = false;
+    failed_ = true;
+}
+
+bool ReportLinesModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && more_ && fetcher_ && !fetching_ && !failed_;
+}
+
+void ReportLinesModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent)) return;
+    fetching_ = true;
+    fetcher_(*more_, generation_);
+}
+
 QStringList ReportLinesModel::headers() const {
     if (kind_ == Kind::Purchase)
         return {QStringLiteral("Tarih"), QStringLiteral("Gr"),   QStringLiteral("Ürün"),

@@ -11,6 +11,7 @@
 #include "ui/page_refresh.h"
 #include "ui/report_charts.h"
 #include "ui/report_lines_model.h"
+#include "ui/report_page_worker.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -55,7 +56,7 @@ ReportsWindow::ReportsWindow(Session& db_session, QWidget* parent)
 }
 
 ReportsWindow::~ReportsWindow() {
-    for (const QPointer<ReportsWorker>& w : running_)
+    for (const QPointer<QThread>& w : running_)
         if (w) w->wait();
 }
 
@@ -121,10 +122,14 @@ void ReportsWindow::reset_stock_view() {
 void ReportsWindow::start_worker(ReportsWorker* w) {
     // A newer request makes every older worker's result stale; they finish on their own.
     const quint64 request = ++request_;
-    connect(w, &ReportsWorker::finished, this, [this, request](const ReportResult& result) {
+    const ReportsWorker::Range period{w->start_dt(), w->end_dt()};
+    connect(w, &ReportsWorker::finished, this, [this, request, period](const ReportResult& result) {
         if (request != request_) return;
         busy_ = false;
         unsetCursor();
+        if (result.error.isEmpty() && result.type == ReportType::Sales) sales_period_ = period;
+        if (result.error.isEmpty() && result.type == ReportType::Purchase)
+            purchase_period_ = period;
         on_worker_finished(result);
         emit report_applied(result.type);
     });
@@ -156,24 +161,49 @@ void ReportsWindow::on_worker_finished(const ReportResult& result) {
 
 void ReportsWindow::apply_lines(const ReportResult& result) {
     const bool sales = result.type == ReportType::Sales;
-    const report_view::LineTotals t = report_view::line_totals(result.lines);
+    // The cards hold the sums of the whole period; the table its first page.
+    const ReportTotals& t = result.totals;
     const QString count = QStringLiteral("%1 Adet").arg(t.count);
+    (sales ? sales_model_ : purchase_model_)->set_report(result.lines, result.more, result.returns);
     if (sales) {
-        sales_model_->set_rows(result.lines);
-        update_kpi_value(sales_cards_[0], format_tl(t.total));
+        update_kpi_value(sales_cards_[0], format_tl(t.turnover));
         update_kpi_value(sales_cards_[1], format_tl(t.profit));
         update_kpi_value(sales_cards_[2], format_tl(t.coins));
         update_kpi_value(sales_cards_[3], count);
         sales_tally_->set_rows(t.tally);
-        show_returns(true, result.returns);
     } else {
-        purchase_model_->set_rows(result.lines);
-        update_kpi_value(purchase_cards_[0], format_tl(t.total));
+        update_kpi_value(purchase_cards_[0], format_tl(t.turnover));
         update_kpi_value(purchase_cards_[1], format_tl(t.coins));
         update_kpi_value(purchase_cards_[2], count);
         purchase_tally_->set_rows(t.tally);
-        show_returns(false, result.returns);
     }
+    (sales ? lbl_grams_sales_ : lbl_grams_purchases_)
+        ->setText(QStringLiteral("Toplam Gram: %1 · Has: %2")
+                      .arg(format_gr(t.grams), format_gr(t.has_grams)));
+    show_returns(sales, result.return_totals);
+}
+
+void ReportsWindow::fetch_lines_page(bool sales, const ReportPageKey& after, quint64 generation) {
+    const ReportsWorker::Range& period = sales ? sales_period_ : purchase_period_;
+    const ReportType type = sales ? ReportType::Sales : ReportType::Purchase;
+    auto* w = new ReportPageWorker(type, period.first, period.second, after, db_session_.shop_id());
+    ReportLinesModel* model = sales ? sales_model_ : purchase_model_;
+    connect(w, &ReportPageWorker::finished, this,
+            [this, model, generation, type](const ReportPage& page, const QString& error) {
+                if (!error.isEmpty()) {
+                    model->page_failed(generation);
+                    CustomMessageBox::show_error(this, QStringLiteral("Rapor Hatası"),
+                                                 QStringLiteral("Veri çekilirken hata oluştu:\n") +
+                                                     error);
+                } else {
+                    model->append_page(generation, page);
+                }
+                emit lines_page_applied(type);
+            });
+    connect(w, &QThread::finished, w, &QObject::deleteLater);
+    running_.removeAll(nullptr);
+    running_.push_back(w);
+    w->start();
 }
 
 void ReportsWindow::apply_stock(const StockReport& stock) {

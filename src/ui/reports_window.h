@@ -96,6 +96,8 @@ public:
     QPushButton* return_button(bool sales) const {
         return sales ? btn_return_sales_ : btn_return_purchases_;
     }
+    // "Toplam Gram: 12.50 gr · Has: 11.45 gr" under the cards: the worked pieces' grams.
+    QLabel* gram_label(bool sales) const { return sales ? lbl_grams_sales_ : lbl_grams_purchases_; }
     // The returns of the period under the details: their count and total (admin only).
     QLabel* returns_label(bool sales) const {
         return sales ? lbl_returns_sales_ : lbl_returns_purchases_;
@@ -112,6 +114,8 @@ public:
 signals:
     // A result of the latest request has been applied (or its error shown).
     void report_applied(ReportType type);
+    // A further page of the sales or purchase lines has been added (or its error shown).
+    void lines_page_applied(ReportType type);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -124,7 +128,8 @@ private:
     QPushButton* build_reprint_button(QTableView* detail, ReportLinesModel* model);
     QWidget* build_return_bar(QTableView* detail, ReportLinesModel* model, bool sales);
     void return_line(const ReportLine& line);
-    void show_returns(bool sales, const QVector<ReportLine>& returns);
+    void show_returns(bool sales, const ReportTotals& returns);
+    void fetch_lines_page(bool sales, const ReportPageKey& after, quint64 generation);
     void start_worker(ReportsWorker* w);
     void apply_lines(const ReportResult& result);
     void apply_stock(const StockReport& stock);
@@ -149,6 +154,8 @@ private:
     QPushButton* btn_return_purchases_ = nullptr;
     QLabel* lbl_returns_sales_ = nullptr;
     QLabel* lbl_returns_purchases_ = nullptr;
+    QLabel* lbl_grams_sales_ = nullptr;
+    QLabel* lbl_grams_purchases_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     ReportCharts* charts_ = nullptr;
     QTableView* table_sales_ = nullptr;
@@ -171,7 +178,10 @@ private:
     // The latest request's worker; results of older ones are ignored by their number.
     QPointer<ReportsWorker> worker_;
     quint64 request_ = 0;
-    QVector<QPointer<ReportsWorker>> running_;
+    QVector<QPointer<QThread>> running_;
+    // The period of the report each detail table shows, for the pages that follow.
+    ReportsWorker::Range sales_period_;
+    ReportsWorker::Range purchase_period_;
     bool busy_ = false;
     ReportExport* exporter_ = nullptr;
     QPushButton* btn_export_sales_ = nullptr;

@@ -170,7 +170,10 @@ QTableView* ReportsWindow::make_table(QAbstractItemModel* model, bool summary) {
         h->setSectionResizeMode(0, QHeaderView::Stretch);
         h->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     } else {
-        h->setSectionResizeMode(QHeaderView::Stretch);
+        // Dates, weights and amounts are never cut: they take their width, and the product's
+        // name the rest (elided when the page is narrow).
+        h->setSectionResizeMode(QHeaderView::ResizeToContents);
+        h->setSectionResizeMode(2, QHeaderView::Stretch);
     }
     return view;
 }
@@ -199,8 +202,17 @@ QWidget* ReportsWindow::build_lines_tab(bool sales) {
                  new QFrame};
     }
 
+    auto* grams = new QLabel(QStringLiteral("Toplam Gram: 0.00 gr · Has: 0.00 gr"));
+    grams->setObjectName(QStringLiteral("gram_totals"));
+    grams->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: bold; color: #555;"));
+    layout->addWidget(grams);
+    (sales ? lbl_grams_sales_ : lbl_grams_purchases_) = grams;
+
     auto* model = new ReportLinesModel(
         sales ? ReportLinesModel::Kind::Sales : ReportLinesModel::Kind::Purchase, this);
+    model->set_fetcher([this, sales](const ReportPageKey& after, quint64 generation) {
+        fetch_lines_page(sales, after, generation);
+    });
     auto* tally = new CoinTallyModel(this);
     QTableView* detail = make_table(model, false);
     QTableView* summary = make_table(tally, true);

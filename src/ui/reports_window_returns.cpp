@@ -57,17 +57,11 @@ QWidget* ReportsWindow::build_return_bar(QTableView* detail, ReportLinesModel* m
     return bar;
 }
 
-void ReportsWindow::show_returns(bool sales, const QVector<ReportLine>& returns) {
-    ReportLinesModel* model = sales ? sales_model_ : purchase_model_;
-    if (!returns.isEmpty()) model->set_rows(model->rows() + returns);
-    int pieces = 0;
-    double total = 0.0;
-    for (const ReportLine& l : returns) {
-        pieces += l.quantity;
-        total += report_view::line_total(l);
-    }
+void ReportsWindow::show_returns(bool sales, const ReportTotals& returns) {
     if (QLabel* label = sales ? lbl_returns_sales_ : lbl_returns_purchases_)
-        label->setText(QStringLiteral("İadeler: %1 Adet, %2").arg(pieces).arg(format_tl(total)));
+        label->setText(QStringLiteral("İadeler: %1 Adet, %2")
+                           .arg(returns.count)
+                           .arg(format_tl(returns.turnover)));
 }
 
 void ReportsWindow::return_line(const ReportLine& line) {

@@ -1,6 +1,7 @@
 #include "ui/reports_worker.h"
 
 #include "database/database_error_text.h"
+#include "database/report_pages.h"
 #include "database/report_queries.h"
 #include "domain/report_stock.h"
 #include "models/console.h"
@@ -37,8 +38,15 @@ void ReportsWorker::run() {
             const TransactionMode mode = report_type_ == ReportType::Sales
                                              ? TransactionMode::Sale
                                              : TransactionMode::Purchase;
-            result.lines = report_queries::report_lines(*session, mode, start_dt_, end_dt_);
+            // The cards from the database's sums, the table's first page: neither grows with
+            // the period. A period's returns are few and are read whole.
+            result.totals = report_queries::report_totals(*session, mode, start_dt_, end_dt_);
+            ReportPage page = report_queries::report_page(*session, mode, start_dt_, end_dt_);
+            result.lines = std::move(page.lines);
+            result.more = page.next;
             result.returns = report_queries::report_lines(*session, mode, start_dt_, end_dt_, true);
+            result.return_totals =
+                report_queries::report_totals(*session, mode, start_dt_, end_dt_, true);
             break;
         }
         case ReportType::Stock:
@@ -55,7 +63,10 @@ void ReportsWorker::run() {
     if (!result.error.isEmpty()) {
         if (session) session->rollback();
         result.lines.clear();
+        result.more.reset();
+        result.totals = {};
         result.returns.clear();
+        result.return_totals = {};
         result.stock = {};
         console_print(QStringLiteral("ReportsWorker (%1) hata: %2")
                           .arg(report_type_name(report_type_),

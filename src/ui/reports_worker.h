@@ -27,6 +27,8 @@ public:
     CoinCounts get_sarrafiye_counts_at(Session& session, const QDateTime& t) const;
 
     ReportType report_type() const { return report_type_; }
+    const QDateTime& start_dt() const { return start_dt_; }
+    const QDateTime& end_dt() const { return end_dt_; }
 
 signals:
     // Hides QThread::finished() by name; connect QThread's own as &QThread::finished.

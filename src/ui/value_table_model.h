@@ -17,6 +17,13 @@ public:
         endResetModel();
     }
     const QVector<Row>& rows() const { return rows_; }
+    // Adds rows at the end; what is shown and selected stays.
+    void append_rows(const QVector<Row>& more) {
+        if (more.isEmpty()) return;
+        beginInsertRows({}, int(rows_.size()), int(rows_.size() + more.size() - 1));
+        rows_ += more;
+        endInsertRows();
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : int(rows_.size());
