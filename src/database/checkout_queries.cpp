@@ -5,6 +5,7 @@
 #include "database/change_notice.h"
 #include "database/checkout_digest.h"
 #include "database/checkout_mismatch.h"
+#include "database/checkout_payment.h"
 #include "database/code_draw.h"
 #include "database/shop_scope.h"
 #include "database/snapshot_queries.h"
@@ -141,12 +142,11 @@ Product find_or_create_coin_product(Session& s, const QString& key, const QStrin
 namespace {
 
 QSet<QString> checkout_tables() {
-    return {QStringLiteral("products"),
-            QStringLiteral("sales"),
-            QStringLiteral("sale_items"),
-            QStringLiteral("sale_snapshots"),
-            QStringLiteral("sale_snapshot_lines"),
-            QStringLiteral("sale_snapshot_rates")};
+    return {QStringLiteral("products"), QStringLiteral("sales"), QStringLiteral("sale_items"),
+            QStringLiteral("sale_snapshots"), QStringLiteral("sale_snapshot_lines"),
+            QStringLiteral("sale_snapshot_rates"),
+            // A checkout on account moves the customer's balance.
+            QStringLiteral("customers"), QStringLiteral("customer_transactions")};
 }
 
 } // namespace
@@ -309,7 +309,10 @@ CheckoutResult record_checkout(Session& s, TransactionMode mode, int shop_id,
         }
         shop_scope::insert_row_batch(s, items);
     }
-    if (snapshot) insert_price_snapshot(s, sale, *snapshot);
+    if (snapshot) {
+        insert_price_snapshot(s, sale, *snapshot);
+        settle_checkout_payment(s, sale, snapshot->checkout);
+    }
     audit_trail::audit_checkout(s, sale, lines.size(), stock_before, stock);
     t.commit();
     return result;
