@@ -8,8 +8,10 @@ class QVBoxLayout;
 class DeviceSettingsPanel;
 class ScalePort;
 class ScaleSettingsPanel;
+class ShopDetailsPanel;
 
-// "Cihazlar": this workstation's devices, one section per device, for the administrator.
+// "Cihazlar": this workstation's devices, one section per device, and the shop's details its
+// receipts print, for the administrator.
 // "Kaydet" has every section that is a DeviceSettingsPanel write its settings, then emits
 // saved(); "İptal" writes nothing.
 class DeviceSettingsDialog : public QDialog {
@@ -24,6 +26,7 @@ public:
     void save();
 
     ScaleSettingsPanel* scale_panel() const { return scale_panel_; }
+    ShopDetailsPanel* shop_panel() const { return shop_panel_; }
     QPushButton* save_button() const { return btn_save_; }
     QPushButton* cancel_button() const { return btn_cancel_; }
 
@@ -34,6 +37,7 @@ private:
     QVBoxLayout* sections_ = nullptr;
     QList<QWidget*> panels_;
     ScaleSettingsPanel* scale_panel_ = nullptr;
+    ShopDetailsPanel* shop_panel_ = nullptr;
     QPushButton* btn_save_ = nullptr;
     QPushButton* btn_cancel_ = nullptr;
 };
