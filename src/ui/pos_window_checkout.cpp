@@ -27,6 +27,7 @@ void POSWindow::process_checkout() {
     // the checkout without a transaction to undo.
     const std::optional<QVector<queries::CheckoutLine>> cart_lines = _checkout_lines();
     if (!cart_lines) return;
+    if (!_party_ready()) return;
     CounterJob job;
     job.kind = CounterJob::Kind::Checkout;
     job.lines = *cart_lines;

@@ -1,0 +1,149 @@
+#include "ui/checkout_party_bar.h"
+
+#include "models/checkout_snapshot.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+namespace {
+
+constexpr char PAYMENT_STYLE[] =
+    "QPushButton { background-color: #e0e0e0; color: #555; font-size: 12px; font-weight: bold; "
+    "border-radius: 5px; padding: 4px 8px; }"
+    "QPushButton:checked { background-color: #2E7D32; color: white; }"
+    "QPushButton:disabled { color: #999; }";
+constexpr char CUSTOMER_STYLE[] =
+    "QPushButton { background-color: white; color: #333; font-size: 12px; "
+    "border: 1px solid #D4AF37; border-radius: 5px; padding: 4px 8px; text-align: left; }"
+    "QPushButton:disabled { color: #999; }";
+
+QPushButton* payment_button(const QString& text, const QString& key, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setCheckable(true);
+    b->setToolTip(QStringLiteral("Kısayol: %1").arg(key));
+    b->setStyleSheet(QString::fromLatin1(PAYMENT_STYLE));
+    return b;
+}
+
+} // namespace
+
+CheckoutPartyBar::CheckoutPartyBar(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("CheckoutPartyBar"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto* caption = new QLabel(QStringLiteral("Ödeme:"), this);
+    caption->setStyleSheet(QStringLiteral("background: transparent;"));
+    layout->addWidget(caption);
+    payment_group_ = new QButtonGroup(this);
+    payment_group_->setExclusive(true);
+    btn_cash_ = payment_button(QStringLiteral("Nakit"), QStringLiteral("F5"), this);
+    btn_card_ = payment_button(QStringLiteral("Kart"), QStringLiteral("F6"), this);
+    btn_account_ = payment_button(QStringLiteral("Cari"), QStringLiteral("F7"), this);
+    const std::pair<QPushButton*, const char*> methods[] = {
+        {btn_cash_, PAYMENT_CASH}, {btn_card_, PAYMENT_CARD}, {btn_account_, PAYMENT_ACCOUNT}};
+    for (const auto& [button, method] : methods) {
+        payment_group_->addButton(button);
+        layout->addWidget(button);
+        const QString m = QString::fromLatin1(method);
+        connect(button, &QPushButton::clicked, this, [this, m] { set_payment_method(m); });
+    }
+
+    btn_customer_ = new QPushButton(this);
+    btn_customer_->setObjectName(QStringLiteral("CustomerButton"));
+    btn_customer_->setToolTip(QStringLiteral("Müşteri seç (F9)"));
+    btn_customer_->setStyleSheet(QString::fromLatin1(CUSTOMER_STYLE));
+    btn_customer_->setMaximumWidth(220);
+    connect(btn_customer_, &QPushButton::clicked, this, &CheckoutPartyBar::customer_requested);
+    layout->addWidget(btn_customer_);
+
+    seller_box_ = new QWidget(this);
+    auto* seller = new QHBoxLayout(seller_box_);
+    seller->setContentsMargins(6, 0, 0, 0);
+    seller->setSpacing(4);
+    auto* seller_caption = new QLabel(QStringLiteral("Satıcı:"), seller_box_);
+    seller_caption->setStyleSheet(QStringLiteral("background: transparent;"));
+    seller->addWidget(seller_caption);
+    txt_seller_ = new QLineEdit(seller_box_);
+    txt_seller_->setObjectName(QStringLiteral("SellerName"));
+    txt_seller_->setPlaceholderText(QStringLiteral("Adı Soyadı (F10)"));
+    txt_seller_->setMaxLength(255);
+    txt_seller_->setMinimumWidth(120);
+    seller->addWidget(txt_seller_, 1);
+    txt_tckn_ = new QLineEdit(seller_box_);
+    txt_tckn_->setObjectName(QStringLiteral("SellerTckn"));
+    txt_tckn_->setPlaceholderText(QStringLiteral("T.C. Kimlik No"));
+    // Digits only and no more than the number has; the checksum is checked at the checkout,
+    // where a refusal can say why.
+    txt_tckn_->setMaxLength(11);
+    txt_tckn_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,11}")), txt_tckn_));
+    txt_tckn_->setFixedWidth(txt_tckn_->fontMetrics().horizontalAdvance(QStringLiteral("0")) * 11 +
+                             24);
+    seller->addWidget(txt_tckn_);
+    connect(txt_seller_, &QLineEdit::returnPressed, txt_tckn_,
+            [this] { txt_tckn_->setFocus(Qt::TabFocusReason); });
+    connect(txt_tckn_, &QLineEdit::returnPressed, this, &CheckoutPartyBar::seller_entered);
+    layout->addWidget(seller_box_, 1);
+    seller_box_->hide();
+
+    reset();
+}
+
+void CheckoutPartyBar::set_payment_method(const QString& method) {
+    payment_method_ = method;
+    btn_cash_->setChecked(method == QLatin1String(PAYMENT_CASH));
+    btn_card_->setChecked(method == QLatin1String(PAYMENT_CARD));
+    btn_account_->setChecked(method == QLatin1String(PAYMENT_ACCOUNT));
+}
+
+void CheckoutPartyBar::set_customer(qint64 id, const QString& name) {
+    customer_id_ = id;
+    customer_name_ = name;
+    show_customer();
+}
+
+void CheckoutPartyBar::clear_customer() {
+    set_customer(0, {});
+}
+
+void CheckoutPartyBar::show_customer() {
+    const QString text = customer_id_ > 0 ? QStringLiteral("👤 ") + customer_name_
+                                          : QStringLiteral("👤 Müşteri seç (F9)");
+    btn_customer_->setText(btn_customer_->fontMetrics().elidedText(text, Qt::ElideRight, 200));
+    btn_customer_->setToolTip(customer_id_ > 0 ? customer_name_ + QStringLiteral(" (F9)")
+                                               : QStringLiteral("Müşteri seç (F9)"));
+}
+
+void CheckoutPartyBar::set_purchase(bool purchase) {
+    seller_box_->setVisible(purchase);
+    if (!purchase) {
+        txt_seller_->clear();
+        txt_tckn_->clear();
+    }
+}
+
+QString CheckoutPartyBar::seller_name() const {
+    return txt_seller_->text().simplified();
+}
+
+QString CheckoutPartyBar::seller_tckn() const {
+    return txt_tckn_->text().trimmed();
+}
+
+void CheckoutPartyBar::focus_seller() {
+    if (!seller_box_->isVisible()) return;
+    txt_seller_->setFocus(Qt::ShortcutFocusReason);
+    txt_seller_->selectAll();
+}
+
+void CheckoutPartyBar::reset() {
+    set_payment_method(QString::fromLatin1(PAYMENT_CASH));
+    clear_customer();
+    txt_seller_->clear();
+    txt_tckn_->clear();
+}
