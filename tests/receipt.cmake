@@ -18,3 +18,4 @@ velmora_add_test(NAME tst_checkout_party SOURCES tst_checkout_party.cpp tst_pos_
   tst_receipt_support.h
   LIBS Qt6::PrintSupport
   LABELS mariadb)
+velmora_add_test(NAME tst_shop_details_panel SOURCES tst_shop_details_panel.cpp)

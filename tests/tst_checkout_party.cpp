@@ -14,6 +14,7 @@
 #include "ui/customer_picker_dialog.h"
 #include "ui/print_dialogs.h"
 
+#include <QApplication>
 #include <QLayout>
 #include <QListView>
 #include <QPrinter>
@@ -53,7 +54,13 @@ struct Counter {
         page.set_mode(mode);
         piece_id = fx.add_product("BLZ-1", "Burma Bilezik", "Bilezik", 10.0, 0.916, 0.05, 3);
         page.update_rates(shop_rates(2890.10, 2950.45));
+        // The page's keys work where the cashier works: in its shown, active window.
+        page.resize(1366, 768);
+        page.show();
+        page.activateWindow();
+        active = QTest::qWaitForWindowActive(&page);
     }
+    bool active = false;
     // Scans the piece and checks out; the new sale's id, or 0.
     qint64 checkout() {
         scan(page, "BLZ-1");
@@ -132,6 +139,7 @@ void TstCheckoutParty::payment_method_by_key() {
     PosFixture fx;
     POS_OPEN(fx);
     Counter c(fx);
+    QVERIFY(c.active);
     for (int k : keys)
         c.key(Qt::Key(k));
     QCOMPARE(c.page.party_bar()->cash_button()->isChecked(), stored == "CASH");
@@ -171,6 +179,7 @@ void TstCheckoutParty::account_checkout_adds_the_total() {
     const qint64 zeynep = add_customer(fx, "Zeynep Demir", 1500.25);
     add_customer(fx, "Ali Veli", 0.0);
     Counter c(fx, TransactionMode(mode));
+    QVERIFY(c.active);
     if (TransactionMode(mode) == TransactionMode::Purchase) name_seller(c.page);
     QVERIFY(pick_customer(c, "zeyn"));
     QCOMPARE(c.page.party_bar()->customer_id(), zeynep);
@@ -238,6 +247,7 @@ void TstCheckoutParty::failing_account_checkout_adds_nothing() {
     POS_OPEN(fx);
     const qint64 customer = add_customer(fx, "Zeynep Demir", 100.0);
     Counter c(fx);
+    QVERIFY(c.active);
     QVERIFY(pick_customer(c, "Zeynep"));
     c.key(Qt::Key_F7);
     if (failure == "entry") refuse_inserts(fx, "customer_transactions");
@@ -275,6 +285,7 @@ void TstCheckoutParty::account_needs_a_customer() {
     PosFixture fx;
     POS_OPEN(fx);
     Counter c(fx);
+    QVERIFY(c.active);
     c.key(Qt::Key_F7);
     QCOMPARE(c.checkout(), 0);
     QCOMPARE(fx.boxes.last().message, QStringLiteral("Cari ödeme için önce müşteri seçin (F9)."));
@@ -289,6 +300,7 @@ void TstCheckoutParty::picker_searches_off_the_ui_thread() {
     const qint64 ali = add_customer(fx, "Ali Şahin", 0.0);
     add_customer(fx, "Ali Başka Dükkân", 0.0, 2);
     Counter c(fx);
+    QVERIFY(c.active);
     c.key(Qt::Key_F9);
     CustomerPickerDialog* picker = c.page.customer_picker();
     QVERIFY(picker);
@@ -352,10 +364,14 @@ void TstCheckoutParty::buy_back_needs_its_seller() {
     PosFixture fx;
     POS_OPEN(fx);
     Counter c(fx, TransactionMode::Purchase);
+    QVERIFY(c.active);
     // F10 takes the cashier to the seller's name; Enter to the number.
     c.key(Qt::Key_F10);
-    QTest::keyClicks(c.page.party_bar()->seller_name_field(), name);
+    QVERIFY(c.page.party_bar()->seller_name_field()->hasFocus());
+    // Typed as one text: QTest types ASCII only.
+    c.page.party_bar()->seller_name_field()->insert(name);
     QTest::keyClick(c.page.party_bar()->seller_name_field(), Qt::Key_Return);
+    QVERIFY(c.page.party_bar()->seller_tckn_field()->hasFocus());
     QTest::keyClicks(c.page.party_bar()->seller_tckn_field(), tckn);
     QCOMPARE(c.page.party_bar()->seller_tckn(), tckn);
     qint64 sale_id = 0;
@@ -409,6 +425,7 @@ void TstCheckoutParty::receipt_button_prints_details() {
     }
     const qint64 customer = add_customer(fx, "Zeynep Demir", 0.0);
     Counter c(fx);
+    QVERIFY(c.active);
     QVERIFY(pick_customer(c, "Zeynep"));
     c.key(Qt::Key_F6);
     QVERIFY(c.checkout() > 0);
@@ -465,6 +482,7 @@ void TstCheckoutParty::older_snapshot_table_gains_the_columns() {
     QVERIFY(old->snapshot.cashier_name.isEmpty());
     QVERIFY(old->snapshot.seller_tckn.isEmpty());
     Counter c(fx, TransactionMode::Purchase);
+    QVERIFY(c.active);
     name_seller(c.page);
     c.key(Qt::Key_F6);
     const qint64 sale_id = c.checkout();
@@ -501,9 +519,8 @@ void TstCheckoutParty::controls_fit_the_counter() {
     POS_OPEN(fx);
     add_customer(fx, "Zeynep Demir", 0.0);
     Counter c(fx, TransactionMode(mode));
+    QVERIFY(c.active);
     c.page.resize(size);
-    c.page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&c.page));
     scan(c.page, "BLZ-1");
     QVERIFY(pick_customer(c, "Zeynep"));
     if (TransactionMode(mode) == TransactionMode::Purchase) name_seller(c.page);

@@ -140,6 +140,13 @@ QString printed_text(const StoredReceipt& r, Output output, QTemporaryDir& dir) 
     if (!receipt_printer::write_receipt_pdf(
             r, output == Output::PdfRoll ? Paper::Roll80 : Paper::A5, path))
         return QStringLiteral("<not printed>");
+    // Kept to be looked at when VELMORA_SHOT_DIR is set.
+    const QString shots = qEnvironmentVariable("VELMORA_SHOT_DIR");
+    if (!shots.isEmpty())
+        QFile::copy(path, QStringLiteral("%1/receipt_%2_%3.pdf")
+                              .arg(shots, QString(r.snapshot.customer_name + r.snapshot.seller_name)
+                                              .remove(QLatin1Char(' ')))
+                              .arg(int(output)));
     // The PDF's font sets "fi" as one ligature glyph, which the text comes back as.
     return receipttest::pdf_text(path).normalized(QString::NormalizationForm_KC);
 }

@@ -85,6 +85,9 @@ CheckoutPartyBar::CheckoutPartyBar(QWidget* parent) : QWidget(parent) {
     txt_tckn_->setFixedWidth(txt_tckn_->fontMetrics().horizontalAdvance(QStringLiteral("0")) * 11 +
                              24);
     seller->addWidget(txt_tckn_);
+    // Reached by F10 and Enter, not by Tab, which leads from the barcode field to the cart.
+    txt_seller_->setFocusPolicy(Qt::ClickFocus);
+    txt_tckn_->setFocusPolicy(Qt::ClickFocus);
     connect(txt_seller_, &QLineEdit::returnPressed, txt_tckn_,
             [this] { txt_tckn_->setFocus(Qt::TabFocusReason); });
     connect(txt_tckn_, &QLineEdit::returnPressed, this, &CheckoutPartyBar::seller_entered);
