@@ -5,6 +5,7 @@
 // identity number, the cashier's full name, the shop's details on the printed receipt, older
 // snapshot tables upgraded, and the counter with these controls at the usual screen sizes.
 #include "database/init_db.h"
+#include "database/return_queries.h"
 #include "database/snapshot_queries.h"
 #include "domain/tckn.h"
 #include "services/devices/shop_details_settings.h"
@@ -108,6 +109,8 @@ private slots:
     void account_checkout_adds_the_total();
     void failing_account_checkout_adds_nothing_data();
     void failing_account_checkout_adds_nothing();
+    void account_return_gives_the_amount_back_data();
+    void account_return_gives_the_amount_back();
     void account_needs_a_customer_data() { VELMORA_BACKEND_ROWS(); }
     void account_needs_a_customer();
     void picker_searches_off_the_ui_thread_data() { VELMORA_BACKEND_ROWS(); }
@@ -279,6 +282,52 @@ void TstCheckoutParty::failing_account_checkout_adds_nothing() {
     QCOMPARE(fx.raw_value("SELECT COUNT(*) FROM audit_log WHERE kind = 'LEDGER_LINE'").toInt(), 0);
     // The cart is kept for the cashier to correct.
     QCOMPARE(cart_rows(c.page), 1);
+}
+
+void TstCheckoutParty::account_return_gives_the_amount_back_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("back_type");
+    for (const char* b : {"sqlite", "mariadb"}) {
+        QTest::addRow("%s: sale returned", b) << b << int(TransactionMode::Sale) << "PAYMENT";
+        QTest::addRow("%s: buy-back returned", b) << b << int(TransactionMode::Purchase) << "DEBT";
+    }
+}
+
+// What the account was charged goes back with the return, in the return's transaction.
+void TstCheckoutParty::account_return_gives_the_amount_back() {
+    QFETCH(int, mode);
+    QFETCH(QString, back_type);
+    PosFixture fx;
+    POS_OPEN(fx);
+    const qint64 customer = add_customer(fx, "Zeynep Demir", 250.0);
+    Counter c(fx, TransactionMode(mode));
+    QVERIFY(c.active);
+    if (TransactionMode(mode) == TransactionMode::Purchase) name_seller(c.page);
+    QVERIFY(pick_customer(c, "Zeynep"));
+    c.key(Qt::Key_F7);
+    const qint64 sale_id = c.checkout();
+    QVERIFY(sale_id > 0);
+    QVERIFY(
+        fx.raw_value("SELECT current_balance FROM customers WHERE id = ?", {customer}).toDouble() !=
+        250.0);
+    const qint64 return_id =
+        return_queries::record_return(fx.session(), sale_id, {{c.piece_id, 1}}, "Vazgeçti");
+    QVERIFY(return_id > sale_id);
+    const QList<QVariantList> entries = fx.db().rows(
+        "SELECT transaction_type, amount, description FROM customer_transactions ORDER BY id");
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries[1][0].toString(), back_type);
+    QCOMPARE(entries[1][1].toDouble(), entries[0][1].toDouble());
+    QCOMPARE(entries[1][2].toString(), QStringLiteral("İade (Fiş No %1)").arg(return_id));
+    QCOMPARE(
+        fx.raw_value("SELECT current_balance FROM customers WHERE id = ?", {customer}).toDouble(),
+        250.0);
+    // The return's receipt says how the returned checkout was paid, and for whom.
+    const std::optional<StoredReceipt> receipt = queries::load_receipt(fx.session(), return_id);
+    QVERIFY(receipt);
+    QCOMPARE(receipt->snapshot.payment_method, QStringLiteral("ACCOUNT"));
+    QCOMPARE(receipt->snapshot.customer_name, QStringLiteral("Zeynep Demir"));
 }
 
 void TstCheckoutParty::account_needs_a_customer() {
@@ -464,8 +513,9 @@ void TstCheckoutParty::older_snapshot_table_gains_the_columns() {
     fx.raw(QStringLiteral("CREATE TABLE sale_snapshots (id INTEGER NOT NULL%1, shop_id INTEGER "
                           "NOT NULL, sale_id INTEGER NOT NULL, shop_name VARCHAR(255), cashier "
                           "VARCHAR(255), rate_side VARCHAR(10) NOT NULL, rates_received_at "
-                          "DATETIME, created_at DATETIME, PRIMARY KEY (id))")
-               .arg(fx.db().mysql ? QStringLiteral(" AUTO_INCREMENT") : QString()));
+                          "DATETIME, created_at DATETIME, PRIMARY KEY (id))%2")
+               .arg(fx.db().mysql ? QStringLiteral(" AUTO_INCREMENT") : QString(),
+                    fx.db().mysql ? QStringLiteral(" DEFAULT CHARSET=utf8mb4") : QString()));
     fx.raw("INSERT INTO sales (shop_id, transaction_type, date, total_amount_tl) VALUES (1, "
            "'SALE', '2025-01-02 10:00:00', 150.5)");
     const qint64 old_sale = fx.raw_value("SELECT MAX(id) FROM sales").toLongLong();

@@ -55,4 +55,22 @@ void settle_checkout_payment(Session& s, const Sale& sale, const CheckoutSnapsho
                                 .arg(head.customer_name));
 }
 
+void reverse_account_payment(Session& s, const Sale& ret, const CheckoutSnapshot& head) {
+    if (head.payment_method != QLatin1String(PAYMENT_ACCOUNT) || head.customer_id <= 0) return;
+    const std::optional<TransactionMode> returned = returned_mode_from_text(ret.transaction_type);
+    if (!returned) return;
+    CustomerTransaction entry;
+    entry.shop_id = ret.shop_id;
+    entry.customer_id = head.customer_id;
+    entry.transaction_type = QString::fromLatin1(
+        *returned == TransactionMode::Purchase ? CUSTOMER_DEBT : CUSTOMER_PAYMENT);
+    entry.amount = ret.total_amount_tl;
+    entry.currency = QStringLiteral("TL");
+    entry.description = QStringLiteral("İade (Fiş No %1)").arg(ret.id);
+    if (!record_customer_transaction(s, entry))
+        throw DatabaseError(QStringLiteral("İade edilen işlemin cari müşterisi bulunamadı "
+                                           "(silinmiş olabilir): %1. İade kaydedilmedi.")
+                                .arg(head.customer_name));
+}
+
 } // namespace queries

@@ -17,6 +17,11 @@ namespace queries {
 // shop's, and a payment method it does not know.
 void settle_checkout_payment(Session& s, const Sale& sale, const CheckoutSnapshot& head);
 
+// Inside a return's transaction: when the returned checkout was on account, its customer gets
+// the returned amount back (a returned sale as a payment, a returned buy-back as a debt), so
+// the account owes what was kept. Throws DatabaseError when that customer is gone.
+void reverse_account_payment(Session& s, const Sale& ret, const CheckoutSnapshot& head);
+
 // The account entry's description: "Satış (Fiş No 12)" or "Alış / Bozma (Fiş No 12)".
 QString account_entry_description(const Sale& sale);
 

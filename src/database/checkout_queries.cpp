@@ -141,12 +141,16 @@ Product find_or_create_coin_product(Session& s, const QString& key, const QStrin
 
 namespace {
 
+// The customers' two tables too: a checkout on account moves its customer's balance.
 QSet<QString> checkout_tables() {
-    return {QStringLiteral("products"), QStringLiteral("sales"), QStringLiteral("sale_items"),
-            QStringLiteral("sale_snapshots"), QStringLiteral("sale_snapshot_lines"),
+    return {QStringLiteral("products"),
+            QStringLiteral("sales"),
+            QStringLiteral("sale_items"),
+            QStringLiteral("sale_snapshots"),
+            QStringLiteral("sale_snapshot_lines"),
             QStringLiteral("sale_snapshot_rates"),
-            // A checkout on account moves the customer's balance.
-            QStringLiteral("customers"), QStringLiteral("customer_transactions")};
+            QStringLiteral("customers"),
+            QStringLiteral("customer_transactions")};
 }
 
 } // namespace
