@@ -141,23 +141,26 @@ Product find_or_create_coin_product(Session& s, const QString& key, const QStrin
 
 namespace {
 
-// The customers' two tables too: a checkout on account moves its customer's balance.
 QSet<QString> checkout_tables() {
     return {QStringLiteral("products"),
             QStringLiteral("sales"),
             QStringLiteral("sale_items"),
             QStringLiteral("sale_snapshots"),
             QStringLiteral("sale_snapshot_lines"),
-            QStringLiteral("sale_snapshot_rates"),
-            QStringLiteral("customers"),
-            QStringLiteral("customer_transactions")};
+            QStringLiteral("sale_snapshot_rates")};
+}
+
+// A checkout on account moves its customer's balance too; one found by its key may have.
+QSet<QString> with_customer_tables(QSet<QString> tables) {
+    tables << QStringLiteral("customers") << QStringLiteral("customer_transactions");
+    return tables;
 }
 
 } // namespace
 
 std::optional<OnceResult> find_checkout_once(Session& s, const QString& key) {
     std::optional<OnceResult> found = find_operation_key(s, key);
-    if (found) ChangeNotifier::publish(checkout_tables());
+    if (found) ChangeNotifier::publish(with_customer_tables(checkout_tables()));
     return found;
 }
 
@@ -170,6 +173,8 @@ CheckoutResult record_checkout_once(Session& s, const QString& key, TransactionM
     options.digest = checkout_digest(lines, total_amount_tl);
     options.may_be_stored = may_be_stored;
     options.tables = checkout_tables();
+    if (snapshot && snapshot->checkout.payment_method == QLatin1String(PAYMENT_ACCOUNT))
+        options.tables = with_customer_tables(options.tables);
     const OnceResult stored = run_exactly_once(
         s, key, QStringLiteral("checkout"), shop_id,
         QStringLiteral("Connection lost in checkout (attempt {attempt}), retrying..."),
