@@ -49,6 +49,17 @@ void TstShopDetailsPanel::dialog_has_the_section() {
     for (QGroupBox* box : dialog.findChildren<QGroupBox*>())
         titles << box->title();
     QVERIFY2(titles.contains(QStringLiteral("🏪 Dükkân Bilgileri")), qPrintable(titles.join(", ")));
+    // On a 1366 x 768 screen the dialog fits, its sections scrolling; "Kaydet" stays in sight.
+    dialog.resize(dialog.sizeHint().boundedTo(QSize(1366, 700)));
+    QVERIFY2(dialog.height() >= 600, qPrintable(QString::number(dialog.height())));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY2(dialog.height() <= 700, qPrintable(QString::number(dialog.height())));
+    const QRect save(dialog.save_button()->mapTo(&dialog, QPoint(0, 0)),
+                     dialog.save_button()->size());
+    QVERIFY(dialog.rect().contains(save));
+    const QString shots = qEnvironmentVariable("VELMORA_SHOT_DIR");
+    if (!shots.isEmpty()) QVERIFY(dialog.grab().save(shots + QStringLiteral("/cihazlar.png")));
 }
 
 void TstShopDetailsPanel::save_and_cancel_data() {

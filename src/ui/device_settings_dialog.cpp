@@ -8,8 +8,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 DeviceSettingsDialog::DeviceSettingsDialog(ScalePort* scale, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Cihazlar"));
@@ -27,7 +29,7 @@ DeviceSettingsDialog::DeviceSettingsDialog(ScalePort* scale, QWidget* parent) : 
     layout->addWidget(note);
 
     // The sections scroll on a small screen; the buttons below them stay in sight.
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = scroll_ = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);
@@ -70,6 +72,20 @@ void DeviceSettingsDialog::add_section(const QString& title, QWidget* panel) {
     // Before the closing stretch, in the order they were added.
     sections_->insertWidget(sections_->count() - 1, box);
     panels_.append(panel);
+}
+
+QSize DeviceSettingsDialog::sizeHint() const {
+    QSize hint = QDialog::sizeHint();
+    const QWidget* content = scroll_->widget();
+    // What the scroll area hides: the content's own height beyond the area's.
+    const int hidden = std::max(0, content->sizeHint().height() - scroll_->viewport()->height());
+    hint.setHeight(hint.height() + hidden);
+    hint.setWidth(std::max(hint.width(), content->sizeHint().width() + 40));
+    if (const QScreen* s = screen()) {
+        const QSize room = s->availableGeometry().size() - QSize(40, 80);
+        hint = hint.boundedTo(room);
+    }
+    return hint;
 }
 
 void DeviceSettingsDialog::save() {

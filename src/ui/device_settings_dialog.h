@@ -4,6 +4,7 @@
 #include <QList>
 
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class DeviceSettingsPanel;
 class ScalePort;
@@ -24,6 +25,9 @@ public:
     // Adds a section under `title`; the dialog takes `panel` over.
     void add_section(const QString& title, QWidget* panel);
     void save();
+    // Tall enough for every section when the screen has room, otherwise the screen's height:
+    // the sections then scroll.
+    QSize sizeHint() const override;
 
     ScaleSettingsPanel* scale_panel() const { return scale_panel_; }
     ShopDetailsPanel* shop_panel() const { return shop_panel_; }
@@ -35,6 +39,7 @@ signals:
 
 private:
     QVBoxLayout* sections_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QList<QWidget*> panels_;
     ScaleSettingsPanel* scale_panel_ = nullptr;
     ShopDetailsPanel* shop_panel_ = nullptr;
