@@ -12,6 +12,7 @@
 #include "database/snapshot_queries.h"
 
 #include <QElapsedTimer>
+#include <QUrl>
 #include <algorithm>
 #include <vector>
 
@@ -101,7 +102,11 @@ void run_backend(BenchContext& ctx, const QString& backend) {
     const QString url =
         bench_support::create_scratch_database(backend, ctx.work_dir, ctx.mysql_url, "account");
     if (url.isEmpty()) return;
-    run_case(ctx, QStringLiteral("checkout_on_account_") + backend, url);
+    // The server URL's options (TLS) go with the scratch database's name.
+    QUrl with_options(ctx.mysql_url);
+    if (backend == QLatin1String("mariadb")) with_options.setPath(QUrl(url).path());
+    run_case(ctx, QStringLiteral("checkout_on_account_") + backend,
+             backend == QLatin1String("mariadb") ? with_options.toString(QUrl::FullyEncoded) : url);
     bench_support::drop_scratch_database(url);
 }
 
