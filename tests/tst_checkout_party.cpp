@@ -14,6 +14,7 @@
 #include "ui/customer_list_model.h"
 #include "ui/customer_picker_dialog.h"
 #include "ui/print_dialogs.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -553,7 +554,7 @@ void TstCheckoutParty::controls_fit_the_counter_data() {
     QTest::addColumn<QString>("backend");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("mode");
-    for (const QSize size : {QSize(1366, 768), QSize(1024, 600)})
+    for (const QSize size : {QSize(1366, 768), QSize(1024, 600), QSize(1024, 580)})
         for (int mode : {int(TransactionMode::Sale), int(TransactionMode::Purchase)})
             QTest::addRow("%dx%d %s", size.width(), size.height(),
                           mode == int(TransactionMode::Sale) ? "sale" : "buy-back")
@@ -565,6 +566,9 @@ void TstCheckoutParty::controls_fit_the_counter_data() {
 void TstCheckoutParty::controls_fit_the_counter() {
     QFETCH(QSize, size);
     QFETCH(int, mode);
+    // Sizes as the program shows them: with the application's theme.
+    qApp->setStyleSheet(WHITE_GOLD_THEME);
+    const auto unthemed = qScopeGuard([] { qApp->setStyleSheet(QString()); });
     PosFixture fx;
     POS_OPEN(fx);
     add_customer(fx, "Zeynep Demir", 0.0);
@@ -576,6 +580,11 @@ void TstCheckoutParty::controls_fit_the_counter() {
     if (TransactionMode(mode) == TransactionMode::Purchase) name_seller(c.page);
     c.page.layout()->activate();
     QTRY_COMPARE_WITH_TIMEOUT(c.page.size(), size, testsupport::WAIT_MS);
+    QVERIFY2(c.page.layout()->minimumSize().width() <= c.page.width() &&
+                 c.page.layout()->minimumSize().height() <= c.page.height(),
+             qPrintable(QStringLiteral("needs %1x%2")
+                            .arg(c.page.layout()->minimumSize().width())
+                            .arg(c.page.layout()->minimumSize().height())));
     CheckoutPartyBar* bar = c.page.party_bar();
     QList<QWidget*> parts = {bar->cash_button(), bar->card_button(), bar->account_button(),
                              bar->customer_button()};

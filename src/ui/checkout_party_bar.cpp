@@ -13,7 +13,7 @@ namespace {
 
 constexpr char PAYMENT_STYLE[] =
     "QPushButton { background-color: #e0e0e0; color: #555; font-size: 12px; font-weight: bold; "
-    "border-radius: 5px; padding: 4px 8px; }"
+    "border-radius: 5px; padding: 4px 6px; }"
     "QPushButton:checked { background-color: #2E7D32; color: white; }"
     "QPushButton:disabled { color: #999; }";
 constexpr char CUSTOMER_STYLE[] =
@@ -36,9 +36,8 @@ CheckoutPartyBar::CheckoutPartyBar(QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto* caption = new QLabel(QStringLiteral("Ödeme:"), this);
-    caption->setStyleSheet(QStringLiteral("background: transparent;"));
-    layout->addWidget(caption);
+    // No captions: the counter's row is shared with the barcode field on a small screen, and
+    // the buttons and the fields' placeholders say what they are.
     payment_group_ = new QButtonGroup(this);
     payment_group_->setExclusive(true);
     btn_cash_ = payment_button(QStringLiteral("Nakit"), QStringLiteral("F5"), this);
@@ -57,33 +56,33 @@ CheckoutPartyBar::CheckoutPartyBar(QWidget* parent) : QWidget(parent) {
     btn_customer_->setObjectName(QStringLiteral("CustomerButton"));
     btn_customer_->setToolTip(QStringLiteral("Müşteri seç (F9)"));
     btn_customer_->setStyleSheet(QString::fromLatin1(CUSTOMER_STYLE));
+    // Narrower on a small screen, the text cut at the right; a long name is elided anyway.
+    btn_customer_->setMinimumWidth(70);
     btn_customer_->setMaximumWidth(220);
+    btn_customer_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     connect(btn_customer_, &QPushButton::clicked, this, &CheckoutPartyBar::customer_requested);
     layout->addWidget(btn_customer_);
 
     seller_box_ = new QWidget(this);
     auto* seller = new QHBoxLayout(seller_box_);
-    seller->setContentsMargins(6, 0, 0, 0);
+    seller->setContentsMargins(4, 0, 0, 0);
     seller->setSpacing(4);
-    auto* seller_caption = new QLabel(QStringLiteral("Satıcı:"), seller_box_);
-    seller_caption->setStyleSheet(QStringLiteral("background: transparent;"));
-    seller->addWidget(seller_caption);
     txt_seller_ = new QLineEdit(seller_box_);
     txt_seller_->setObjectName(QStringLiteral("SellerName"));
-    txt_seller_->setPlaceholderText(QStringLiteral("Adı Soyadı (F10)"));
+    txt_seller_->setPlaceholderText(QStringLiteral("Satıcı adı soyadı (F10)"));
     txt_seller_->setMaxLength(255);
-    txt_seller_->setMinimumWidth(120);
+    txt_seller_->setMinimumWidth(80);
     seller->addWidget(txt_seller_, 1);
     txt_tckn_ = new QLineEdit(seller_box_);
     txt_tckn_->setObjectName(QStringLiteral("SellerTckn"));
-    txt_tckn_->setPlaceholderText(QStringLiteral("T.C. Kimlik No"));
+    txt_tckn_->setPlaceholderText(QStringLiteral("Satıcı T.C. No"));
     // Digits only and no more than the number has; the checksum is checked at the checkout,
     // where a refusal can say why.
     txt_tckn_->setMaxLength(11);
     txt_tckn_->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,11}")), txt_tckn_));
     txt_tckn_->setFixedWidth(txt_tckn_->fontMetrics().horizontalAdvance(QStringLiteral("0")) * 11 +
-                             24);
+                             20);
     seller->addWidget(txt_tckn_);
     // Reached by F10 and Enter, not by Tab, which leads from the barcode field to the cart.
     txt_seller_->setFocusPolicy(Qt::ClickFocus);
@@ -115,8 +114,9 @@ void CheckoutPartyBar::clear_customer() {
 }
 
 void CheckoutPartyBar::show_customer() {
-    const QString text = customer_id_ > 0 ? QStringLiteral("👤 ") + customer_name_
-                                          : QStringLiteral("👤 Müşteri seç (F9)");
+    // No emoji: its font's taller line would make the counter's barcode row taller.
+    const QString text = customer_id_ > 0 ? QStringLiteral("Müşteri: ") + customer_name_
+                                          : QStringLiteral("Müşteri seç (F9)");
     btn_customer_->setText(btn_customer_->fontMetrics().elidedText(text, Qt::ElideRight, 200));
     btn_customer_->setToolTip(customer_id_ > 0 ? customer_name_ + QStringLiteral(" (F9)")
                                                : QStringLiteral("Müşteri seç (F9)"));

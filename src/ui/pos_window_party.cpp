@@ -15,6 +15,8 @@
 
 void POSWindow::build_party_bar(QLayout* row) {
     party_bar_ = new CheckoutPartyBar(this);
+    // Never taller than the barcode field: the row's height is the page's to share out.
+    party_bar_->setMaximumHeight(barcode_input_->sizeHint().height());
     row->addWidget(party_bar_);
     connect(party_bar_, &CheckoutPartyBar::customer_requested, this,
             &POSWindow::open_customer_picker);
