@@ -73,7 +73,11 @@ CheckoutPartyBar::CheckoutPartyBar(QWidget* parent) : QWidget(parent) {
     txt_seller_->setMaxLength(255);
     txt_seller_->setMinimumWidth(80);
     seller->addWidget(txt_seller_, 1);
+    // Slimmer than the theme's fields: the barcode row must not take height from the keypad.
+    const QString field_style = QStringLiteral("QLineEdit { padding: 2px 6px; font-size: 12px; }");
+    txt_seller_->setStyleSheet(field_style);
     txt_tckn_ = new QLineEdit(seller_box_);
+    txt_tckn_->setStyleSheet(field_style);
     txt_tckn_->setObjectName(QStringLiteral("SellerTckn"));
     txt_tckn_->setPlaceholderText(QStringLiteral("Satıcı T.C. No"));
     // Digits only and no more than the number has; the checksum is checked at the checkout,
@@ -91,7 +95,9 @@ CheckoutPartyBar::CheckoutPartyBar(QWidget* parent) : QWidget(parent) {
             [this] { txt_tckn_->setFocus(Qt::TabFocusReason); });
     connect(txt_tckn_, &QLineEdit::returnPressed, this, &CheckoutPartyBar::seller_entered);
     layout->addWidget(seller_box_, 1);
-    seller_box_->hide();
+    // Shown in both modes, usable in a buy-back only: a part shown or hidden at each mode change
+    // made the counter lay its parts out anew, a pixel short for the keypad on a small screen.
+    seller_box_->setEnabled(false);
 
     reset();
 }
@@ -123,7 +129,7 @@ void CheckoutPartyBar::show_customer() {
 }
 
 void CheckoutPartyBar::set_purchase(bool purchase) {
-    seller_box_->setVisible(purchase);
+    seller_box_->setEnabled(purchase);
     if (!purchase) {
         txt_seller_->clear();
         txt_tckn_->clear();
@@ -139,7 +145,7 @@ QString CheckoutPartyBar::seller_tckn() const {
 }
 
 void CheckoutPartyBar::focus_seller() {
-    if (!seller_box_->isVisible()) return;
+    if (!seller_box_->isEnabled()) return;
     txt_seller_->setFocus(Qt::ShortcutFocusReason);
     txt_seller_->selectAll();
 }

@@ -26,7 +26,7 @@ public:
     void set_customer(qint64 id, const QString& name);
     void clear_customer();
 
-    // The seller's fields show in buy-back mode only.
+    // The seller's fields take input in buy-back mode only.
     void set_purchase(bool purchase);
     QString seller_name() const;
     QString seller_tckn() const;

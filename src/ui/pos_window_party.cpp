@@ -15,6 +15,8 @@
 
 void POSWindow::build_party_bar(QLayout* row) {
     party_bar_ = new CheckoutPartyBar(this);
+    // The row is shared on a small screen: the barcode field keeps room for a code.
+    barcode_input_->setMinimumWidth(130);
     // Never taller than the barcode field: the row's height is the page's to share out.
     party_bar_->setMaximumHeight(barcode_input_->sizeHint().height());
     row->addWidget(party_bar_);
