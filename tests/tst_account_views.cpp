@@ -78,12 +78,13 @@ void TstAccountViews::account_checkout_on_views() {
     mine.full_name = QStringLiteral("Zeynep Demir");
     queries::insert_customer(s, mine);
     // Another shop's customer, made by the admin: shop A cannot see it.
-    const qint64 theirs =
-        admin_value(shops,
-                    QStringLiteral("INSERT INTO SHARED.customers (shop_id, full_name) VALUES "
-                                   "(?, 'Başka Dükkân Müşterisi') RETURNING id"),
-                    {shops.b.id})
-            .toLongLong();
+    QSqlQuery insert(shops.admin());
+    insert.prepare(QStringLiteral("INSERT INTO `%1`.customers (shop_id, full_name) VALUES (?, "
+                                  "'Başka Dükkân Müşterisi')")
+                       .arg(shops.shared));
+    insert.addBindValue(shops.b.id);
+    QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+    const qint64 theirs = insert.lastInsertId().toLongLong();
     QVERIFY(theirs > 0);
 
     queries::PriceSnapshot snap;
