@@ -10,3 +10,7 @@ velmora_add_test(NAME tst_shop_views SOURCES tst_shop_views.cpp tst_isolation_fi
   LAYER database LABELS mariadb galera)
 add_dependencies(tst_shop_views velmora-vendor)
 set_tests_properties(tst_shop_views PROPERTIES RESOURCE_LOCK galera_cluster)
+# A checkout on account by a shop on its views.
+velmora_add_test(NAME tst_account_views SOURCES tst_account_views.cpp tst_isolation_fixture.h
+  LAYER database LABELS mariadb)
+add_dependencies(tst_account_views velmora-vendor)

@@ -54,7 +54,7 @@ struct Counter {
     POSWindow page;
     explicit Counter(PosFixture& f, TransactionMode mode) : fx(f), page(f.session(), 1) {
         page.set_cashier(QStringLiteral("kasiyer.ayşe"), QStringLiteral("Altınbaş Kuyumculuk"));
-        page.set_mode(mode);
+        set_counter_mode(page, mode);
         fx.add_product("BLZ-00012", "Şahane Burma Bilezik", "Bilezik", 12.35, 0.916, 0.050, 3);
         page.update_rates(shop_rates(2890.10, 2950.45));
     }

@@ -289,6 +289,7 @@ void TstEscposReceipt::drawer_kick_only_when_asked() {
 
 void TstEscposReceipt::opens_drawer_rule_data() {
     QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("payment");
     QTest::addColumn<int>("occasion");
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<bool>("opens");
@@ -297,21 +298,39 @@ void TstEscposReceipt::opens_drawer_rule_data() {
     const int test = int(ReceiptOccasion::Test);
     for (bool enabled : {true, false}) {
         const char* e = enabled ? "enabled" : "disabled";
-        QTest::addRow("%s: cash sale", e) << "SALE" << checkout << enabled << enabled;
-        QTest::addRow("%s: cash buy-back", e) << "PURCHASE" << checkout << enabled << enabled;
-        QTest::addRow("%s: sale reprinted", e) << "SALE" << reprint << enabled << false;
-        QTest::addRow("%s: buy-back reprinted", e) << "PURCHASE" << reprint << enabled << false;
-        QTest::addRow("%s: test page", e) << "SALE" << test << enabled << false;
-        QTest::addRow("%s: unknown kind", e) << "REFUND" << checkout << enabled << false;
+        QTest::addRow("%s: cash sale", e) << "SALE"
+                                          << "CASH" << checkout << enabled << enabled;
+        QTest::addRow("%s: cash buy-back", e) << "PURCHASE"
+                                              << "CASH" << checkout << enabled << enabled;
+        // A snapshot that named no method was a cash checkout.
+        QTest::addRow("%s: sale without a method", e) << "SALE"
+                                                      << "" << checkout << enabled << enabled;
+        QTest::addRow("%s: card sale", e) << "SALE"
+                                          << "CARD" << checkout << enabled << false;
+        QTest::addRow("%s: sale on account", e) << "SALE"
+                                                << "ACCOUNT" << checkout << enabled << false;
+        QTest::addRow("%s: buy-back on account", e) << "PURCHASE"
+                                                    << "ACCOUNT" << checkout << enabled << false;
+        QTest::addRow("%s: unknown method", e) << "SALE"
+                                               << "CHEQUE" << checkout << enabled << false;
+        QTest::addRow("%s: sale reprinted", e) << "SALE"
+                                               << "CASH" << reprint << enabled << false;
+        QTest::addRow("%s: buy-back reprinted", e) << "PURCHASE"
+                                                   << "CASH" << reprint << enabled << false;
+        QTest::addRow("%s: test page", e) << "SALE"
+                                          << "CASH" << test << enabled << false;
+        QTest::addRow("%s: unknown kind", e) << "REFUND"
+                                             << "CASH" << checkout << enabled << false;
     }
 }
 
 void TstEscposReceipt::opens_drawer_rule() {
     QFETCH(QString, type);
+    QFETCH(QString, payment);
     QFETCH(int, occasion);
     QFETCH(bool, enabled);
     QFETCH(bool, opens);
-    QCOMPARE(opens_drawer(type, ReceiptOccasion(occasion), enabled), opens);
+    QCOMPARE(opens_drawer(type, payment, ReceiptOccasion(occasion), enabled), opens);
 }
 
 void TstEscposReceipt::test_page_reads_back_data() {

@@ -67,7 +67,7 @@ void TstManualProductNumbers::typed_piece_is_stored() {
     POS_OPEN(fx);
     POSWindow page(fx.session(), 1);
     page.update_rates(shop_rates());
-    page.set_mode(*transaction_mode_from_text(mode));
+    set_counter_mode(page, *transaction_mode_from_text(mode));
     QStringList boxes;
     CustomMessageBox::set_answerer([&](CustomMessageBox& box) -> std::optional<QString> {
         boxes << box.message();

@@ -313,7 +313,7 @@ void TstPos::coin_press_creates_and_prices() {
     fx.add_product("CY-1", "Başka", "Kolye", 1.0, 0.916, 0.0, 1, 3);
     POSWindow page(fx.session(), 7);
     page.update_rates(shop_rates());
-    page.set_mode(*transaction_mode_from_text(mode));
+    set_counter_mode(page, *transaction_mode_from_text(mode));
 
     press_keys(page, {"3"});
     press(page, coin_button(page, "Yeni Çeyrek"));
@@ -435,7 +435,7 @@ void TstPos::manual_piece_enters_cart() {
         seen_mode = transaction_mode_text(m);
         return answer;
     });
-    page.set_mode(TransactionMode::Purchase);
+    set_counter_mode(page, TransactionMode::Purchase);
     press_keys(page, {"4"});
 
     QTest::mouseClick(page.manual_button(), Qt::LeftButton);

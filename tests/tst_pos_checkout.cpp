@@ -83,7 +83,7 @@ void TstPosCheckout::checkout_stock_rules() {
         fx.add_product(barcode, "Ajda Bilezik", "Bilezik", 2.0, 0.916, 0.0, stock_before);
     POSWindow page(fx.session(), 1);
     page.update_rates(shop_rates());
-    page.set_mode(*transaction_mode_from_text(mode));
+    set_counter_mode(page, *transaction_mode_from_text(mode));
     QSignalSpy done(&page, &POSWindow::transaction_completed);
     press_keys(page, {QString::number(qty)});
     scan(page, barcode);
@@ -172,7 +172,7 @@ void TstPosCheckout::quantity_refused_at_entry() {
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     page.update_rates(shop_rates());
-    page.set_mode(*transaction_mode_from_text(mode));
+    set_counter_mode(page, *transaction_mode_from_text(mode));
     scan(page, "P-1");
     const QString priced = cell(page, 0, POSWindow::COL_TOTAL);
 
@@ -231,7 +231,7 @@ void TstPosCheckout::line_without_price_refused() {
     const qint64 piece = add_bracelets(fx);
     POSWindow page(fx.session(), 1);
     page.update_rates(shop_rates()); // no rate for Ata Lira
-    page.set_mode(*transaction_mode_from_text(mode));
+    set_counter_mode(page, *transaction_mode_from_text(mode));
     QSignalSpy done(&page, &POSWindow::transaction_completed);
     scan(page, "P-1");
     press_keys(page, {"2"});

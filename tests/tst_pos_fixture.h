@@ -6,6 +6,7 @@
 #include "pos_database_fixture.h"
 #include "tst_counter_wait.h"
 #include "ui/cart_delete_delegate.h"
+#include "ui/checkout_party_bar.h"
 #include "ui/pos_window.h"
 
 #include <QLineEdit>
@@ -22,6 +23,22 @@ inline RatesRecord shop_rates(double has_buy = 95.0, double has_sell = 100.0) {
     r.insert("CEYREK_YENI", {"Yeni Çeyrek", "", 290.0, 300.0});
     r.insert("22_AYAR", {"22 Ayar", "", 85.0, 90.0});
     return r;
+}
+
+// A seller with a valid identity number, as a buy-back needs before its checkout.
+inline const QString SELLER_NAME = QStringLiteral("Mehmet Yılmaz");
+inline const QString SELLER_TCKN = QStringLiteral("10000000146");
+
+inline void name_seller(POSWindow& page, const QString& name = SELLER_NAME,
+                        const QString& tckn = SELLER_TCKN) {
+    page.party_bar()->seller_name_field()->setText(name);
+    page.party_bar()->seller_tckn_field()->setText(tckn);
+}
+
+// The counter in `mode`; a buy-back with its seller named.
+inline void set_counter_mode(POSWindow& page, TransactionMode mode) {
+    page.set_mode(mode);
+    if (mode == TransactionMode::Purchase) name_seller(page);
 }
 
 inline QString cell(const POSWindow& page, int row, int col) {

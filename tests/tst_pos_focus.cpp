@@ -142,8 +142,10 @@ Counter TstPosFocus::open_counter(PosFixture& fx, const QString& mode) {
     w->activateWindow();
     if (!QTest::qWaitForWindowActive(w.get())) return {};
     POSWindow* page = w->pos_window();
-    if (mode == QLatin1String("PURCHASE"))
+    if (mode == QLatin1String("PURCHASE")) {
         QTest::mouseClick(page->purchase_mode_button(), Qt::LeftButton);
+        name_seller(*page);
+    }
     // Every box is shown for real and closed from the keyboard.
     fx.boxes.clear();
     CustomMessageBox::set_answerer([&fx](CustomMessageBox& box) -> std::optional<QString> {

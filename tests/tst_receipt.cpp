@@ -58,7 +58,7 @@ struct Counter {
     Counter(PosFixture& f, const QString& mode = QStringLiteral("SALE"))
         : fx(f), page(f.session(), 1) {
         page.set_cashier(CASHIER, SHOP);
-        page.set_mode(*transaction_mode_from_text(mode));
+        set_counter_mode(page, *transaction_mode_from_text(mode));
         piece_id = fx.add_product("BLZ-00012", "Burma Bilezik", "Bilezik", 12.35, 0.916, 0.050, 3);
         page.update_rates(receipt_rates());
     }
@@ -451,13 +451,20 @@ void TstReceipt::receipt_holds_stored_values() {
     const QString first = between(text, "1. Burma Bilezik", "2. Yeni Çeyrek");
     const QString second = between(text, "2. Yeni Çeyrek", "GENEL TOPLAM");
     QVERIFY2(!first.isEmpty() && !second.isEmpty(), qPrintable(text));
-    for (const QString& v : piece)
-        QVERIFY2(first.contains(v), qPrintable(v + " not in\n" + first));
+    // The piece's HAS rate is the cart's one HAS line below the total, not repeated on the
+    // line; the coin's own rate is on the coin's line.
+    for (int i = 0; i < piece.size(); ++i)
+        QVERIFY2(first.contains(piece[i]) == (i != 3), qPrintable(piece[i] + " in?\n" + first));
     for (const QString& v : coin)
         QVERIFY2(second.contains(v), qPrintable(v + " not in\n" + second));
+    QVERIFY2(!second.contains(piece[3]), qPrintable(second));
     const QString footer = between(text, "GENEL TOPLAM", {});
     QVERIFY2(footer.contains(grand_total + " TL"), qPrintable(footer));
-    QVERIFY2(footer.contains(piece[3]), qPrintable(footer)); // the HAS rate of the moment
+    QCOMPARE(text.count(piece[3]), 1); // one HAS rate on the page: the one the cart used
+    QVERIFY2(footer.contains(piece[3]), qPrintable(footer));
+    QVERIFY2(words_in_order(footer, QStringLiteral("Has Altın ") +
+                                        (mode == "SALE" ? "Satış " : "Alış ") + piece[3]),
+             qPrintable(footer));
 }
 
 void TstReceipt::reprint_ignores_later_product_changes_data() {

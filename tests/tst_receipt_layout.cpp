@@ -133,26 +133,28 @@ void TstReceiptLayout::rate_follows_how_the_line_was_priced_data() {
     QTest::addColumn<double>("weight");
     QTest::addColumn<QString>("rate_row");
     QTest::addColumn<QString>("weight_row");
+    QTest::addColumn<bool>("after_total"); // the receipt's one HAS line, not the line's own
+    QTest::addColumn<QString>("a5_cell");
     QTest::newRow("by gram") << int(PricedBy::Gram) << "HAS" << 2950.45 << 12.35
-                             << "Kur (HAS, Satış) | 2,950.45 TL"
-                             << "Ağırlık | 12.35 gr";
+                             << "Kur (Has Satış) | 2,950.45 TL"
+                             << "Ağırlık | 12.35 gr" << true << "Has Satış";
     QTest::newRow("by piece, rate beyond cents")
         << int(PricedBy::Piece) << "CEYREK_YENI" << 4850.757 << 0.0
-        << "Kur (CEYREK_YENI, Satış) | 4,850.757 TL"
-        << "Ağırlık | -";
+        << "Kur (Yeni Çeyrek Satış) | 4,850.757 TL"
+        << "Ağırlık | -" << false << "Yeni Çeyrek Satış\n4,850.757";
     QTest::newRow("typed piece") << int(PricedBy::Typed) << "HAS" << 0.0 << 12.35
-                                 << "Kur (HAS, Satış) | elle girildi"
-                                 << "Ağırlık | 12.35 gr";
+                                 << "Kur (Has Satış) | elle girildi"
+                                 << "Ağırlık | 12.35 gr" << false << "Has Satış\nelle girildi";
     QTest::newRow("typed coin") << int(PricedBy::Typed) << "ATA_LIRA" << 0.0 << 0.0
-                                << "Kur (ATA_LIRA, Satış) | elle girildi"
-                                << "Ağırlık | -";
+                                << "Kur (Ata Lira Satış) | elle girildi"
+                                << "Ağırlık | -" << false << "Ata Lira Satış\nelle girildi";
     QTest::newRow("given price") << int(PricedBy::Given) << "HAS" << 0.0 << 10.5
-                                 << "Kur (HAS, Satış) | elle girildi"
-                                 << "Ağırlık | 10.50 gr";
+                                 << "Kur (Has Satış) | elle girildi"
+                                 << "Ağırlık | 10.50 gr" << false << "Has Satış\nelle girildi";
     // A typed total never prints a rate, whatever the row holds.
     QTest::newRow("typed, stray rate")
-        << int(PricedBy::Typed) << "HAS" << 2950.45 << 1.0 << "Kur (HAS, Satış) | elle girildi"
-        << "Ağırlık | 1.00 gr";
+        << int(PricedBy::Typed) << "HAS" << 2950.45 << 1.0 << "Kur (Has Satış) | elle girildi"
+        << "Ağırlık | 1.00 gr" << false << "Has Satış\nelle girildi";
 }
 
 void TstReceiptLayout::rate_follows_how_the_line_was_priced() {
@@ -162,6 +164,8 @@ void TstReceiptLayout::rate_follows_how_the_line_was_priced() {
     QFETCH(double, weight);
     QFETCH(QString, rate_row);
     QFETCH(QString, weight_row);
+    QFETCH(bool, after_total);
+    QFETCH(QString, a5_cell);
     StoredReceipt r = sample("SALE", "sell");
     SnapshotLine& line = r.lines[0];
     line.priced_by = priced_by_text(PricedBy(priced_by));
@@ -171,45 +175,46 @@ void TstReceiptLayout::rate_follows_how_the_line_was_priced() {
     const QStringList roll = texts(rows(r, Paper::Roll80));
     QVERIFY2(roll.contains(rate_row), qPrintable(roll.join('\n')));
     QVERIFY2(roll.contains(weight_row), qPrintable(roll.join('\n')));
-    // The A5 table's rate cell says the same.
+    QCOMPARE(roll.indexOf(rate_row) > roll.indexOf("GENEL TOPLAM | 1,234,567.50 TL"), after_total);
+    QCOMPARE(roll.filter("Kur (").size(), 1);
+    QVERIFY2(!roll.join('\n').contains(rate_key + " "), qPrintable(roll.join('\n')));
+    // The A5 table's rate cell names the same rate; its figure only where the line has it.
     const QString a5 = texts(rows(r, Paper::A5)).join('\n');
-    const QString rate_cell = rate_row.section(" | ", 1).remove(" TL");
-    QVERIFY2(a5.contains(QStringLiteral("%1 Satış\n%2").arg(rate_key, rate_cell)), qPrintable(a5));
+    QVERIFY2(a5.contains(QStringLiteral(" | %1 | ").arg(a5_cell)), qPrintable(a5));
 }
 
 void TstReceiptLayout::coin_and_typed_total_lines_data() {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("side");
     QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("has_row");
     QTest::newRow("sale") << "SALE"
                           << "sell"
-                          << "SATIŞ"
-                          << "HAS (Satış) | 2,950.45 TL";
+                          << "SATIŞ";
     QTest::newRow("buy-back") << "PURCHASE"
                               << "buy"
-                              << "ALIŞ / BOZMA"
-                              << "HAS (Alış) | 2,890.10 TL";
+                              << "ALIŞ / BOZMA";
 }
 
 void TstReceiptLayout::coin_and_typed_total_lines() {
     QFETCH(QString, type);
     QFETCH(QString, side);
     QFETCH(QString, title);
-    QFETCH(QString, has_row);
     const QStringList roll = texts(rows(sample(type, side), Paper::Roll80));
     QVERIFY2(roll.contains(title), qPrintable(roll.join('\n')));
     QVERIFY(roll.contains("Fiş No | 42"));
     QVERIFY(roll.contains("Tarih | 20.12.2026 14:03:05"));
     QVERIFY(roll.contains("Kasiyer | ayşe"));
+    QVERIFY(roll.contains("Ödeme | Nakit"));
     QVERIFY(roll.contains("1. Yeni Çeyrek"));
     QVERIFY(roll.contains("Barkod: CY-1"));
     QVERIFY(roll.contains("Ağırlık | -")); // a coin is sold by the piece
-    QVERIFY(roll.contains(QStringLiteral("Kur (CEYREK_YENI, %1) | elle girildi")
-                              .arg(side == "buy" ? "Alış" : "Satış")));
+    QVERIFY2(roll.contains(QStringLiteral("Kur (Yeni Çeyrek %1) | elle girildi")
+                               .arg(side == "buy" ? "Alış" : "Satış")),
+             qPrintable(roll.join('\n')));
     QVERIFY(roll.contains("Tutar | 9,000.00 TL"));
     QVERIFY(roll.contains("GENEL TOPLAM | 1,234,567.50 TL"));
-    QVERIFY2(roll.contains(has_row), qPrintable(roll.join('\n')));
+    // No piece was priced from the HAS rate: the receipt prints none.
+    QVERIFY2(roll.filter("Has").isEmpty(), qPrintable(roll.join('\n')));
 }
 
 void TstReceiptLayout::stale_limit_data() {

@@ -82,7 +82,7 @@ void TstReceiptLines::snapshot_copies_the_line() {
     POSWindow page(fx.session(), 1);
     page.set_cashier("kasiyer", "Velmora Test");
     page.update_rates(line_rates());
-    page.set_mode(*transaction_mode_from_text(mode));
+    set_counter_mode(page, *transaction_mode_from_text(mode));
     const bool buy = mode == "PURCHASE";
 
     if (kind.startsWith("gram") || kind == "typed total") {
@@ -151,7 +151,20 @@ void TstReceiptLines::snapshot_copies_the_line() {
     QVERIFY2(!line.isEmpty(), qPrintable(text));
     const QString rate_shown =
         from_rate ? receipt_layout::amount_text(rate) + " TL" : QStringLiteral("elle girildi");
-    QVERIFY2(line.contains(rate_shown), qPrintable(rate_shown + " not in\n" + line));
+    // A piece priced from the HAS rate shows it on the receipt's one HAS line after the total;
+    // a coin's rate, or a total typed by hand, is on the line itself.
+    const bool on_has_line = from_rate && rate_key == "HAS";
+    const QString where = on_has_line ? between(text, "GENEL TOPLAM", {}) : line;
+    QVERIFY2(where.contains(rate_shown), qPrintable(rate_shown + " not in\n" + where));
+    if (on_has_line) QVERIFY2(!line.contains(rate_shown), qPrintable(line));
+    if (rate_key != "HAS") {
+        // A coin's rate goes by the coin's name, never by its key.
+        const QString name = rate_key == "CEYREK_YENI" ? "Yeni Çeyrek" : "Ata Lira";
+        QVERIFY2(
+            words_in_order(line, QStringLiteral("Kur (%1 %2)").arg(name, buy ? "Alış" : "Satış")),
+            qPrintable(line));
+        QVERIFY2(!text.contains(rate_key), qPrintable(text));
+    }
     const QString total_shown = receipt_layout::amount_text(number(cart.total)) + " TL";
     QVERIFY2(line.contains(total_shown), qPrintable(total_shown + " not in\n" + line));
 }

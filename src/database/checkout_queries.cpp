@@ -5,6 +5,7 @@
 #include "database/change_notice.h"
 #include "database/checkout_digest.h"
 #include "database/checkout_mismatch.h"
+#include "database/checkout_payment.h"
 #include "database/code_draw.h"
 #include "database/scrap_queries.h"
 #include "database/shop_scope.h"
@@ -154,11 +155,17 @@ QSet<QString> checkout_tables() {
             QStringLiteral("scrap_gold_movements")};
 }
 
+// A checkout on account moves its customer's balance too; one found by its key may have.
+QSet<QString> with_customer_tables(QSet<QString> tables) {
+    tables << QStringLiteral("customers") << QStringLiteral("customer_transactions");
+    return tables;
+}
+
 } // namespace
 
 std::optional<OnceResult> find_checkout_once(Session& s, const QString& key) {
     std::optional<OnceResult> found = find_operation_key(s, key);
-    if (found) ChangeNotifier::publish(checkout_tables());
+    if (found) ChangeNotifier::publish(with_customer_tables(checkout_tables()));
     return found;
 }
 
@@ -171,6 +178,8 @@ CheckoutResult record_checkout_once(Session& s, const QString& key, TransactionM
     options.digest = checkout_digest(lines, total_amount_tl);
     options.may_be_stored = may_be_stored;
     options.tables = checkout_tables();
+    if (snapshot && snapshot->checkout.payment_method == QLatin1String(PAYMENT_ACCOUNT))
+        options.tables = with_customer_tables(options.tables);
     const OnceResult stored = run_exactly_once(
         s, key, QStringLiteral("checkout"), shop_id,
         QStringLiteral("Connection lost in checkout (attempt {attempt}), retrying..."),
@@ -326,7 +335,10 @@ CheckoutResult record_checkout(Session& s, TransactionMode mode, int shop_id,
         }
         shop_scope::insert_row_batch(s, items);
     }
-    if (snapshot) insert_price_snapshot(s, sale, *snapshot);
+    if (snapshot) {
+        insert_price_snapshot(s, sale, *snapshot);
+        settle_checkout_payment(s, sale, snapshot->checkout);
+    }
     if (purchase)
         scrap_queries::record_buyback_scrap(s, sale.shop_id, result.sale_id, lines, bought, stock);
     audit_trail::audit_checkout(s, sale, lines.size(), stock_before, stock);

@@ -1,6 +1,7 @@
 #include "database/return_queries.h"
 
 #include "database/audit_trail.h"
+#include "database/checkout_payment.h"
 #include "database/queries.h"
 #include "database/scrap_queries.h"
 #include "database/shop_scope.h"
@@ -16,6 +17,8 @@ namespace return_queries {
 
 namespace {
 
+// The customers' two tables too: a return of a checkout on account moves its customer's
+// balance back.
 QSet<QString> return_tables() {
     return {QStringLiteral("products"),
             QStringLiteral("sales"),
@@ -24,7 +27,9 @@ QSet<QString> return_tables() {
             QStringLiteral("sale_snapshot_lines"),
             QStringLiteral("sale_snapshot_rates"),
             QStringLiteral("stock_journal"),
-            QStringLiteral("scrap_gold_movements")};
+            QStringLiteral("scrap_gold_movements"),
+            QStringLiteral("customers"),
+            QStringLiteral("customer_transactions")};
 }
 
 // The pieces of each product already returned from the sale.
@@ -205,7 +210,9 @@ qint64 record_return(Session& s, qint64 sale_id, const QVector<ReturnLine>& line
             copy.quantity = take;
             snap.lines << copy;
         }
-        queries::insert_price_snapshot(s, *queries::find_sale_by_id(s, return_id), snap);
+        const Sale stored_return = *queries::find_sale_by_id(s, return_id);
+        queries::insert_price_snapshot(s, stored_return, snap);
+        queries::reverse_account_payment(s, stored_return, snap.checkout);
         QVector<SnapshotRate> rates = receipt->rates;
         for (SnapshotRate& r : rates) {
             r.id = 0;

@@ -32,6 +32,10 @@ void insert_price_snapshot(Session& s, const Sale& sale, PriceSnapshot snapshot)
     head.shop_id = sale.shop_id;
     head.shop_name = fit(head.shop_name, 255);
     head.cashier = fit(head.cashier, 255);
+    head.cashier_name = fit(head.cashier_name, 255);
+    head.customer_name = fit(head.customer_name, 255);
+    head.seller_name = fit(head.seller_name.trimmed(), 255);
+    head.seller_tckn = head.seller_tckn.trimmed();
     shop_scope::insert_row(s, head);
 
     for (SnapshotLine& line : snapshot.lines) {

@@ -10,9 +10,10 @@ enum class ReceiptOccasion {
 };
 
 // Whether the cash drawer opens with this receipt. Only the receipt printed right after a
-// checkout opens it, and only when the workstation enables the drawer, since a reprint or a
-// test moves no money. Every counter transaction is settled in cash today (the program keeps
-// no payment method yet); a stored payment method joins here, so that a card sale stays
-// closed. A buy-back ("PURCHASE") opens the drawer as a sale does: the shop pays the customer
-// out of it.
-bool opens_drawer(const QString& transaction_type, ReceiptOccasion occasion, bool drawer_enabled);
+// checkout opens it, only when the workstation enables the drawer, since a reprint or a test
+// moves no money, and only for a checkout settled in cash ("CASH", or the empty method of a
+// snapshot that named none): a card payment or one on the customer's account leaves the cash
+// where it is. A cash buy-back ("PURCHASE") opens the drawer as a sale does: the shop pays the
+// customer out of it.
+bool opens_drawer(const QString& transaction_type, const QString& payment_method,
+                  ReceiptOccasion occasion, bool drawer_enabled);

@@ -57,6 +57,11 @@ struct Row {
 QString transaction_title(const QString& transaction_type);
 // "Satış" or "Alış" for a rate side.
 QString side_label(const QString& rate_side);
+// "Nakit", "Kart" or "Cari" for a stored payment method; an unknown one as it is stored.
+QString payment_label(const QString& payment_method);
+// The name a customer knows a rate by ("Yeni Çeyrek", "Has Altın"): the name the rates record
+// gave it at the checkout, else the coin catalogue's, else the key itself.
+QString rate_name(const StoredReceipt& receipt, const QString& rate_key);
 
 // Numbers as the receipt prints them: at least the usual decimals (2 for grams, amounts and
 // rates, 3 for purity and labour), more when the stored value has them, so that what is

@@ -5,6 +5,7 @@
 #include "models/console.h"
 #include "services/devices/raw_printer.h"
 #include "services/devices/receipt_printer_settings.h"
+#include "services/devices/shop_details_settings.h"
 #include "services/devices/tag_printer_settings.h"
 #include "ui/custom_message_box.h"
 #include "ui/page_db.h"
@@ -55,11 +56,13 @@ bool send_sale_receipt(QWidget* page, Session& session, qint64 sale_id, ReceiptO
                                        QStringLiteral("Bu işlemin fişi bulunamadı."));
         return false;
     }
+    receipt->shop = shop_details_settings::load();
     escpos::ReceiptOptions options;
     options.columns = escpos::columns_for_width(settings.width_mm);
     options.code_page = settings.code_page;
     options.drawer_kick =
-        opens_drawer(receipt->sale.transaction_type, occasion, settings.open_drawer);
+        opens_drawer(receipt->sale.transaction_type, receipt->snapshot.payment_method, occasion,
+                     settings.open_drawer);
     const QString note =
         occasion == ReceiptOccasion::Checkout
             ? QStringLiteral("\nİşlem kaydedildi; fişi \"🧾 FİŞ YAZDIR\" ile "

@@ -2,12 +2,16 @@
 
 #include "ui/device_settings_panel.h"
 #include "ui/scale_settings_panel.h"
+#include "ui/shop_details_panel.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 DeviceSettingsDialog::DeviceSettingsDialog(ScalePort* scale, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Cihazlar"));
@@ -24,10 +28,17 @@ DeviceSettingsDialog::DeviceSettingsDialog(ScalePort* scale, QWidget* parent) : 
     note->setStyleSheet(QStringLiteral("color: #777;"));
     layout->addWidget(note);
 
-    sections_ = new QVBoxLayout;
+    // The sections scroll on a small screen; the buttons below them stay in sight.
+    auto* scroll = scroll_ = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    sections_ = new QVBoxLayout(content);
+    sections_->setContentsMargins(0, 0, 8, 0);
     sections_->setSpacing(12);
-    layout->addLayout(sections_);
-    layout->addStretch();
+    sections_->addStretch();
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -48,6 +59,8 @@ DeviceSettingsDialog::DeviceSettingsDialog(ScalePort* scale, QWidget* parent) : 
 
     scale_panel_ = new ScaleSettingsPanel(scale, this);
     add_section(QStringLiteral("⚖ Hassas Terazi"), scale_panel_);
+    shop_panel_ = new ShopDetailsPanel(this);
+    add_section(QStringLiteral("🏪 Dükkân Bilgileri"), shop_panel_);
 }
 
 void DeviceSettingsDialog::add_section(const QString& title, QWidget* panel) {
@@ -56,8 +69,23 @@ void DeviceSettingsDialog::add_section(const QString& title, QWidget* panel) {
     auto* inner = new QVBoxLayout(box);
     panel->setParent(box);
     inner->addWidget(panel);
-    sections_->addWidget(box);
+    // Before the closing stretch, in the order they were added.
+    sections_->insertWidget(sections_->count() - 1, box);
     panels_.append(panel);
+}
+
+QSize DeviceSettingsDialog::sizeHint() const {
+    QSize hint = QDialog::sizeHint();
+    const QWidget* content = scroll_->widget();
+    // What the scroll area hides: the content's own height beyond the area's.
+    const int hidden = std::max(0, content->sizeHint().height() - scroll_->viewport()->height());
+    hint.setHeight(hint.height() + hidden);
+    hint.setWidth(std::max(hint.width(), content->sizeHint().width() + 40));
+    if (const QScreen* s = screen()) {
+        const QSize room = s->availableGeometry().size() - QSize(40, 80);
+        hint = hint.boundedTo(room);
+    }
+    return hint;
 }
 
 void DeviceSettingsDialog::save() {

@@ -4,12 +4,15 @@
 #include <QList>
 
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class DeviceSettingsPanel;
 class ScalePort;
 class ScaleSettingsPanel;
+class ShopDetailsPanel;
 
-// "Cihazlar": this workstation's devices, one section per device, for the administrator.
+// "Cihazlar": this workstation's devices, one section per device, and the shop's details its
+// receipts print, for the administrator.
 // "Kaydet" has every section that is a DeviceSettingsPanel write its settings, then emits
 // saved(); "İptal" writes nothing.
 class DeviceSettingsDialog : public QDialog {
@@ -22,8 +25,12 @@ public:
     // Adds a section under `title`; the dialog takes `panel` over.
     void add_section(const QString& title, QWidget* panel);
     void save();
+    // Tall enough for every section when the screen has room, otherwise the screen's height:
+    // the sections then scroll.
+    QSize sizeHint() const override;
 
     ScaleSettingsPanel* scale_panel() const { return scale_panel_; }
+    ShopDetailsPanel* shop_panel() const { return shop_panel_; }
     QPushButton* save_button() const { return btn_save_; }
     QPushButton* cancel_button() const { return btn_cancel_; }
 
@@ -32,8 +39,10 @@ signals:
 
 private:
     QVBoxLayout* sections_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QList<QWidget*> panels_;
     ScaleSettingsPanel* scale_panel_ = nullptr;
+    ShopDetailsPanel* shop_panel_ = nullptr;
     QPushButton* btn_save_ = nullptr;
     QPushButton* btn_cancel_ = nullptr;
 };

@@ -101,7 +101,7 @@ QWidget* MainWindow::_build_content() {
 
     stack_ = new QStackedWidget(content);
     pos_window_ = new POSWindow(db_session_, stack_);
-    pos_window_->set_cashier(user_info_.username, user_info_.shop_name);
+    pos_window_->set_cashier(user_info_.username, user_info_.shop_name, user_info_.full_name);
     stock_window_ = new StockWindow(db_session_, stack_);
     reports_window_ = new ReportsWindow(db_session_, stack_);
     staff_window_ = new StaffManagerWindow(user_info_, stack_, api_base_url_);

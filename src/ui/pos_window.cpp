@@ -7,6 +7,7 @@
 #include "models/sarrafiye_catalogue.h"
 #include "services/devices/scale_port.h"
 #include "ui/cart_delete_delegate.h"
+#include "ui/checkout_party_bar.h"
 #include "ui/custom_message_box.h"
 #include "ui/manual_product_dialog.h"
 #include "ui/wall_clock.h"
@@ -234,6 +235,7 @@ QFrame* POSWindow::build_barcode_card() {
         QStringLiteral("background: transparent; color: #B8860B; font-weight: bold;"));
     status_label_->hide();
     layout->addWidget(status_label_);
+    build_party_bar(layout);
     return card;
 }
 
@@ -422,6 +424,7 @@ void POSWindow::set_mode(TransactionMode mode) {
     btn_purchase_mode_->setChecked(purchase);
     update_mode_styles();
     clear_cart();
+    party_bar_->set_purchase(purchase);
     _focus_barcode();
 }
 

@@ -10,6 +10,7 @@
 #include "ui/counter_job.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -26,6 +27,9 @@ class QPushButton;
 class QTableView;
 class QShortcut;
 class QVBoxLayout;
+class CheckoutPartyBar;
+class CustomerPickerDialog;
+struct CheckoutSnapshot;
 class ScalePort;
 class Session;
 struct CounterOutcome;
@@ -96,8 +100,10 @@ public:
     // cashier told whether the earlier press stored it (a lookup that fails keeps the cart).
     void on_clear_clicked();
 
-    // Receipts: the user and shop printed on them, and the receipt of the last checkout.
-    void set_cashier(const QString& username, const QString& shop_name);
+    // Receipts: the user and shop printed on them, and the receipt of the last checkout. The
+    // receipt names the cashier by `full_name`, or by the user name when there is none.
+    void set_cashier(const QString& username, const QString& shop_name,
+                     const QString& full_name = {});
     qint64 last_sale_id() const { return last_sale_id_; }
     // Through the print dialog; a printer that fails is reported in an error box.
     void print_last_receipt();
@@ -132,6 +138,11 @@ public:
     // Null without a configured scale.
     QPushButton* scale_button() const { return btn_scale_; }
     QShortcut* scale_shortcut() const { return scale_key_; }
+    // The payment method, customer and seller of the next checkout.
+    CheckoutPartyBar* party_bar() const { return party_bar_; }
+    // "Müşteri Seç" (F9); the open one, if any, is customer_picker().
+    void open_customer_picker();
+    CustomerPickerDialog* customer_picker() const;
     const QVector<QPushButton*>& coin_buttons() const { return coin_buttons_; }
     const QVector<QPushButton*>& keypad_buttons() const { return keypad_buttons_; }
 
@@ -151,6 +162,13 @@ private:
     QFrame* build_keypad_panel();
     QFrame* build_bottom_card();
     void build_cart_table();
+    void build_party_bar(QLayout* row);
+    void _choose_payment(const QString& method);
+    void _lock_party();
+    // An account checkout names its customer, a buy-back its seller with a valid TCKN;
+    // otherwise the cashier is told and false.
+    bool _party_ready();
+    void _fill_party(CheckoutSnapshot& head) const;
     // A scanner types into whatever has the focus: the barcode field gets it back whenever
     // the page shows and no dialog is open.
     void _focus_barcode();
@@ -232,6 +250,7 @@ private:
     ManualProductRunner manual_runner_;
     ScalePort* scale_ = nullptr; // not owned; dropped when destroyed
     QString cashier_;
+    QString cashier_name_;
     QString shop_name_;
     qint64 last_sale_id_ = 0;
     QDateTime rates_received_at_; // when current_rates_ arrived
@@ -260,4 +279,6 @@ private:
     QPushButton* btn_receipt_ = nullptr;
     QPushButton* btn_scale_ = nullptr;
     QShortcut* scale_key_ = nullptr;
+    CheckoutPartyBar* party_bar_ = nullptr;
+    QPointer<QWidget> customer_picker_; // a CustomerPickerDialog
 };

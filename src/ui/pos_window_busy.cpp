@@ -4,6 +4,7 @@
 #include "ui/pos_window.h"
 
 #include "database/db_connection.h"
+#include "ui/checkout_party_bar.h"
 #include "ui/counter_worker.h"
 
 #include <QLabel>
@@ -104,6 +105,7 @@ void POSWindow::_set_busy(bool busy) {
 
 void POSWindow::_lock_cart() {
     cart_model_->set_locked(checkout_unsettled_ || running_.has_value());
+    _lock_party();
 }
 
 void POSWindow::_show_status() {

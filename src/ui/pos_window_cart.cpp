@@ -3,6 +3,7 @@
 
 #include "domain/amount_format.h"
 #include "domain/pricing.h"
+#include "ui/checkout_party_bar.h"
 #include "ui/custom_message_box.h"
 
 #include <QLabel>
@@ -30,6 +31,8 @@ void POSWindow::clear_cart() {
     checkout_key_.clear();
     _set_unsettled(false);
     cart_model_->clear();
+    // The next cart is the next customer's.
+    party_bar_->reset();
 }
 
 bool POSWindow::add_to_cart(const Product& product, std::optional<double> override_price,

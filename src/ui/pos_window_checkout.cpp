@@ -30,6 +30,7 @@ void POSWindow::process_checkout() {
     // Taken after the question, which may have priced the cart again.
     const std::optional<QVector<queries::CheckoutLine>> cart_lines = _checkout_lines();
     if (!cart_lines) return;
+    if (!_party_ready()) return;
     CounterJob job;
     job.kind = CounterJob::Kind::Checkout;
     job.lines = *cart_lines;

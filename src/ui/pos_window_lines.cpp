@@ -60,6 +60,7 @@ queries::PriceSnapshot POSWindow::price_snapshot() const {
     out.checkout.cashier = cashier_;
     out.checkout.rate_side = QString::fromLatin1(purchase ? RATE_SIDE_BUY : RATE_SIDE_SELL);
     out.checkout.rates_received_at = rates_received_at_;
+    _fill_party(out.checkout);
     out.rates = current_rates_;
     for (int r = 0; r < cart_model_->rowCount(); ++r) {
         const CartRow& row = cart_model_->row_at(r);

@@ -35,9 +35,11 @@ QPushButton* POSWindow::build_receipt_button(QWidget* parent) {
     return btn_receipt_;
 }
 
-void POSWindow::set_cashier(const QString& username, const QString& shop_name) {
+void POSWindow::set_cashier(const QString& username, const QString& shop_name,
+                            const QString& full_name) {
     cashier_ = username;
     shop_name_ = shop_name;
+    cashier_name_ = full_name.trimmed();
 }
 
 void POSWindow::remember_receipt(qint64 sale_id) {

@@ -1,6 +1,7 @@
 #include "ui/receipt_printer.h"
 
 #include "database/snapshot_queries.h"
+#include "services/devices/shop_details_settings.h"
 #include "ui/custom_message_box.h"
 #include "ui/device_printing.h"
 #include "ui/page_db.h"
@@ -253,6 +254,7 @@ void print_sale_receipt(QWidget* page, Session& session, qint64 sale_id) {
                                        QStringLiteral("Bu işlemin fişi bulunamadı."));
         return;
     }
+    receipt->shop = shop_details_settings::load();
     if (print_with_dialog(page, *receipt) == Outcome::Failed)
         CustomMessageBox::show_error(page, QStringLiteral("Hata"),
                                      QStringLiteral("Fiş yazdırılamadı."));
