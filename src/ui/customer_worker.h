@@ -1,12 +1,14 @@
 #pragma once
 
+#include "database/customer_list_page.h"
 #include "models/customer.h"
 
 #include <QString>
 #include <QThread>
 #include <QVector>
+#include <optional>
 
-// One load of the customer list on a thread of its own, with that thread's own session,
+// One page of the customer list, read on a thread of its own with that thread's own session,
 // which it closes whatever happens.
 //
 // Its result signal is called `finished` like the thread's own end notice, which it
@@ -15,14 +17,18 @@
 class CustomerLoaderWorker : public QThread {
     Q_OBJECT
 public:
-    CustomerLoaderWorker(int shop_id, QString search_text, QObject* parent = nullptr);
+    // The first page of the search, or the one after `after`.
+    CustomerLoaderWorker(int shop_id, QString search_text,
+                         std::optional<queries::CustomerListCursor> after = std::nullopt,
+                         QObject* parent = nullptr);
 
     const QString& search_text() const { return search_text_; }
+    bool first_page() const { return !after_; }
 
 signals:
-    // The customers of the shop whose names contain the search text, by name, and an error
-    // text that is empty on success (the list is then empty).
-    void finished(const QVector<Customer>& data, const QString& error);
+    // The page's customers by name, whether more follow, and an error text that is empty on
+    // success (the page is then empty).
+    void finished(const QVector<Customer>& data, bool more, const QString& error);
 
 protected:
     void run() override;
@@ -30,4 +36,5 @@ protected:
 private:
     int shop_id_;
     QString search_text_;
+    std::optional<queries::CustomerListCursor> after_;
 };
