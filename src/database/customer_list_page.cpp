@@ -94,19 +94,24 @@ QString match_sql(const Search& search, QVariantList& binds) {
 // The shop's customers without a current key that the search finds, in list order.
 QVector<Customer> unkeyed_matches(Session& s, int shop_id, const Search& search,
                                   const std::optional<CustomerListCursor>& after) {
-    const QString columns = list_columns(s.is_mysql());
+    const QString columns = list_columns(s.is_mysql()) + QStringLiteral(", c.shop_id AS shop_id");
+    // The pending list is read whole and the shop compared here: with the shop in the SQL the
+    // planners walk all of the shop's customers to look each up on the (short) list.
     const QString sql =
         search.listed
-            ? QStringLiteral("SELECT %1 FROM %2 p JOIN customers c ON c.id = p.customer_id "
-                             "WHERE c.shop_id = ?")
+            ? QStringLiteral("SELECT %1 FROM %2 p JOIN customers c ON c.id = p.customer_id")
                   .arg(columns, QLatin1String(customer_search_keys::PENDING_TABLE))
             : QStringLiteral("SELECT %1 FROM customers c LEFT JOIN %2 k ON k.customer_id = c.id "
                              "WHERE c.shop_id = ? AND %3")
                   .arg(columns, QLatin1String(customer_search_keys::TABLE),
                        customer_search_keys::outdated_condition(s.is_mysql()));
     QVector<Customer> out;
-    for (const Customer& c : rows::read_all<Customer>(s.exec(sql, {shop_id})))
-        if (after_cursor(c, after) && search.holds(c)) out.push_back(c);
+    for (Customer& c :
+         rows::read_all<Customer>(search.listed ? s.exec(sql) : s.exec(sql, {shop_id}))) {
+        if (c.shop_id != shop_id || !after_cursor(c, after) || !search.holds(c)) continue;
+        c.shop_id = Customer().shop_id; // the list's rows carry no shop, as customer_list's
+        out.push_back(std::move(c));
+    }
     std::sort(out.begin(), out.end(), listed_before);
     return out;
 }

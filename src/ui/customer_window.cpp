@@ -3,7 +3,6 @@
 #include "database/db_connection.h"
 
 #include "domain/amount_format.h"
-#include "ui/customer_count_worker.h"
 #include "ui/customer_history_model.h"
 #include "ui/customer_list_model.h"
 #include "ui/customer_worker.h"
@@ -70,9 +69,10 @@ CustomerWindow::CustomerWindow(Session& db_session, QWidget* parent)
 CustomerWindow::~CustomerWindow() {
     // A loader still running ends on its own thread and deletes itself; it must not report
     // to a page that is gone, nor outlive the event loop. A list read ends quickly.
-    for (const QPointer<QThread>& w : running_loaders_) {
+    for (const QPointer<CustomerLoaderWorker>& w : running_loaders_) {
         if (!w) continue;
         disconnect(w, nullptr, this, nullptr);
+        w->retire();
         w->wait();
     }
 }
@@ -281,28 +281,41 @@ void CustomerWindow::load_customers() {
     const QString search = search_input_->text().trimmed().toLower();
     list_model_->set_loading();
     customer_list_->setEnabled(false);
-
-    // Earlier loaders run on; their results are ignored once this one has started.
-    auto* worker = new CustomerLoaderWorker(db_session_.shop_id(), search);
-    const quint64 request = ++load_request_;
-    connect(
-        worker, &CustomerLoaderWorker::finished, this,
-        [this, request, search](const QVector<Customer>& data, bool more, const QString& error) {
-            if (request != load_request_) return;
-            if (error.isEmpty()) shown_search_ = search;
-            on_customers_loaded(data, error, more);
-            // The count follows the first page, which never waits for it.
-            if (error.isEmpty()) _start_count(search);
-        });
-    _start_loader(worker);
+    // Loads still running go on; their results are ignored once this one has started.
+    _ask(worker_, {++load_request_, db_session_.shop_id(), search, std::nullopt, false});
 }
 
-void CustomerWindow::_start_loader(CustomerLoaderWorker* worker) {
+void CustomerWindow::_ask(QPointer<CustomerLoaderWorker>& lane,
+                          const CustomerListRequest& request) {
+    if (lane && lane->offer(request)) return;
+    if (lane) lane->retire();
+    auto* worker = new CustomerLoaderWorker(request);
+    connect(worker, &CustomerLoaderWorker::finished, this, &CustomerWindow::_on_list_result);
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     running_loaders_.removeAll(nullptr);
     running_loaders_.append(worker);
-    worker_ = worker;
+    lane = worker;
     worker->start();
+}
+
+void CustomerWindow::_on_list_result(const CustomerListResult& r) {
+    if (r.serial != load_request_) return;
+    if (r.count) {
+        count_label_->setText(r.total < 0 ? QString()
+                                          : format_grouped(double(r.total), 0) +
+                                                QStringLiteral(" müşteri"));
+        emit count_shown(r.total);
+        return;
+    }
+    if (!r.first_page) {
+        _on_next_page(r.rows, r.more, r.error);
+        return;
+    }
+    if (r.error.isEmpty()) shown_search_ = r.search;
+    on_customers_loaded(r.rows, r.error, r.more);
+    // The count follows the first page, which never waits for it.
+    if (r.error.isEmpty())
+        _ask(count_worker_, {load_request_, db_session_.shop_id(), r.search, std::nullopt, true});
 }
 
 void CustomerWindow::on_customers_loaded(const QVector<Customer>& data, const QString& error,
@@ -336,24 +349,14 @@ void CustomerWindow::_restore_selection() {
 }
 
 void CustomerWindow::_load_next_page() {
-    const std::optional<queries::CustomerListCursor> after =
-        last_customers_.isEmpty()
-            ? std::nullopt
-            : std::optional(queries::CustomerListCursor{last_customers_.last().full_name,
-                                                        last_customers_.last().id});
-    if (!after) {
+    if (last_customers_.isEmpty()) {
         list_model_->fetch_failed();
         return;
     }
-    auto* worker = new CustomerLoaderWorker(db_session_.shop_id(), shown_search_, after);
-    const quint64 request = load_request_;
-    connect(worker, &CustomerLoaderWorker::finished, this,
-            [this, request](const QVector<Customer>& data, bool more, const QString& error) {
-                // A newer load replaced the rows this page would continue.
-                if (request != load_request_) return;
-                _on_next_page(data, more, error);
-            });
-    _start_loader(worker);
+    const queries::CustomerListCursor after{last_customers_.last().full_name,
+                                            last_customers_.last().id};
+    // Under the same load number: a newer load replaces the rows this page would continue.
+    _ask(worker_, {load_request_, db_session_.shop_id(), shown_search_, after, false});
 }
 
 void CustomerWindow::_on_next_page(const QVector<Customer>& data, bool more, const QString& error) {
@@ -368,23 +371,6 @@ void CustomerWindow::_on_next_page(const QVector<Customer>& data, bool more, con
     last_more_ = more;
     list_model_->append_customers(data, more);
     emit customers_shown(list_model_->rowCount());
-}
-
-void CustomerWindow::_start_count(const QString& search) {
-    auto* worker = new CustomerCountWorker(db_session_.shop_id(), search);
-    const quint64 request = load_request_;
-    connect(worker, &CustomerCountWorker::counted, this,
-            [this, request](qint64 count, const QString&) {
-                if (request != load_request_) return;
-                count_label_->setText(count < 0 ? QString()
-                                                : format_grouped(double(count), 0) +
-                                                      QStringLiteral(" müşteri"));
-                emit count_shown(count);
-            });
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    running_loaders_.removeAll(nullptr);
-    running_loaders_.append(worker);
-    worker->start();
 }
 
 void CustomerWindow::on_customer_selected(const QModelIndex& item) {

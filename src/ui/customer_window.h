@@ -101,10 +101,11 @@ private:
     void _add_transaction(const QString& t_type, const QString& title);
     void _show_empty_panel();
     void _add_reversal_action();
-    void _start_loader(CustomerLoaderWorker* worker);
+    // Hands the request to the lane's waiting loader, or to a new one.
+    void _ask(QPointer<CustomerLoaderWorker>& lane, const CustomerListRequest& request);
+    void _on_list_result(const CustomerListResult& result);
     void _load_next_page();
     void _on_next_page(const QVector<Customer>& data, bool more, const QString& error);
-    void _start_count(const QString& search);
     void _show_list_error(const QString& error);
     void _restore_selection();
     // A failure box for operational errors (a lost connection) with the given texts, and
@@ -113,10 +114,12 @@ private:
 
     Session& db_session_;
     std::optional<qint64> selected_customer_id_;
+    // The loaders of pages and of counts: a long count never holds up the next page.
     QPointer<CustomerLoaderWorker> worker_;
-    QList<QPointer<QThread>> running_loaders_; // pages and counts
-    quint64 load_request_ = 0;                 // only the newest load fills the list
-    QString shown_search_;                     // of the rows shown, for their next page
+    QPointer<CustomerLoaderWorker> count_worker_;
+    QList<QPointer<CustomerLoaderWorker>> running_loaders_;
+    quint64 load_request_ = 0; // only the newest load fills the list
+    QString shown_search_;     // of the rows shown, for their next page
     DialogRunner dialog_runner_;
     // A debt or payment whose outcome is unknown and its key: the same entry pressed again
     // keeps the key, so that it is stored once whatever the earlier press did.
