@@ -5,7 +5,8 @@
 //   load, no database read), as the median of repeated runs alternating "" and "k". Baseline
 //   *_bare_read_ms: the same rows and columns read as bare prepared SQL on a connection of its
 //   own, in runs alternating with the page's (what a keystroke cost when it re-read the list).
-//   *_narrow_ms: one letter more of a growing text ("b", "bi", ... "bilezik"), the median.
+//   *_typed_ms: the "k" runs alone (the whole load filtered). *_narrow_ms: one letter more of
+//   a growing text ("b", "bi", ... "bilezik"), the median.
 // stock_page_10k_rss_mb: resident memory of the process with the page holding the 10,000
 //   rows, and the peak (getrusage) so far, *_peak_rss_mb.
 // label_render_ms: one generate_barcode_image call with its PNG written. Baseline
@@ -91,7 +92,7 @@ void run_search_bench(BenchContext& ctx, const QString& backend, int pieces, con
             // The bare read on a connection of its own, cloned from the session's, so the two
             // never share a statement; the runs alternate so that both see the same noise.
             const QString raw_name = QStringLiteral("bench_stock_raw");
-            double keystroke = 0, bare = 0, narrow = 0;
+            double keystroke = 0, bare = 0, narrow = 0, typed_only = 0;
             {
                 QSqlDatabase raw = QSqlDatabase::cloneDatabase(s.connection_name(), raw_name);
                 raw.open();
@@ -118,11 +119,14 @@ void run_search_bench(BenchContext& ctx, const QString& backend, int pieces, con
                 std::vector<double> page_ms, bare_ms;
                 type_key();
                 read_bare();
+                std::vector<double> typed_ms;
                 for (int round = 0; round < ROUNDS; ++round) {
                     page_ms.push_back(elapsed_ms(type_key));
+                    if (typed) typed_ms.push_back(page_ms.back());
                     bare_ms.push_back(elapsed_ms(read_bare));
                 }
                 keystroke = median(page_ms);
+                typed_only = median(typed_ms);
                 bare = median(bare_ms);
                 const QString word = QStringLiteral("bilezik");
                 std::vector<double> narrow_ms;
@@ -138,6 +142,7 @@ void run_search_bench(BenchContext& ctx, const QString& backend, int pieces, con
             QSqlDatabase::removeDatabase(raw_name);
             const QString name = QStringLiteral("stock_search_keystroke_%1_%2").arg(size, backend);
             ctx.report_ms_against(name, keystroke, QStringLiteral("_bare_read_ms"), bare);
+            ctx.report(name + QStringLiteral("_typed_ms"), typed_only, QStringLiteral("ms"));
             ctx.report(name + QStringLiteral("_narrow_ms"), narrow, QStringLiteral("ms"));
         }
         if (data_home.isNull())
