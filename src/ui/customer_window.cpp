@@ -281,6 +281,8 @@ void CustomerWindow::load_customers() {
     const QString search = search_input_->text().trimmed().toLower();
     list_model_->set_loading();
     customer_list_->setEnabled(false);
+    // The count of the last search would stand beside another text.
+    count_label_->clear();
     // Loads still running go on; their results are ignored once this one has started.
     _ask(worker_, {++load_request_, db_session_.shop_id(), search, std::nullopt, false});
 }
