@@ -2,7 +2,8 @@
 // customers in the shop (and as many in another); one change of the search text to "ay", from
 // the change until the list's model holds the first page the loader delivered (median of
 // repeated runs, each started with no other read running). Baselines of the same run, on a
-// connection of their own: *_sql_ms, the same first page as bare prepared SQL (four columns);
+// connection of their own: *_sql_ms, the same first page as bare prepared SQL (four columns),
+// in runs alternating with the page's;
 // *_full_sql_ms, every match read as bare SQL, as the list read before it was paged; *_ratio is
 // the page over *_sql_ms. *_count_ms: from the change until the count of matches is shown.
 //
@@ -97,7 +98,25 @@ void run_search_bench(BenchContext& ctx, const QString& backend, int per_shop,
         s.close();
 
         qsizetype delivered = 0;
-        double page_ms = 0, count_ms = 0;
+        double page_ms = 0, count_ms = 0, bare_ms = 0;
+        const BareConnection bare(url);
+        const QVariantList binds = {1, contains_pattern(fold_for_search(SEARCH)), 1};
+        qsizetype bare_rows = 0;
+        // The same first page as bare SQL, in runs alternating with the page's, so that both
+        // see the same server (a cache still filling after the generator, other work).
+        const auto read_bare_page = [&] {
+            QElapsedTimer t;
+            t.start();
+            bare_rows = bare.read(
+                QStringLiteral("SELECT c.id, c.full_name, c.current_balance, c.phone FROM "
+                               "customer_search_keys k JOIN customers c ON c.id = "
+                               "k.customer_id WHERE k.shop_id = ? AND k.search_key LIKE ? "
+                               "ESCAPE '!' AND c.shop_id = ? ORDER BY k.full_name, "
+                               "k.customer_id LIMIT %1")
+                    .arg(queries::CUSTOMER_PAGE_ROWS),
+                binds);
+            return double(t.nsecsElapsed()) / 1e6;
+        };
         {
             CustomerWindow page(s, 1);
             page.resize(1366, 768);
@@ -121,7 +140,7 @@ void run_search_bench(BenchContext& ctx, const QString& backend, int per_shop,
                 QObject::disconnect(c1);
                 QObject::disconnect(c2);
             };
-            std::vector<double> runs, counts;
+            std::vector<double> runs, counts, bare_runs;
             for (int i = 0; i < 16; ++i) {
                 double ignored = 0;
                 // The full list again (the first round has no text to clear yet).
@@ -135,33 +154,22 @@ void run_search_bench(BenchContext& ctx, const QString& backend, int per_shop,
                     &ignored, &ignored);
                 double shown = 0, counted = 0;
                 until_counted([&] { page.search_input()->setText(SEARCH); }, &shown, &counted);
+                const double bare_run = read_bare_page();
                 if (i > 0) { // the first is a warm-up
                     runs.push_back(shown);
                     counts.push_back(counted);
+                    bare_runs.push_back(bare_run);
                 }
                 delivered = page.list_model()->rowCount();
             }
             std::sort(runs.begin(), runs.end());
             std::sort(counts.begin(), counts.end());
+            std::sort(bare_runs.begin(), bare_runs.end());
             page_ms = runs[runs.size() / 2];
             count_ms = counts[counts.size() / 2];
+            bare_ms = bare_runs[bare_runs.size() / 2];
         }
 
-        const BareConnection bare(url);
-        const QVariantList binds = {1, contains_pattern(fold_for_search(SEARCH)), 1};
-        qsizetype bare_rows = 0;
-        const double bare_ms = bench_support::median_ms(
-            [&] {
-                bare_rows = bare.read(
-                    QStringLiteral("SELECT c.id, c.full_name, c.current_balance, c.phone FROM "
-                                   "customer_search_keys k JOIN customers c ON c.id = "
-                                   "k.customer_id WHERE k.shop_id = ? AND k.search_key LIKE ? "
-                                   "ESCAPE '!' AND c.shop_id = ? ORDER BY k.full_name, "
-                                   "k.customer_id LIMIT %1")
-                        .arg(queries::CUSTOMER_PAGE_ROWS),
-                    binds);
-            },
-            15);
         const double full_ms = bench_support::median_ms(
             [&] {
                 bare.read(QStringLiteral("SELECT c.id, c.full_name, c.current_balance, c.phone "
