@@ -1,19 +1,24 @@
-// customer_search_100k_{sqlite,mariadb}_ms: the customer page with 100,000 customers in the
-// shop (and 100,000 in another); one change of the search text to "ay", from the change until
-// the list's model holds the rows the loader delivered (median of repeated runs). Baseline of
-// the same run, *_sql_ms: the same name search as bare prepared SQL on a connection of its
-// own, reading the same four columns; *_ratio is the page over the bare query.
+// customer_search_{10k,100k,1m}_{sqlite,mariadb}_ms: the customer page with that many
+// customers in the shop (and as many in another); one change of the search text to "ay", from
+// the change until the list's model holds the first page the loader delivered (median of
+// repeated runs, each started with no other read running). Baselines of the same run, on a
+// connection of their own: *_sql_ms, the same first page as bare prepared SQL (four columns),
+// in runs alternating with the page's;
+// *_full_sql_ms, every match read as bare SQL, as the list read before it was paged; *_ratio is
+// the page over *_sql_ms. *_count_ms: from the change until the count of matches is shown.
 //
 // customer_details_1k_ms: selecting a customer with 1,000 transactions until the balance box
 // and the history table are filled; *_sql_ms: the customer and its history as bare SQL.
 
 #include "bench_registry.h"
 #include "bench_support.h"
+#include "database/customer_list_page.h"
 #include "database/customer_queries.h"
 #include "models/turkish_fold.h"
 #include "ui/customer_list_model.h"
 #include "ui/customer_window.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QSqlRecord>
@@ -21,7 +26,6 @@
 
 namespace {
 
-constexpr int PER_SHOP = 100000;
 const QString SEARCH = QStringLiteral("ay");
 
 // A connection of its own on the same database, for the bare-SQL baselines.
@@ -78,7 +82,8 @@ template <class F> void until_shown(CustomerWindow& page, F&& action) {
     loop.exec();
 }
 
-void run_search_bench(BenchContext& ctx, const QString& backend) {
+void run_search_bench(BenchContext& ctx, const QString& backend, int per_shop,
+                      const QString& size) {
     const QString url = bench_support::create_scratch_database(backend, ctx.work_dir, ctx.mysql_url,
                                                                QStringLiteral("bench_customers"));
     if (url.isEmpty()) return;
@@ -87,59 +92,102 @@ void run_search_bench(BenchContext& ctx, const QString& backend) {
         o.shops = 2;
         o.products_per_shop = 0;
         o.coins = 0;
-        o.customers = 2 * PER_SHOP;
+        o.customers = 2 * per_shop;
         bench_support::generate_data(url, o);
         Session& s = db_manager.get_session();
         s.close();
 
         qsizetype delivered = 0;
-        double page_ms = 0;
+        double page_ms = 0, count_ms = 0, bare_ms = 0;
+        const BareConnection bare(url);
+        const QVariantList binds = {1, contains_pattern(fold_for_search(SEARCH)), 1};
+        qsizetype bare_rows = 0;
+        // The same first page as bare SQL, in runs alternating with the page's, so that both
+        // see the same server (a cache still filling after the generator, other work).
+        const auto read_bare_page = [&] {
+            QElapsedTimer t;
+            t.start();
+            bare_rows = bare.read(
+                QStringLiteral("SELECT c.id, c.full_name, c.current_balance, c.phone FROM "
+                               "customer_search_keys k JOIN customers c ON c.id = "
+                               "k.customer_id WHERE k.shop_id = ? AND k.search_key LIKE ? "
+                               "ESCAPE '!' AND c.shop_id = ? ORDER BY k.full_name, "
+                               "k.customer_id LIMIT %1")
+                    .arg(queries::CUSTOMER_PAGE_ROWS),
+                binds);
+            return double(t.nsecsElapsed()) / 1e6;
+        };
         {
             CustomerWindow page(s, 1);
             page.resize(1366, 768);
             page.show();
-            std::vector<double> runs;
-            for (int i = 0; i < 16; ++i) {
-                // The full list again (the first round has no text to clear yet).
-                until_shown(page, [&] {
-                    if (page.search_input()->text().isEmpty())
-                        page.load_customers();
-                    else
-                        page.search_input()->clear();
-                });
+            // Runs action and returns once the page has shown the first page and the count
+            // of the load it started; `shown_at`: when the first page was in the model.
+            const auto until_counted = [&](const auto& action, double* shown_at,
+                                           double* counted_at) {
+                QEventLoop loop;
                 QElapsedTimer t;
+                const auto c1 =
+                    QObject::connect(&page, &CustomerWindow::customers_shown, &loop,
+                                     [&] { *shown_at = double(t.nsecsElapsed()) / 1e6; });
+                const auto c2 = QObject::connect(&page, &CustomerWindow::count_shown, &loop, [&] {
+                    *counted_at = double(t.nsecsElapsed()) / 1e6;
+                    loop.quit();
+                });
                 t.start();
-                until_shown(page, [&] { page.search_input()->setText(SEARCH); });
-                if (i > 0) runs.push_back(double(t.nsecsElapsed()) / 1e6); // first: warm-up
+                action();
+                loop.exec();
+                QObject::disconnect(c1);
+                QObject::disconnect(c2);
+            };
+            std::vector<double> runs, counts, bare_runs;
+            for (int i = 0; i < 16; ++i) {
+                double ignored = 0;
+                // The full list again (the first round has no text to clear yet).
+                until_counted(
+                    [&] {
+                        if (page.search_input()->text().isEmpty())
+                            page.load_customers();
+                        else
+                            page.search_input()->clear();
+                    },
+                    &ignored, &ignored);
+                double shown = 0, counted = 0;
+                until_counted([&] { page.search_input()->setText(SEARCH); }, &shown, &counted);
+                const double bare_run = read_bare_page();
+                if (i > 0) { // the first is a warm-up
+                    runs.push_back(shown);
+                    counts.push_back(counted);
+                    bare_runs.push_back(bare_run);
+                }
                 delivered = page.list_model()->rowCount();
             }
             std::sort(runs.begin(), runs.end());
+            std::sort(counts.begin(), counts.end());
+            std::sort(bare_runs.begin(), bare_runs.end());
             page_ms = runs[runs.size() / 2];
+            count_ms = counts[counts.size() / 2];
+            bare_ms = bare_runs[bare_runs.size() / 2];
         }
 
-        const BareConnection bare(url);
-        qsizetype bare_rows = 0;
-        const double bare_ms = bench_support::median_ms(
+        const double full_ms = bench_support::median_ms(
             [&] {
-                bare_rows = bare.read(
-                    QStringLiteral("SELECT c.id, c.full_name, c.current_balance, c.phone FROM "
-                                   "customer_search_keys k JOIN customers c ON c.id = "
-                                   "k.customer_id WHERE k.shop_id = ? AND k.search_key LIKE ? "
-                                   "ESCAPE '!' AND c.shop_id = ? ORDER BY c.full_name, c.id"),
-                    {1, contains_pattern(fold_for_search(SEARCH)), 1});
+                bare.read(QStringLiteral("SELECT c.id, c.full_name, c.current_balance, c.phone "
+                                         "FROM customer_search_keys k JOIN customers c ON c.id = "
+                                         "k.customer_id WHERE k.shop_id = ? AND k.search_key "
+                                         "LIKE ? ESCAPE '!' AND c.shop_id = ? ORDER BY "
+                                         "c.full_name, c.id"),
+                          binds);
             },
-            15);
+            per_shop >= 1000000 ? 5 : 15);
         if (bare_rows != delivered)
             std::fprintf(stderr, "bench_customers: page %lld rows, bare SQL %lld\n",
                          static_cast<long long>(delivered), static_cast<long long>(bare_rows));
-        ctx.report(QStringLiteral("customer_search_100k_%1_ms").arg(backend), page_ms,
-                   QStringLiteral("ms"));
-        ctx.report(QStringLiteral("customer_search_100k_%1_sql_ms").arg(backend), bare_ms,
-                   QStringLiteral("ms"));
-        ctx.report(QStringLiteral("customer_search_100k_%1_ratio").arg(backend),
-                   bare_ms > 0 ? page_ms / bare_ms : 0, QStringLiteral("x"));
-        ctx.report(QStringLiteral("customer_search_100k_%1_rows").arg(backend), double(delivered),
-                   QStringLiteral("rows"));
+        const QString name = QStringLiteral("customer_search_%1_%2").arg(size, backend);
+        ctx.report_ms_against(name, page_ms, QStringLiteral("_sql_ms"), bare_ms);
+        ctx.report(name + QStringLiteral("_full_sql_ms"), full_ms, QStringLiteral("ms"));
+        ctx.report(name + QStringLiteral("_count_ms"), count_ms, QStringLiteral("ms"));
+        ctx.report(name + QStringLiteral("_rows"), double(delivered), QStringLiteral("rows"));
     } catch (const DatabaseError& e) {
         std::fprintf(stderr, "bench_customers: %s\n", qPrintable(e.text()));
     }
@@ -147,14 +195,28 @@ void run_search_bench(BenchContext& ctx, const QString& backend) {
     bench_support::drop_scratch_database(url);
 }
 
-BenchRegistration search_sqlite(QStringLiteral("customer_search_100k_sqlite_ms"),
-                                [](BenchContext& ctx) { run_search_bench(ctx, "sqlite"); });
-
-BenchRegistration search_mariadb(QStringLiteral("customer_search_100k_mariadb_ms"),
-                                 [](BenchContext& ctx) {
-                                     if (ctx.mysql_url.isEmpty()) return;
-                                     run_search_bench(ctx, "mariadb");
-                                 });
+// One figure per size and backend; the MariaDB ones need --mysql.
+struct SearchSizes {
+    SearchSizes() {
+        const struct {
+            const char* size;
+            int per_shop;
+        } sizes[] = {{"10k", 10000}, {"100k", 100000}, {"1m", 1000000}};
+        for (const auto& z : sizes)
+            for (const char* backend : {"sqlite", "mariadb"}) {
+                const QString size = QString::fromLatin1(z.size);
+                const QString b = QString::fromLatin1(backend);
+                const int per_shop = z.per_shop;
+                bench_cases().push_back({QStringLiteral("customer_search_%1_%2_ms").arg(size, b),
+                                         [=](BenchContext& ctx) {
+                                             if (b == QLatin1String("mariadb") &&
+                                                 ctx.mysql_url.isEmpty())
+                                                 return;
+                                             run_search_bench(ctx, b, per_shop, size);
+                                         }});
+            }
+    }
+} search_sizes;
 
 BenchRegistration details(QStringLiteral("customer_details_1k_ms"), [](BenchContext& ctx) {
     const QString url = bench_support::create_scratch_database(

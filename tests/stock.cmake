@@ -12,3 +12,5 @@ velmora_add_test(NAME tst_stock_entry SOURCES tst_stock_entry.cpp tst_stock_fixt
   tst_stock_oracles.h LIBS Qt6::PrintSupport LABELS mariadb)
 velmora_add_test(NAME tst_stock_entry_numbers SOURCES tst_stock_entry_numbers.cpp
   tst_stock_fixture.h LIBS Qt6::PrintSupport LABELS mariadb)
+velmora_add_test(NAME tst_stock_search SOURCES tst_stock_search.cpp tst_stock_fixture.h
+  tst_stock_oracles.h LIBS Qt6::PrintSupport LABELS mariadb)

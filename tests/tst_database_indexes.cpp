@@ -66,7 +66,8 @@ QStringList old_redundant_indexes() {
     QStringList out;
     for (const QString& table : schema::table_names())
         out << QStringLiteral("ix_%1_id").arg(table);
-    out << QStringLiteral("ix_sales_shop_id") << QStringLiteral("ix_sale_items_shop_id");
+    out << QStringLiteral("ix_sales_shop_id") << QStringLiteral("ix_sale_items_shop_id")
+        << QStringLiteral("ix_customers_shop_id");
     return out;
 }
 
@@ -76,6 +77,7 @@ void make_old_indexes(const DbFixture& fx) {
         fx.raw_exec(QStringLiteral("CREATE INDEX ix_%1_id ON %1 (id)").arg(table));
     fx.raw_exec(QStringLiteral("CREATE INDEX ix_sales_shop_id ON sales (shop_id)"));
     fx.raw_exec(QStringLiteral("CREATE INDEX ix_sale_items_shop_id ON sale_items (shop_id)"));
+    fx.raw_exec(QStringLiteral("CREATE INDEX ix_customers_shop_id ON customers (shop_id)"));
 }
 
 // A few rows in the tables that checkouts and the customer pages write.
@@ -132,7 +134,7 @@ void TstDatabaseIndexes::fresh_database_has_the_queries_indexes_data() {
          "ix_sale_items_shop_type_date",
          {"shop_id", "transaction_type", "date", "sale_id", "id", "product_id", "quantity",
           "snapshot_price_per_unit", "profit_per_unit"}},
-        {"customers", "ix_customers_shop_id", {"shop_id"}},
+        {"customers", "ix_customers_shop_name", {"shop_id", "full_name", "id"}},
         {"customer_transactions", "ix_customer_transactions_shop_id", {"shop_id"}},
         {"sale_items", "ix_sale_items_product_id", {"product_id"}, "product_id"},
         {"customer_transactions",

@@ -2,6 +2,7 @@
 
 #include "database/audit_trail.h"
 #include "database/customer_search_keys.h"
+#include "database/customer_search_terms.h"
 #include "database/shop_scope.h"
 #include "database/sql_values.h"
 #include "database/write_once.h"
@@ -38,34 +39,8 @@ void update_customer(Session& s, qint64 id, const QString& full_name, const QStr
     t.commit();
 }
 
-namespace {
-
-// What a phone number may be written with besides its digits.
-const QString PHONE_SEPARATORS = QStringLiteral(" -().+/");
-
-// The digits a search looks for in phone numbers: those of a search made of digits and phone
-// separators only ("0532 123", "(0532)"); empty for any other search, whose stray digits
-// ("Ayşe 2") would otherwise find every phone holding them.
-QString phone_digits_of_search(const QString& search) {
-    QString digits;
-    for (const QChar c : search) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digits.append(c);
-        else if (!PHONE_SEPARATORS.contains(c))
-            return {};
-    }
-    return digits;
-}
-
-// The column with the phone separators taken out, the same on both databases.
-QString phone_digits_sql(const QString& column) {
-    QString sql = column;
-    for (const QChar c : PHONE_SEPARATORS)
-        sql = QStringLiteral("REPLACE(%1, '%2', '')").arg(sql, c);
-    return sql;
-}
-
-} // namespace
+using customer_search_terms::phone_digits_of_search;
+using customer_search_terms::phone_digits_sql;
 
 QVector<Customer> customer_list(Session& s, int shop_id, const QString& search) {
     // Only what the list shows: the reader leaves the other members at their defaults. The

@@ -138,6 +138,10 @@ void create_and_refresh(Session& s) {
     s.exec(create_sql(mysql));
     s.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_shop_key ON %1 (shop_id, search_key)")
                .arg(QLatin1String(TABLE)));
+    // The paged list walks a shop's keys in name order and compares each key in the index.
+    s.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_shop_name ON %1 (shop_id, full_name, "
+                          "customer_id, search_key)")
+               .arg(QLatin1String(TABLE)));
     s.exec(create_pending_sql(mysql));
     for (const QString& sql : trigger_sql(mysql)) {
         try {

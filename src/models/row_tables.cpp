@@ -123,11 +123,7 @@ template <> const Table<Customer>& table_of<Customer>() {
         "customers",
         {
             {.name = "id", .type = Id, .member = &Customer::id, .not_null = true},
-            {.name = "shop_id",
-             .type = Integer,
-             .member = &Customer::shop_id,
-             .not_null = true,
-             .indexed = true},
+            {.name = "shop_id", .type = Integer, .member = &Customer::shop_id, .not_null = true},
             {.name = "full_name",
              .type = Text,
              .member = &Customer::full_name,
@@ -142,7 +138,11 @@ template <> const Table<Customer>& table_of<Customer>() {
             {.name = "current_balance", .type = Real, .member = &Customer::current_balance},
             {.name = "notes", .type = Text, .member = &Customer::notes},
             {.name = "created_at", .type = DateTime, .member = &Customer::created_at},
-        }};
+        },
+        // The customer list reads a shop's customers by name a page at a time; the index also
+        // serves every read by shop.
+        {{"ix_customers_shop_name", "shop_id, full_name, id"}},
+        {"ix_customers_shop_id"}};
     return t;
 }
 

@@ -23,14 +23,49 @@ void CustomerListModel::set_loading() {
     beginResetModel();
     customers_.clear();
     loading_ = true;
+    more_ = false;
+    fetching_ = false;
     endResetModel();
 }
 
-void CustomerListModel::set_customers(QVector<Customer> customers) {
+void CustomerListModel::set_customers(QVector<Customer> customers, bool more) {
     beginResetModel();
     customers_ = std::move(customers);
     loading_ = false;
+    more_ = more;
+    fetching_ = false;
     endResetModel();
+}
+
+void CustomerListModel::append_customers(const QVector<Customer>& customers, bool more) {
+    fetching_ = false;
+    more_ = more;
+    if (customers.isEmpty()) return;
+    const int first = int(customers_.size());
+    beginInsertRows({}, first, first + int(customers.size()) - 1);
+    customers_ += customers;
+    endInsertRows();
+}
+
+void CustomerListModel::fetch_failed() {
+    fetching_ = false;
+}
+
+int CustomerListModel::row_of(qint64 id) const {
+    if (loading_) return -1;
+    for (qsizetype r = 0; r < customers_.size(); ++r)
+        if (customers_[r].id == id) return int(r);
+    return -1;
+}
+
+bool CustomerListModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && !loading_ && more_ && !fetching_;
+}
+
+void CustomerListModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent)) return;
+    fetching_ = true;
+    emit more_wanted();
 }
 
 void CustomerListModel::clear() {

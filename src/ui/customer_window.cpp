@@ -2,6 +2,7 @@
 
 #include "database/db_connection.h"
 
+#include "domain/amount_format.h"
 #include "ui/customer_history_model.h"
 #include "ui/customer_list_model.h"
 #include "ui/customer_worker.h"
@@ -71,6 +72,7 @@ CustomerWindow::~CustomerWindow() {
     for (const QPointer<CustomerLoaderWorker>& w : running_loaders_) {
         if (!w) continue;
         disconnect(w, nullptr, this, nullptr);
+        w->retire();
         w->wait();
     }
 }
@@ -94,7 +96,13 @@ QFrame* CustomerWindow::_build_left_panel() {
     search_input_->setPlaceholderText(QStringLiteral("Ara (Ad veya Telefon)..."));
     search_input_->setStyleSheet(
         QStringLiteral("QLineEdit { padding: 8px; border: 1px solid #ddd; border-radius: 6px; }"));
-    layout->addWidget(search_input_);
+    count_label_ = new QLabel(panel);
+    count_label_->setTextFormat(Qt::PlainText);
+    count_label_->setStyleSheet(QStringLiteral("color: #888; font-size: 12px;"));
+    auto* search_row = new QHBoxLayout;
+    search_row->addWidget(search_input_, 1);
+    search_row->addWidget(count_label_);
+    layout->addLayout(search_row);
 
     btn_new_ = new QPushButton(QStringLiteral("+ Yeni Müşteri"), panel);
     btn_new_->setCursor(Qt::PointingHandCursor);
@@ -113,6 +121,7 @@ QFrame* CustomerWindow::_build_left_panel() {
 
     customer_list_ = new QListView(panel);
     list_model_ = new CustomerListModel(customer_list_);
+    connect(list_model_, &CustomerListModel::more_wanted, this, &CustomerWindow::_load_next_page);
     customer_list_->setModel(list_model_);
     customer_list_->setItemDelegate(new CustomerListDelegate(customer_list_));
     // All entries are two lines high: the view lays out any number without measuring each.
@@ -272,35 +281,97 @@ void CustomerWindow::load_customers() {
     const QString search = search_input_->text().trimmed().toLower();
     list_model_->set_loading();
     customer_list_->setEnabled(false);
+    // The count of the last search would stand beside another text.
+    count_label_->clear();
+    // Loads still running go on; their results are ignored once this one has started.
+    _ask(worker_, {++load_request_, db_session_.shop_id(), search, std::nullopt, false});
+}
 
-    // Earlier loaders run on; their results are ignored once this one has started.
-    auto* worker = new CustomerLoaderWorker(db_session_.shop_id(), search);
-    const quint64 request = ++load_request_;
-    connect(worker, &CustomerLoaderWorker::finished, this,
-            [this, request](const QVector<Customer>& data, const QString& error) {
-                if (request != load_request_) return;
-                on_customers_loaded(data, error);
-            });
+void CustomerWindow::_ask(QPointer<CustomerLoaderWorker>& lane,
+                          const CustomerListRequest& request) {
+    if (lane && lane->offer(request)) return;
+    if (lane) lane->retire();
+    auto* worker = new CustomerLoaderWorker(request);
+    connect(worker, &CustomerLoaderWorker::finished, this, &CustomerWindow::_on_list_result);
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     running_loaders_.removeAll(nullptr);
     running_loaders_.append(worker);
-    worker_ = worker;
+    lane = worker;
     worker->start();
 }
 
-void CustomerWindow::on_customers_loaded(const QVector<Customer>& data, const QString& error) {
+void CustomerWindow::_on_list_result(const CustomerListResult& r) {
+    if (r.serial != load_request_) return;
+    if (r.count) {
+        count_label_->setText(r.total < 0 ? QString()
+                                          : format_grouped(double(r.total), 0) +
+                                                QStringLiteral(" müşteri"));
+        emit count_shown(r.total);
+        return;
+    }
+    if (!r.first_page) {
+        _on_next_page(r.rows, r.more, r.error);
+        return;
+    }
+    if (r.error.isEmpty()) shown_search_ = r.search;
+    on_customers_loaded(r.rows, r.error, r.more);
+    // The count follows the first page, which never waits for it.
+    if (r.error.isEmpty())
+        _ask(count_worker_, {load_request_, db_session_.shop_id(), r.search, std::nullopt, true});
+}
+
+void CustomerWindow::on_customers_loaded(const QVector<Customer>& data, const QString& error,
+                                         bool more) {
     // A failed load (the server down, say) must not look like a shop without customers: the
     // last entries stay, under a red line with the error.
     if (error.isEmpty()) {
         last_customers_ = data;
+        last_more_ = more;
         list_error_label_->hide();
         list_error_label_->clear();
     } else {
-        list_error_label_->setText(QStringLiteral("⚠ Müşteri listesi yüklenemedi: ") + error);
-        list_error_label_->show();
+        _show_list_error(error);
     }
-    list_model_->set_customers(last_customers_);
+    list_model_->set_customers(last_customers_, last_more_);
     customer_list_->setEnabled(true);
+    _restore_selection();
+    emit customers_shown(list_model_->rowCount());
+}
+
+void CustomerWindow::_show_list_error(const QString& error) {
+    list_error_label_->setText(QStringLiteral("⚠ Müşteri listesi yüklenemedi: ") + error);
+    list_error_label_->show();
+}
+
+void CustomerWindow::_restore_selection() {
+    // The customer worked on stays marked after a reload, as long as its row is loaded.
+    if (!selected_customer_id_) return;
+    const int row = list_model_->row_of(*selected_customer_id_);
+    if (row >= 0) customer_list_->setCurrentIndex(list_model_->index(row));
+}
+
+void CustomerWindow::_load_next_page() {
+    if (last_customers_.isEmpty()) {
+        list_model_->fetch_failed();
+        return;
+    }
+    const queries::CustomerListCursor after{last_customers_.last().full_name,
+                                            last_customers_.last().id};
+    // Under the same load number: a newer load replaces the rows this page would continue.
+    _ask(worker_, {load_request_, db_session_.shop_id(), shown_search_, after, false});
+}
+
+void CustomerWindow::_on_next_page(const QVector<Customer>& data, bool more, const QString& error) {
+    if (!error.isEmpty()) {
+        _show_list_error(error);
+        list_model_->fetch_failed();
+        return;
+    }
+    list_error_label_->hide();
+    list_error_label_->clear();
+    last_customers_ += data;
+    last_more_ = more;
+    list_model_->append_customers(data, more);
     emit customers_shown(list_model_->rowCount());
 }
 

@@ -26,9 +26,11 @@ class Session;
 struct DbFailure;
 
 // The customer accounts page: the shop's customers with their stored lira balance on the
-// left, searchable by name; on the right the selected customer's balances in every unit,
+// left, searchable by name, a page at a time with the count of matches beside the search;
+// on the right the selected customer's balances in every unit,
 // worked out from the history, and the history itself, with debt, payment, edit and delete.
-// The list loads on a thread of its own; everything else runs on the page's session.
+// The list pages and the count load on threads of their own; everything else runs on the
+// page's session.
 class CustomerWindow : public QWidget {
     Q_OBJECT
 public:
@@ -42,7 +44,9 @@ public:
     ~CustomerWindow() override;
 
     void load_customers();
-    void on_customers_loaded(const QVector<Customer>& data, const QString& error);
+    // A first page of the list (more: further pages follow).
+    void on_customers_loaded(const QVector<Customer>& data, const QString& error,
+                             bool more = false);
     void on_customer_selected(const QModelIndex& item);
     void load_customer_details();
     void add_new_customer();
@@ -60,6 +64,8 @@ public:
     QLineEdit* search_input() const { return search_input_; }
     QPushButton* btn_new_customer() const { return btn_new_; }
     QListView* customer_list() const { return customer_list_; }
+    // "1,234 müşteri": how many customers the search finds; empty until counted.
+    QLabel* count_label() const { return count_label_; }
     CustomerListModel* list_model() const { return list_model_; }
     QLabel* list_error_label() const { return list_error_label_; }
     QLabel* empty_label() const { return empty_label_; }
@@ -78,8 +84,11 @@ public:
     void reverse_selected_line();
 
 signals:
-    // The list has been filled from a loader's result (also an empty or failed one).
+    // The list has been filled from a loader's result (also an empty or failed one), or a
+    // further page added to it; `count`: the rows it holds.
     void customers_shown(int count);
+    // The count of the shown search has come (-1: it could not be read).
+    void count_shown(qint64 count);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -92,15 +101,25 @@ private:
     void _add_transaction(const QString& t_type, const QString& title);
     void _show_empty_panel();
     void _add_reversal_action();
+    // Hands the request to the lane's waiting loader, or to a new one.
+    void _ask(QPointer<CustomerLoaderWorker>& lane, const CustomerListRequest& request);
+    void _on_list_result(const CustomerListResult& result);
+    void _load_next_page();
+    void _on_next_page(const QVector<Customer>& data, bool more, const QString& error);
+    void _show_list_error(const QString& error);
+    void _restore_selection();
     // A failure box for operational errors (a lost connection) with the given texts, and
     // "Hata" with the error's own text for every other error.
     DbFailure _connection_failure(const QString& title, const QString& text);
 
     Session& db_session_;
     std::optional<qint64> selected_customer_id_;
+    // The loaders of pages and of counts: a long count never holds up the next page.
     QPointer<CustomerLoaderWorker> worker_;
+    QPointer<CustomerLoaderWorker> count_worker_;
     QList<QPointer<CustomerLoaderWorker>> running_loaders_;
     quint64 load_request_ = 0; // only the newest load fills the list
+    QString shown_search_;     // of the rows shown, for their next page
     DialogRunner dialog_runner_;
     // A debt or payment whose outcome is unknown and its key: the same entry pressed again
     // keeps the key, so that it is stored once whatever the earlier press did.
@@ -113,6 +132,8 @@ private:
     CustomerListModel* list_model_ = nullptr;
     QLabel* list_error_label_ = nullptr;
     QVector<Customer> last_customers_; // of the last load that succeeded
+    bool last_more_ = false;           // further pages follow them
+    QLabel* count_label_ = nullptr;
     QLabel* empty_label_ = nullptr;
     QWidget* details_ = nullptr;
     QLabel* name_label_ = nullptr;

@@ -1,6 +1,8 @@
 #include "ui/stock_models.h"
 
 #include <QColor>
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -36,27 +38,52 @@ void StockPiecesModel::set_pieces(QVector<Product> pieces) {
     keys_.reserve(all_.size());
     for (const Product& p : all_)
         keys_.push_back({stock_rules::search_fold(p.name), stock_rules::search_fold(p.barcode)});
-    apply_search();
+    apply_search(false);
 }
 
 void StockPiecesModel::set_search(const QString& text) {
-    search_ = stock_rules::search_fold(text);
-    apply_search();
+    const QString folded = stock_rules::search_fold(text);
+    if (folded == search_) return;
+    // A longer text that holds the last one finds a part of what that one found: only the
+    // rows shown need a look.
+    const bool narrow = !search_.isEmpty() && folded.contains(search_);
+    search_ = folded;
+    apply_search(narrow);
 }
 
-void StockPiecesModel::apply_search() {
-    QVector<Product> shown;
-    shown.reserve(all_.size());
-    for (qsizetype i = 0; i < all_.size(); ++i)
-        if (search_.isEmpty() || keys_[i].name.contains(search_) ||
-            keys_[i].barcode.contains(search_))
-            shown.push_back(all_[i]);
-    set_rows(std::move(shown));
+void StockPiecesModel::apply_search(bool narrow) {
+    beginResetModel();
+    if (search_.isEmpty()) {
+        shown_.resize(all_.size());
+        std::iota(shown_.begin(), shown_.end(), 0);
+    } else if (narrow) {
+        shown_.erase(
+            std::remove_if(shown_.begin(), shown_.end(), [this](int i) { return !matches(i); }),
+            shown_.end());
+    } else {
+        shown_.clear();
+        for (qsizetype i = 0; i < all_.size(); ++i)
+            if (matches(i)) shown_.push_back(int(i));
+    }
+    endResetModel();
+    emit matches_changed(int(shown_.size()));
+}
+
+QVector<Product> StockPiecesModel::rows() const {
+    QVector<Product> out;
+    out.reserve(shown_.size());
+    for (const int i : shown_)
+        out.push_back(all_.at(i));
+    return out;
+}
+
+int StockPiecesModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(shown_.size());
 }
 
 QVariant StockPiecesModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rows_.size()) return {};
-    const Product& p = rows_.at(index.row());
+    if (!index.isValid() || index.row() >= shown_.size()) return {};
+    const Product& p = product_at(index.row());
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:

@@ -47,7 +47,9 @@ private:
     QStringList headers_;
 };
 
-// The pieces table of the stock list: one stored product per row.
+// The pieces table of the stock list: one stored product per row. The rows shown are those
+// of the last load that the search lets through, held as positions in that load, so that a
+// keystroke copies no product: at a hundred thousand pieces it costs a few milliseconds.
 class StockPiecesModel : public StockTableModel<Product> {
     Q_OBJECT
 public:
@@ -67,19 +69,33 @@ public:
     // filters these in memory, so a keystroke never waits on the database.
     void set_pieces(QVector<Product> pieces);
     void set_search(const QString& text);
-    const Product& product_at(int row) const { return rows_.at(row); }
+    const Product& product_at(int row) const { return all_.at(shown_.at(row)); }
+    // The pieces the load held, whatever the search.
+    qsizetype piece_count() const { return all_.size(); }
+    // The pieces shown, in their order (a copy; the table reads them in place).
+    QVector<Product> rows() const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+signals:
+    // The rows shown changed (a load or a search); `rows`: how many match.
+    void matches_changed(int rows);
 
 private:
     struct SearchKey {
         QString name;
         QString barcode;
     };
-    void apply_search();
+    bool matches(qsizetype i) const {
+        return keys_[i].name.contains(search_) || keys_[i].barcode.contains(search_);
+    }
+    void apply_search(bool narrow);
 
     QFont stock_font_;
     QVector<Product> all_;
     QVector<SearchKey> keys_; // folded once per load, beside all_
+    QVector<int> shown_;      // positions in all_, in load order
     QString search_;          // folded
 };
 

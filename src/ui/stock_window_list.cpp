@@ -3,6 +3,7 @@
 
 #include "database/scrap_queries.h"
 #include "database/stock_queries.h"
+#include "domain/amount_format.h"
 #include "domain/stock_rules.h"
 #include "models/console.h"
 #include "ui/custom_message_box.h"
@@ -12,6 +13,7 @@
 #include "ui/stock_button_delegate.h"
 #include "ui/stock_models.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,12 +97,23 @@ QWidget* StockWindow::build_pieces_sub_tab() {
     txt_search_std_->setPlaceholderText(QStringLiteral("🔍 Barkod veya İsim Ara..."));
     txt_search_std_->setStyleSheet(
         QStringLiteral("QLineEdit { border: 1px solid #ccc; border-radius: 4px; padding: 8px; }"));
+    // How many pieces the search finds, beside it.
+    auto* count = new QLabel(page);
+    count->setObjectName(QStringLiteral("stockPieceCount"));
+    count->setTextFormat(Qt::PlainText);
+    count->setStyleSheet(QStringLiteral("QLabel { color: #666; font-size: 12px; }"));
+    auto* search_row = new QHBoxLayout;
+    search_row->addWidget(txt_search_std_, 1);
+    search_row->addWidget(count);
+    layout->addLayout(search_row);
+
+    pieces_model_ = new StockPiecesModel(this);
     // The pieces of the last load are filtered in memory at each keystroke.
     connect(txt_search_std_, &QLineEdit::textChanged, this,
             [this](const QString& text) { pieces_model_->set_search(text); });
-    layout->addWidget(txt_search_std_);
-
-    pieces_model_ = new StockPiecesModel(this);
+    connect(pieces_model_, &StockPiecesModel::matches_changed, count, [count](int rows) {
+        count->setText(format_grouped(double(rows), 0) + QStringLiteral(" ürün"));
+    });
     table_stock_ = make_table(page, pieces_model_, 45);
     pieces_delegate_ = new StockButtonDelegate(
         StockPiecesModel::COL_ACTION,
