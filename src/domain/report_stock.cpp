@@ -27,6 +27,10 @@ double gram_balance(const StockHoldings& now, const StockMovements& after) {
     return now.grams - after.purchased_gr + after.sold_gr - after.journal_gr;
 }
 
+double has_balance(const StockHoldings& now, const StockMovements& after) {
+    return now.has_grams - after.purchased_has + after.sold_has - after.journal_has;
+}
+
 CoinCounts coin_counts(const StockHoldings& now, const StockMovements& after) {
     CoinCounts counts;
     for (const CoinQuantity& c : now.coins)
@@ -41,7 +45,7 @@ CoinCounts coin_counts(const StockHoldings& now, const StockMovements& after) {
 }
 
 StockPoint stock_point(const StockHoldings& now, const StockMovements& after) {
-    return {gram_balance(now, after), coin_counts(now, after)};
+    return {gram_balance(now, after), coin_counts(now, after), has_balance(now, after)};
 }
 
 double percent_change(double current, double previous) {

@@ -24,6 +24,9 @@ QVector<std::pair<QString, QDateTime>> standard_instants(const QDateTime& now);
 // less what the journal's changes after it added.
 double gram_balance(const StockHoldings& now, const StockMovements& after);
 
+// The same in fine gold (has grams).
+double has_balance(const StockHoldings& now, const StockMovements& after);
+
 // Coin counts at an instant by report group: stock now, less bought back, plus sold after it,
 // less the journal's changes after it.
 CoinCounts coin_counts(const StockHoldings& now, const StockMovements& after);

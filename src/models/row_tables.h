@@ -13,6 +13,7 @@
 #include "models/sale_return.h"
 #include "models/snapshot_line.h"
 #include "models/snapshot_rate.h"
+#include "models/stock_day_total.h"
 #include "models/stock_journal_entry.h"
 
 // The mappings of the row types, in table creation order (referenced tables first): the
@@ -45,6 +46,7 @@ template <class F> void for_each_table(F&& f) {
     f(table_of<StockJournalEntry>());
     f(table_of<SaleReturn>());
     f(table_of<LedgerReversalRow>());
+    f(table_of<StockDayTotal>());
 }
 
 } // namespace rows
