@@ -160,10 +160,10 @@ void stock_figures(BenchContext& ctx, const QString& label, Session& s) {
                              ? last.value(0).toDouble()
                              : 0;
     last = QSqlQuery();
-    const QString size = items >= 4.5e6   ? QStringLiteral("5m")
-                         : items >= 9e5   ? QStringLiteral("1m")
-                         : items >= 9e4   ? QStringLiteral("100k")
-                                          : QString::number(qint64(items));
+    const QString size = items >= 4.5e6 ? QStringLiteral("5m")
+                         : items >= 9e5 ? QStringLiteral("1m")
+                         : items >= 9e4 ? QStringLiteral("100k")
+                                        : QString::number(qint64(items));
     const QString name = QStringLiteral("report_stock_standard_%1_%2").arg(size, label);
     ctx.report_ms_against(name, layer, QStringLiteral("_sql_ms"), bare);
     ctx.report(name + QStringLiteral("_by_rows_ms"), rows_ms, QStringLiteral("ms"));

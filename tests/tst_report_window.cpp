@@ -1,7 +1,7 @@
 // The reports page on the offscreen platform: presets, cards, tables, the stock tab and its
 // comparison, the card layout by width, stale and failed requests.
-#include "test_support.h"
 #include "domain/amount_format.h"
+#include "test_support.h"
 #include "tst_report_fixture.h"
 #include "ui/coin_tally_model.h"
 #include "ui/custom_message_box.h"
@@ -224,8 +224,10 @@ void TstReportWindow::texts_at_start_data() {
                          "Sıfırla"};
     for (const char* title : {"Günlük Stok", "Haftalık Stok", "Aylık Stok", "Yıllık Stok"})
         // Raw grams and the comparison's lines are empty until a result comes.
-        stock << QString::fromUtf8(title) << "0.00 gr has" << ""
-              << "%0.0" << "";
+        stock << QString::fromUtf8(title) << "0.00 gr has"
+              << ""
+              << "%0.0"
+              << "";
     QTest::newRow("stock") << 2 << stock;
 }
 
@@ -762,6 +764,9 @@ void TstReportWindow::screens_render_data() {
         for (int tab : {0, 1, 2})
             QTest::addRow("%d tab %d", width, tab) << width << tab << false;
     QTest::newRow("1366 comparison") << 1366 << 2 << true;
+    // The small screen, 1024x600, with the stock cards and the comparison's two dates.
+    QTest::newRow("1024 tab 2") << 1024 << 2 << false;
+    QTest::newRow("1024 comparison") << 1024 << 2 << true;
 }
 
 // Every tab renders at a desktop and at a narrow width; with VELMORA_GRAB_DIR set the
@@ -784,7 +789,7 @@ void TstReportWindow::screens_render() {
     add_sale(fx, "SALE", QDateTime(today.addDays(-10), QTime(12, 0)), {{yeni, 3, 5000.0}});
     ReportsWindow page(SessionLocal(), 1);
     Applied applied(page);
-    page.resize(width, 768);
+    page.resize(width, width == 1024 ? 600 : 768);
     page.show();
     QVERIFY(applied.wait(1));
     int expected = 1;

@@ -270,12 +270,11 @@ void TstStockDayTotals::existing_database_gets_totals_once() {
     const qint64 last_before = history_before_journal(fx, rng, QDateTime::currentDateTime());
     schema::init_db();
     Session& s = SessionLocal();
-    const qint64 coin = fx.scalar("SELECT id FROM products WHERE shop_id = 1 AND category = ?",
-                                  {SAR})
-                            .toLongLong();
-    queries::record_checkout(s, TransactionMode::Sale, 1, 4000.0,
-                             {{coin, QStringLiteral("OLD-1-C"), QStringLiteral("Yeni Çeyrek"), 3,
-                               4000.0}});
+    const qint64 coin =
+        fx.scalar("SELECT id FROM products WHERE shop_id = 1 AND category = ?", {SAR}).toLongLong();
+    queries::record_checkout(
+        s, TransactionMode::Sale, 1, 4000.0,
+        {{coin, QStringLiteral("OLD-1-C"), QStringLiteral("Yeni Çeyrek"), 3, 4000.0}});
     queries::correct_coin_stock(s, QStringLiteral("Yeni Çeyrek"), 50);
     s.close();
     // An older program's database: a journal, but neither the totals nor the fine gold of its
@@ -356,9 +355,9 @@ void TstStockDayTotals::fine_gold_at_the_instants() {
     add_sale(fx, "SALE", now.addDays(-300), {{bracelet_twin, 1}});
     schema::init_db();
     Session& s = SessionLocal();
-    queries::record_checkout(s, TransactionMode::Sale, 1, 4000.0,
-                             {{coin, QStringLiteral("B-Yeni Çeyrek"), QStringLiteral("Yeni Çeyrek"),
-                               1, 4000.0}});
+    queries::record_checkout(
+        s, TransactionMode::Sale, 1, 4000.0,
+        {{coin, QStringLiteral("B-Yeni Çeyrek"), QStringLiteral("Yeni Çeyrek"), 1, 4000.0}});
     // The totals hold the sales before the journal, so the report sums days.
     QCOMPARE(stock_day_totals::sales_covered(s), stock_journal::last_sale_before_journal(s));
     s.close();

@@ -162,7 +162,7 @@ QString signed_gr(double grams) {
     const QString text = format_gr(grams);
     // format_gr shows a value that rounds to zero without a sign.
     return text.startsWith(QLatin1Char('-')) || format_gr(0.0) == text ? text
-                                                                        : QLatin1Char('+') + text;
+                                                                       : QLatin1Char('+') + text;
 }
 
 QStringList comparison_lines(const QDate& first, const StockPoint& start, const QDate& last,

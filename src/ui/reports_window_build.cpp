@@ -259,8 +259,8 @@ QWidget* ReportsWindow::build_stock_tab() {
 
     stock_grid_ = card_grid(layout, 15);
     for (const char* t : {"Günlük Stok", "Haftalık Stok", "Aylık Stok", "Yıllık Stok"})
-        stock_cards_.push_back(create_stock_card(
-            QString::fromUtf8(t), report_stock::has_text(0.0), QStringLiteral("%0.0")));
+        stock_cards_.push_back(create_stock_card(QString::fromUtf8(t), report_stock::has_text(0.0),
+                                                 QStringLiteral("%0.0")));
     layout->addStretch();
     return tab;
 }
