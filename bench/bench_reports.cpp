@@ -4,7 +4,10 @@
 //
 //   report_stock_standard_1m_{sqlite,mariadb}_ms: the standard stock report (five instants)
 //     of one shop through the worker's calculate_stock; baseline *_sql_ms: the same sums as
-//     hand-written bare SQL on the same connection.
+//     hand-written bare SQL on the same connection over the items; *_by_rows_ms: the report's
+//     own read of the items and the journal without the day totals, which must agree with it.
+//     The size in the name follows the data: _100k_, _1m_ or _5m_ for a database that
+//     velmora_gen filled with 100,000, 1,000,000 or 5,000,000 items (--sales 1666667).
 //   report_sales_year_{sqlite,mariadb}_ms: one year of one shop's sales (about 100,000 items)
 //     from "Raporu Getir" until the page's detail model and cards hold it; baseline *_sql_ms:
 //     the same rows read by the bare query. A second baseline, *_lean_sql_ms, is the bare
