@@ -53,6 +53,7 @@ const QStringList TABLES{"audit_log",
                          "sale_snapshot_rates",
                          "sale_snapshots",
                          "sales",
+                         "stock_day_totals",
                          "stock_journal"};
 
 // Fills the dialog in, presses "Giriş Yap" (or "Kapat") and waits until it closes, as the
