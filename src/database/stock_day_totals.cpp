@@ -89,20 +89,39 @@ void add_entries(Session& s, const QVector<StockJournalEntry>& entries) {
     add_rows(s, sums);
 }
 
-void add_from_products(Session& s, const QDate& day, const QString& change,
-                       const QVariantList& change_binds, const QString& where,
-                       const QVariantList& where_binds) {
-    const QString group = group_of(QStringLiteral("p.category"), QStringLiteral("p.name"));
-    QVariantList binds = {day_key(day)};
-    binds << change_binds << change_binds << change_binds << where_binds;
-    s.exec(QStringLiteral("INSERT INTO stock_day_totals (%1) SELECT p.shop_id, ?, %2, SUM(%3), "
-                          "SUM(%3 * COALESCE(p.weight_gr, 0)), "
-                          "SUM(%3 * COALESCE(p.weight_gr, 0) * COALESCE(p.base_purity, 0)) "
-                          "FROM products p WHERE (%4) AND p.category IS NOT NULL "
-                          "GROUP BY p.shop_id, %2 ORDER BY p.shop_id, %2")
-                   .arg(COLUMNS, group, change, where) +
-               upsert_tail(s.is_mysql()),
-           binds);
+void add_changes_of_products(Session& s, const QDate& day, const QMap<qint64, int>& before) {
+    if (before.isEmpty()) return;
+    // A plain read of the locked rows and the sums here: cheaper than a grouped
+    // INSERT ... SELECT, which SQLite plans as a sort over its CASE per row.
+    QStringList marks;
+    QVariantList ids;
+    for (auto i = before.cbegin(); i != before.cend(); ++i) {
+        marks << QStringLiteral("?");
+        ids << i.key();
+    }
+    QSqlQuery q = s.exec(QStringLiteral("SELECT id, shop_id, category, name, "
+                                        "COALESCE(stock_quantity, 0), COALESCE(weight_gr, 0), "
+                                        "COALESCE(base_purity, 0) FROM products WHERE id IN (%1)")
+                             .arg(marks.join(QStringLiteral(", "))),
+                         ids);
+    const QString key = day_key(day);
+    QMap<Key, Sums> sums;
+    while (q.next()) {
+        if (q.value(2).isNull()) continue;
+        const int change = q.value(4).toInt() - before.value(q.value(0).toLongLong());
+        if (change == 0) continue;
+        const QString category = sql_values::to_text(q.value(2));
+        const QString coin = category == QLatin1String(SARRAFIYE_CATEGORY)
+                                 ? sql_values::to_text(q.value(3)).left(200)
+                                 : QString(QLatin1String(""));
+        Sums& v = sums[{q.value(1).toInt(), key, coin}];
+        const double grams = change * sql_values::to_double(q.value(5));
+        v.pieces += change;
+        v.grams += grams;
+        v.has_grams += grams * sql_values::to_double(q.value(6));
+    }
+    q = QSqlQuery();
+    add_rows(s, sums);
 }
 
 void add_whole_journal(Session& s) {

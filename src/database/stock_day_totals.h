@@ -25,12 +25,9 @@ QString day_key(const QDate& day);
 // without a category count nowhere in the report and are left out.
 void add_entries(Session& s, const QVector<StockJournalEntry>& entries);
 
-// Adds to the totals of `day` what the journal rows written by one INSERT ... SELECT FROM
-// products p added: `change` is that statement's SQL for a product's signed change, `binds`
-// the values of its ? and then of `where`'s.
-void add_from_products(Session& s, const QDate& day, const QString& change,
-                       const QVariantList& change_binds, const QString& where,
-                       const QVariantList& where_binds);
+// Adds to the totals of `day` the changes of the products in `before` (id and the count
+// before the change), read as they stand now, after the caller's update and under its lock.
+void add_changes_of_products(Session& s, const QDate& day, const QMap<qint64, int>& before);
 
 // Fills the totals from every journal row there is, of every shop. Run once, when the table
 // has just been made on a database that may already hold a journal.

@@ -99,8 +99,8 @@ void record_changes_from_stock(Session& s, const QMap<qint64, int>& before, cons
         binds << in_binds;
         const QString in = QStringLiteral("p.id IN (%1)").arg(marks.join(QStringLiteral(", ")));
         s.exec(insert_from_products(from_product, in), binds);
-        stock_day_totals::add_from_products(s, now.date(), change, case_binds, in, in_binds);
     }
+    stock_day_totals::add_changes_of_products(s, now.date(), before);
 }
 
 StockJournalEntry entry_of(const Product& product, int quantity_change, int resulting_quantity,
