@@ -4,7 +4,9 @@
 //
 //   report_stock_standard_1m_{sqlite,mariadb}_ms: the standard stock report (five instants)
 //     of one shop through the worker's calculate_stock; baseline *_sql_ms: the same sums as
-//     hand-written bare SQL on the same connection.
+//     hand-written bare SQL on the same connection over the items; *_by_rows_ms: the report's
+//     own read of the items and the journal without the day totals, which must agree with it.
+//     The size in the name follows the data: _100k_, _1m_ or _5m_.
 //   report_sales_year_<size>_{sqlite,mariadb}_ms: one year of one shop's sales (about 100,000
 //     items at 1m) from "Raporu Getir" until the page's detail model holds its first page and
 //     the cards the year's sums; baseline *_sql_ms: the same reads as bare SQL (the first page
@@ -20,7 +22,9 @@
 
 #include "bench_registry.h"
 #include "bench_support.h"
+#include "database/report_stock_queries.h"
 #include "database/sql_values.h"
+#include "domain/report_stock.h"
 #include "ui/report_lines_model.h"
 #include "ui/reports_window.h"
 
@@ -111,6 +115,25 @@ void stock_figures(BenchContext& ctx, const QString& label, Session& s) {
     ReportsWorker worker(ReportType::Stock, now, now, std::nullopt, 1);
     worker.set_now(now);
     const double layer = bench_support::median_ms([&] { worker.calculate_stock(s); }, 9);
+    // The same instants summed from the items and the journal row by row, as the report did
+    // before it kept day totals; the two must agree.
+    QVector<QDateTime> times;
+    for (const auto& [key, t] : report_stock::standard_instants(now))
+        times << t;
+    QVector<StockMovements> by_days, by_rows;
+    const double rows_ms = bench_support::median_ms(
+        [&] { by_rows = report_queries::movements_after_by_rows(s, times); }, 3);
+    by_days = report_queries::movements_after(s, times);
+    const StockHoldings held = report_queries::stock_holdings(s);
+    for (qsizetype k = 0; k < times.size(); ++k) {
+        const StockPoint a = report_stock::stock_point(held, by_days[k]);
+        const StockPoint b = report_stock::stock_point(held, by_rows[k]);
+        if (std::abs(a.gram - b.gram) > 1e-6 * std::max(1.0, std::abs(b.gram)) ||
+            std::abs(a.has_gram - b.has_gram) > 1e-6 * std::max(1.0, std::abs(b.has_gram)) ||
+            a.sarrafiye != b.sarrafiye)
+            std::fprintf(stderr, "bench_reports: day totals disagree with the rows at %s\n",
+                         qPrintable(times[k].toString(Qt::ISODate)));
+    }
 
     const bool mysql = s.is_mysql();
     QSqlDatabase db = s.connection();
@@ -148,8 +171,19 @@ void stock_figures(BenchContext& ctx, const QString& label, Session& s) {
         9);
     holdings = QSqlQuery();
     moves = QSqlQuery();
-    const QString name = QStringLiteral("report_stock_standard_1m_%1").arg(label);
+    // Named by the items the data holds (velmora_gen's files of 100k, 1M or 5M items).
+    QSqlQuery last(db);
+    const double items = last.exec(QStringLiteral("SELECT MAX(id) FROM sale_items")) && last.next()
+                             ? last.value(0).toDouble()
+                             : 0;
+    last = QSqlQuery();
+    const QString size = items >= 4.5e6 ? QStringLiteral("5m")
+                         : items >= 9e5 ? QStringLiteral("1m")
+                         : items >= 9e4 ? QStringLiteral("100k")
+                                        : QString::number(qint64(items));
+    const QString name = QStringLiteral("report_stock_standard_%1_%2").arg(size, label);
     ctx.report_ms_against(name, layer, QStringLiteral("_sql_ms"), bare);
+    ctx.report(name + QStringLiteral("_by_rows_ms"), rows_ms, QStringLiteral("ms"));
 }
 
 void sales_year_figures(BenchContext& ctx, const QString& label, Session& s) {

@@ -185,6 +185,9 @@ void TstBackup::backup_while_counters_sell() {
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(back.keys(), now.keys());
     for (auto it = back.begin(); it != back.end(); ++it) {
+        // The day totals are added to in place, like the stock: checked against the backup's
+        // own journal below.
+        if (it.key() == QLatin1String("stock_day_totals")) continue;
         const QStringList source_rows = now.value(it.key()).rows;
         const QSet<QString> source(source_rows.begin(), source_rows.end());
         for (const QString& row : it.value().rows)
@@ -192,6 +195,11 @@ void TstBackup::backup_while_counters_sell() {
                 source.contains(row),
                 qPrintable(QStringLiteral("%1: row not in the source: %2").arg(it.key(), row)));
     }
+    QVERIFY(q.exec(QStringLiteral("SELECT (SELECT COALESCE(SUM(pieces), 0) FROM stock_day_totals "
+                                  "WHERE day <> ''), (SELECT COALESCE(SUM(quantity_change), 0) "
+                                  "FROM stock_journal WHERE category IS NOT NULL)")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toLongLong(), q.value(1).toLongLong());
 }
 
 void TstBackup::restore_gives_back_every_table_data() {

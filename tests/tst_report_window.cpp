@@ -82,9 +82,10 @@ StockReport standard(double current, double past, const CoinCounts& now = {},
                      const CoinCounts& before = {}) {
     StockReport r;
     r.mode = QStringLiteral("standard");
-    r.data[QStringLiteral("current")] = {current, now};
+    // Fine gold at 18 carats, so that it differs from the raw grams on every card.
+    r.data[QStringLiteral("current")] = {current, now, current * 0.75};
     for (const char* k : {"daily", "weekly", "monthly", "yearly"})
-        r.data[QString::fromLatin1(k)] = {past, before};
+        r.data[QString::fromLatin1(k)] = {past, before, past * 0.75};
     return r;
 }
 
@@ -228,8 +229,11 @@ void TstReportWindow::texts_at_start_data() {
                          "Sıfırla",
                          "📤 Dışa Aktar"};
     for (const char* title : {"Günlük Stok", "Haftalık Stok", "Aylık Stok", "Yıllık Stok"})
-        stock << QString::fromUtf8(title) << "0.00 gr"
-              << "%0.0";
+        // Raw grams and the comparison's lines are empty until a result comes.
+        stock << QString::fromUtf8(title) << "0.00 gr has"
+              << ""
+              << "%0.0"
+              << "";
     QTest::newRow("stock") << 2 << stock;
 }
 
@@ -481,7 +485,7 @@ void TstReportWindow::stock_cards_from_results() {
     QVERIFY(applied.wait(1));
     const auto& cards = page.stock_cards();
     QCOMPARE(label_text(cards[0], "stock_title"), QStringLiteral("Günlük Stok"));
-    QCOMPARE(label_text(cards[0], "stock_value"), QStringLiteral("0.00 gr"));
+    QCOMPARE(label_text(cards[0], "stock_value"), QStringLiteral("0.00 gr has"));
     QCOMPARE(label_text(cards[0], "stock_change"), QStringLiteral("%0.0"));
 
     ReportResult r;
@@ -492,7 +496,8 @@ void TstReportWindow::stock_cards_from_results() {
     QCOMPARE(label_text(cards[0], "stock_title"), QStringLiteral("Günlük Değişim"));
     QCOMPARE(label_text(cards[1], "stock_title"), QStringLiteral("Haftalık Stok"));
     for (QFrame* card : cards) {
-        QCOMPARE(label_text(card, "stock_value"), format_gr(current));
+        QCOMPARE(label_text(card, "stock_value"), format_gr(current * 0.75) + " has");
+        QCOMPARE(label_text(card, "stock_raw"), format_gr(current) + " brüt");
         QCOMPARE(label_text(card, "stock_change"), change);
         QVERIFY(card->findChild<QLabel*>("stock_change")->styleSheet().contains(color));
         const QStringList lines = coin_lines_of(card);
@@ -524,6 +529,8 @@ void TstReportWindow::comparison_shows_one_titled_card() {
     r.stock.mode = QStringLiteral("custom");
     r.stock.bal_start = 80.0;
     r.stock.bal_end = 90.0;
+    r.stock.has_start = 60.0;
+    r.stock.has_end = 67.5;
     r.stock.s_start = {{"Çeyrek", 2}};
     r.stock.s_end = {{"Çeyrek", 1}};
     r.stock.dt_range = {QDateTime(QDate(2026, 3, 1), QTime(23, 59, 59)),
@@ -532,9 +539,20 @@ void TstReportWindow::comparison_shows_one_titled_card() {
     const auto& cards = page.stock_cards();
     QCOMPARE(label_text(cards[0], "stock_title"),
              QStringLiteral("Özel Aralık: 01.03.2026 - 05.03.2026"));
-    QCOMPARE(label_text(cards[0], "stock_value"), QStringLiteral("90.00 gr"));
+    QCOMPARE(label_text(cards[0], "stock_value"), QStringLiteral("67.50 gr has"));
+    QCOMPARE(label_text(cards[0], "stock_raw"), QStringLiteral("90.00 gr brüt"));
     QCOMPARE(label_text(cards[0], "stock_change"), QStringLiteral("▲ %12.5 (Önceki Dönem)"));
-    QVERIFY(coin_lines_of(cards[0]).value(0).contains("▼ %50"));
+    // Both dates' figures and the change, not only the percentage.
+    const QString both = label_text(cards[0], "stock_comparison");
+    QVERIFY2(both.contains("<b>01.03.2026</b>: 60.00 gr has · 80.00 gr brüt") &&
+                 both.contains("<b>05.03.2026</b>: 67.50 gr has · 90.00 gr brüt") &&
+                 both.contains("+7.50 gr has · +10.00 gr brüt"),
+             qPrintable(both));
+    QVERIFY(cards[0]->findChild<QLabel*>("stock_comparison")->isVisible());
+    const QString coin = coin_lines_of(cards[0]).value(0);
+    QVERIFY2(coin.contains("<b>1</b>") && coin.contains("(2)") && coin.contains("▼ %50") &&
+                 coin.contains("-1 adet"),
+             qPrintable(coin));
     QVERIFY(cards[0]->isVisible());
     for (int i = 1; i < 4; ++i)
         QVERIFY(!cards[i]->isVisible());
@@ -543,6 +561,7 @@ void TstReportWindow::comparison_shows_one_titled_card() {
     page.on_worker_finished(r);
     for (QFrame* card : cards)
         QVERIFY(card->isVisible());
+    QVERIFY(!cards[0]->findChild<QLabel*>("stock_comparison")->isVisible());
     QCOMPARE(label_text(cards[0], "stock_title"), QStringLiteral("Günlük Değişim"));
 }
 
@@ -672,7 +691,9 @@ void TstReportWindow::stock_tab_and_comparison() {
     QVERIFY(applied.wait(2));
     const auto& cards = page.stock_cards();
     QCOMPARE(label_text(cards[0], "stock_title"), QStringLiteral("Günlük Değişim"));
-    QCOMPARE(label_text(cards[0], "stock_value"), QStringLiteral("12.50 gr"));
+    // The pieces are of 22 carats (0.916): 12.50 g raw hold 11.45 g of fine gold.
+    QCOMPARE(label_text(cards[0], "stock_value"), QStringLiteral("11.45 gr has"));
+    QCOMPARE(label_text(cards[0], "stock_raw"), QStringLiteral("12.50 gr brüt"));
     QCOMPARE(label_text(cards[0], "stock_change"), QStringLiteral("▼ %28.6 (Önceki Dönem)"));
     QVERIFY(coin_lines_of(cards[0]).value(0).startsWith(
         "<b>Çeyrek</b> = <b>3</b> <span style='color:#777;'>(5)</span>"));
@@ -686,8 +707,12 @@ void TstReportWindow::stock_tab_and_comparison() {
     QCOMPARE(label_text(cards[0], "stock_title"),
              QStringLiteral("Özel Aralık: %1 - %2")
                  .arg(today.addDays(-5).toString(f), today.addDays(-1).toString(f)));
-    QCOMPARE(label_text(cards[0], "stock_value"), QStringLiteral("17.50 gr"));
+    QCOMPARE(label_text(cards[0], "stock_value"), QStringLiteral("16.03 gr has"));
+    QCOMPARE(label_text(cards[0], "stock_raw"), QStringLiteral("17.50 gr brüt"));
     QCOMPARE(label_text(cards[0], "stock_change"), QStringLiteral("➖ %0.0 (Önceki Dönem)"));
+    QVERIFY(label_text(cards[0], "stock_comparison")
+                .endsWith("<b>Değişim</b>: <span style='color:gray; font-weight:bold;'>0.00 gr "
+                          "has · 0.00 gr brüt</span>"));
     QVERIFY(coin_lines_of(cards[0]).value(0).contains("= <b>5</b> <span style='color:#777;'>(6)"));
     for (int i = 1; i < 4; ++i)
         QVERIFY(cards[i]->isHidden());
@@ -749,6 +774,9 @@ void TstReportWindow::screens_render_data() {
         for (int tab : {0, 1, 2})
             QTest::addRow("%d tab %d", width, tab) << width << tab << false;
     QTest::newRow("1366 comparison") << 1366 << 2 << true;
+    // The small screen, 1024x600, with the stock cards and the comparison's two dates.
+    QTest::newRow("1024 tab 2") << 1024 << 2 << false;
+    QTest::newRow("1024 comparison") << 1024 << 2 << true;
 }
 
 // Every tab renders at a desktop and at a narrow width; with VELMORA_GRAB_DIR set the
@@ -771,7 +799,7 @@ void TstReportWindow::screens_render() {
     add_sale(fx, "SALE", QDateTime(today.addDays(-10), QTime(12, 0)), {{yeni, 3, 5000.0}});
     ReportsWindow page(SessionLocal(), 1);
     Applied applied(page);
-    page.resize(width, 768);
+    page.resize(width, width == 1024 ? 600 : 768);
     page.show();
     QVERIFY(applied.wait(1));
     int expected = 1;
@@ -803,8 +831,10 @@ void TstReportWindow::cards_are_white_behind_their_text() {
         QStringLiteral("Toplam Ciro"), QStringLiteral("0.00 TL"), QStringLiteral("💰")));
     std::unique_ptr<QFrame> stock(ReportsWindow::create_stock_card(
         QStringLiteral("Günlük Stok"), QStringLiteral("0.00 gr"), QStringLiteral("%0.0")));
-    ReportsWindow::update_stock_card(stock.get(), QStringLiteral("12.50 gr"), 12.5,
-                                     {QStringLiteral("<b>Çeyrek</b> = <b>3</b>")});
+    ReportsWindow::update_stock_card(stock.get(), QStringLiteral("9.38 gr has"), 12.5,
+                                     {QStringLiteral("<b>Çeyrek</b> = <b>3</b>")},
+                                     QStringLiteral("12.50 gr brüt"),
+                                     {QStringLiteral("<b>01.03.2026</b>: 8.00 gr has")});
     for (QFrame* card : {kpi.get(), stock.get()}) {
         card->resize(260, 320);
         card->layout()->activate();

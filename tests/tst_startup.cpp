@@ -55,6 +55,7 @@ const QStringList TABLES{"audit_log",
                          "sale_snapshots",
                          "sales",
                          "scrap_gold_movements",
+                         "stock_day_totals",
                          "stock_journal"};
 
 // Fills the dialog in, presses "Giriş Yap" (or "Kapat") and waits until it closes, as the

@@ -4,6 +4,7 @@
 
 #include "database/queries.h"
 #include "database/sql_values.h"
+#include "database/stock_day_totals.h"
 #include "database/stock_journal.h"
 #include "database/stock_queries.h"
 #include "database_fixture.h"
@@ -66,6 +67,10 @@ void stamp_after(const DbFixture& fx, qint64 journal_id, qint64 sale_id, const Q
     fx.raw_exec("UPDATE stock_journal SET created_at = ? WHERE id > ?",
                 {stamp(fx, when), journal_id});
     fx.raw_exec("UPDATE sales SET date = ? WHERE id > ?", {stamp(fx, when), sale_id});
+    // The day totals follow the moved rows, as they would have followed rows written then.
+    Session& s = SessionLocal();
+    stock_day_totals::rebuild(s);
+    s.close();
 }
 
 // The stock at `t` by replaying the journal: each product's last resulting count at or before
@@ -376,6 +381,8 @@ void TstStockJournal::opening_rows_on_existing_database() {
     QCOMPARE(fx.scalar("SELECT COUNT(*) FROM stock_journal").toInt(), 4);
     // The sale before the opening still counts in the past as it did.
     fx.raw_exec("UPDATE stock_journal SET created_at = ?", {stamp(fx, NOW.addDays(-2))});
+    stock_day_totals::rebuild(SessionLocal());
+    SessionLocal().close();
     const ReportResult r = run_stock(NOW);
     QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
     QCOMPARE(r.stock.data.value("current").gram, 10.0);

@@ -218,6 +218,8 @@ QString privileges_of(const QString& table) {
         {QStringLiteral("customer_search_keys"), QStringLiteral("SELECT, INSERT, DELETE")},
         // Filled by the triggers; the program only takes customers off it.
         {QStringLiteral("customer_search_pending"), QStringLiteral("SELECT, DELETE")},
+        // Every stock change adds itself to its day's row.
+        {QStringLiteral("stock_day_totals"), QStringLiteral("SELECT, INSERT, UPDATE")},
     };
     return KNOWN.value(table, QStringLiteral("SELECT, INSERT"));
 }

@@ -4,8 +4,10 @@
 #include "database/customer_search_keys.h"
 #include "database/item_copies.h"
 #include "database/schema_views.h"
+#include "database/stock_day_totals.h"
 #include "database/stock_journal.h"
 #include "models/console.h"
+#include "models/row_tables.h"
 #include "models/schema.h"
 
 namespace schema {
@@ -84,6 +86,8 @@ void init_db() {
     Session& s = db_manager.get_session();
     const Dialect dialect = s.is_mysql() ? Dialect::Mysql : Dialect::Sqlite;
     const QSet<QString> views = schema_views::views(s);
+    const QString day_totals = QString::fromLatin1(rows::table_of<StockDayTotal>().name);
+    const bool new_day_totals = !views.contains(day_totals) && !table_exists(s, day_totals);
     for (const TableDefinition& t : tables(dialect)) {
         if (views.contains(t.name)) {
             // The admin's table behind the view is made and upgraded by the provisioning; a
@@ -135,6 +139,13 @@ void init_db() {
     customer_search_keys::create_and_refresh(s);
     // The journal starts from the stock of the products it has not seen yet.
     stock_journal::add_opening_rows(s);
+    // The day totals start from the journal and the sales before it that a database holds.
+    if (new_day_totals) {
+        Transaction t(s);
+        stock_day_totals::add_whole_journal(s);
+        t.commit();
+    }
+    stock_day_totals::add_sales_before_journal(s);
     console_print(QStringLiteral("Database Initialized."));
 }
 

@@ -2,23 +2,16 @@
 
 #include "database/shop_scope.h"
 #include "database/sql_values.h"
-#include "database/stock_journal.h"
 #include "models/product.h"
 #include "models/sale.h"
-#include "models/sarrafiye_catalogue.h"
 
 #include <QHash>
-#include <QMap>
 #include <QSqlRecord>
 #include <algorithm>
 
 namespace report_queries {
 
 namespace {
-
-// The group of a product in the stock report: its name for a coin, NULL for a worked piece.
-const QString COIN_GROUP =
-    QStringLiteral("CASE WHEN p.category = '%1' THEN p.name END").arg(SARRAFIYE_CATEGORY);
 
 // From a sale to its items. Products are not joined: the reports read the shop's products
 // once and look them up by id, which costs far less than a join row per item, and an item
@@ -120,117 +113,6 @@ QVector<ReportLine> report_lines(Session& s, TransactionMode mode, const QDateTi
         l.weight_gr = p->weight_gr;
     }
     out.resize(kept);
-    return out;
-}
-
-StockHoldings stock_holdings(Session& s) {
-    using namespace sql_values;
-    shop_scope::Query query{
-        .table = QStringLiteral("products"),
-        .alias = QStringLiteral("p"),
-        .columns = QStringLiteral(
-                       "%1 AS coin, "
-                       "SUM(COALESCE(p.weight_gr, 0) * COALESCE(p.stock_quantity, 0)) AS grams, "
-                       "SUM(COALESCE(p.stock_quantity, 0)) AS pieces, "
-                       "SUM(CASE WHEN p.stock_quantity IS NULL THEN 1 ELSE 0 END) AS missing")
-                       .arg(COIN_GROUP),
-        .where = QStringLiteral("p.category IS NOT NULL"),
-        .tail = QStringLiteral("GROUP BY %1").arg(COIN_GROUP)};
-    QSqlQuery q = shop_scope::select(s, query);
-    const Columns c(q);
-    const int coin = c["coin"], grams = c["grams"], pieces = c["pieces"], missing = c["missing"];
-    StockHoldings h;
-    while (q.next()) {
-        if (q.value(coin).isNull()) {
-            h.grams += to_double(q.value(grams));
-            continue;
-        }
-        // A worked piece without a count weighs nothing here, but a coin without one leaves
-        // its count unknown, like a coin item without a quantity.
-        const QString name = to_text(q.value(coin));
-        if (to_int(q.value(missing)) > 0)
-            throw DatabaseError(QStringLiteral("Sarrafiye stok adedi boş: %1").arg(name));
-        h.coins.push_back({name, to_int(q.value(pieces))});
-    }
-    return h;
-}
-
-namespace {
-
-// The items after t summed per transaction type and product, then per coin name or as the
-// grams of worked pieces through `products` (the shop's products with a category).
-StockMovements movements_after_one(Session& s, const QHash<qint64, Product>& products,
-                                   const QDateTime& t, const std::optional<qint64>& last_sale) {
-    using namespace sql_values;
-    const bool mysql = s.is_mysql();
-    shop_scope::Query query{
-        .table = QStringLiteral("sales"),
-        .alias = QStringLiteral("s"),
-        // Whole numbers as such: MariaDB's SUM would give a DECIMAL, which the driver reads
-        // through text.
-        .columns = QStringLiteral("s.transaction_type AS type, i.product_id AS product_id, "
-                                  "CAST(SUM(i.quantity) AS SIGNED INTEGER) AS pieces, "
-                                  "COUNT(*) - COUNT(i.quantity) AS missing"),
-        .joins = items_join(),
-        // Without statistics SQLite takes the equality on the items' shop for the most
-        // selective term and walks all of the shop's items; the hint that the date keeps few
-        // sales makes it start from the sales index, so the read grows with the period and
-        // not with the shop's whole history.
-        .where = QStringLiteral("%1 AND s.transaction_type IN (?, ?)")
-                     .arg(mysql ? QStringLiteral("s.date > ?")
-                                : QStringLiteral("likelihood(s.date > ?, 0.05)")) +
-                 (last_sale ? QStringLiteral(" AND s.id <= ?") : QString()),
-        .binds = {from_datetime(t, mysql), transaction_mode_text(TransactionMode::Sale),
-                  transaction_mode_text(TransactionMode::Purchase)},
-        // MariaDB would sort the groups for GROUP BY; their order does not matter here.
-        .tail = QStringLiteral("GROUP BY s.transaction_type, i.product_id") +
-                (mysql ? QStringLiteral(" ORDER BY NULL") : QString())};
-    if (last_sale) query.binds << *last_sale;
-    QSqlQuery q = shop_scope::select(s, query);
-    const Columns c(q);
-    const int type = c["type"], product = c["product_id"], pieces = c["pieces"],
-              missing = c["missing"];
-    StockMovements m;
-    QMap<QString, int> sold, purchased;
-    while (q.next()) {
-        const auto p = products.constFind(q.value(product).toLongLong());
-        if (p == products.cend()) continue; // no category, another shop's, or gone
-        const bool sale =
-            transaction_mode_from_text(q.value(type).toString()) == TransactionMode::Sale;
-        if (p->category != QLatin1String(SARRAFIYE_CATEGORY)) {
-            (sale ? m.sold_gr : m.purchased_gr) += p->weight_gr * to_int(q.value(pieces));
-            continue;
-        }
-        if (to_int(q.value(missing)) > 0)
-            throw DatabaseError(QStringLiteral("Sarrafiye kaleminde adet boş: %1").arg(p->name));
-        (sale ? sold : purchased)[p->name] += to_int(q.value(pieces));
-    }
-    for (auto i = sold.cbegin(); i != sold.cend(); ++i)
-        m.coins_sold.push_back({i.key(), i.value()});
-    for (auto i = purchased.cbegin(); i != purchased.cend(); ++i)
-        m.coins_purchased.push_back({i.key(), i.value()});
-    return m;
-}
-
-} // namespace
-
-QVector<StockMovements> movements_after(Session& s, const QVector<QDateTime>& instants) {
-    // One read per instant: the later instants' reads are short, and each sums only its own
-    // items, which costs less than one pass that sums every instant for every item. The
-    // products are read once for all of them.
-    const QHash<qint64, Product> products =
-        products_by_id(s, QStringLiteral("category IS NOT NULL"));
-    // The sales that the journal covers are counted through it, with the changes no sale
-    // makes (entries, corrections, deletions, returns); the older ones the old way.
-    const std::optional<qint64> last_sale = stock_journal::last_sale_before_journal(s);
-    QVector<StockMovements> out;
-    for (const QDateTime& t : instants) {
-        StockMovements m = last_sale && *last_sale <= 0
-                               ? StockMovements{}
-                               : movements_after_one(s, products, t, last_sale);
-        stock_journal::add_changes_after(s, t, m);
-        out.push_back(std::move(m));
-    }
     return out;
 }
 

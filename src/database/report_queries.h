@@ -4,6 +4,7 @@
 // join keeps to the active shop.
 
 #include "database/db_connection.h"
+#include "database/report_stock_queries.h"
 #include "models/report_records.h"
 #include "models/sale.h"
 
@@ -19,15 +20,5 @@ namespace report_queries {
 // transactions instead (is_return set).
 QVector<ReportLine> report_lines(Session& s, TransactionMode mode, const QDateTime& first,
                                  const QDateTime& last, bool returns = false);
-
-// The shop's stock now: grams of worked pieces (category neither "Sarrafiye" nor empty, an
-// empty weight or count as 0) and the coin counts by product name. Throws DatabaseError for a
-// coin without a stock count.
-StockHoldings stock_holdings(Session& s);
-
-// What changed the stock after each instant (strictly later): the stock journal's changes, and
-// the sales and buy-backs from before the journal began. Throws DatabaseError for a coin item
-// without a quantity after one of the instants, of which no count can be made.
-QVector<StockMovements> movements_after(Session& s, const QVector<QDateTime>& instants);
 
 } // namespace report_queries

@@ -2,6 +2,7 @@
 
 #include "database/shop_scope.h"
 #include "database/sql_values.h"
+#include "database/stock_day_totals.h"
 #include "models/sarrafiye_catalogue.h"
 
 #include <QHash>
@@ -47,7 +48,8 @@ QString insert_from_products(const QHash<QString, QString>& from_product, const 
 void record_changes_from_stock(Session& s, const QMap<qint64, int>& before, const char* cause,
                                qint64 source_id) {
     if (before.isEmpty()) return;
-    const QVariant at = sql_values::from_datetime(sql_values::now(), s.is_mysql());
+    const QDateTime now = sql_values::now();
+    const QVariant at = sql_values::from_datetime(now, s.is_mysql());
     const QVariant user =
         sql_values::text_or_null(s.user_login().isEmpty() ? QString() : s.user_login());
     QVector<qint64> ids = before.keys().toVector();
@@ -72,6 +74,8 @@ void record_changes_from_stock(Session& s, const QMap<qint64, int>& before, cons
             {QStringLiteral("quantity_change"), change},
             {QStringLiteral("resulting_quantity"), QStringLiteral("COALESCE(p.stock_quantity, 0)")},
             {QStringLiteral("grams"), change + QStringLiteral(" * COALESCE(p.weight_gr, 0)")},
+            {QStringLiteral("has_grams"),
+             change + QStringLiteral(" * COALESCE(p.weight_gr, 0) * COALESCE(p.base_purity, 0)")},
             {QStringLiteral("user_login"), QStringLiteral("?")},
             {QStringLiteral("created_at"), QStringLiteral("?")},
             {QStringLiteral("cause"), QStringLiteral("?")},
@@ -80,7 +84,8 @@ void record_changes_from_stock(Session& s, const QMap<qint64, int>& before, cons
         // The ? in the select list come in the mapping's column order, the change's cases twice.
         QVariantList binds;
         for (const QString& c : rows::insert_columns<StockJournalEntry>()) {
-            if (c == QLatin1String("quantity_change") || c == QLatin1String("grams"))
+            if (c == QLatin1String("quantity_change") || c == QLatin1String("grams") ||
+                c == QLatin1String("has_grams"))
                 binds << case_binds;
             else if (c == QLatin1String("user_login"))
                 binds << user;
@@ -92,11 +97,10 @@ void record_changes_from_stock(Session& s, const QMap<qint64, int>& before, cons
                 binds << source_id;
         }
         binds << in_binds;
-        s.exec(
-            insert_from_products(
-                from_product, QStringLiteral("p.id IN (%1)").arg(marks.join(QStringLiteral(", ")))),
-            binds);
+        const QString in = QStringLiteral("p.id IN (%1)").arg(marks.join(QStringLiteral(", ")));
+        s.exec(insert_from_products(from_product, in), binds);
     }
+    stock_day_totals::add_changes_of_products(s, now.date(), before);
 }
 
 StockJournalEntry entry_of(const Product& product, int quantity_change, int resulting_quantity,
@@ -109,6 +113,7 @@ StockJournalEntry entry_of(const Product& product, int quantity_change, int resu
     e.quantity_change = quantity_change;
     e.resulting_quantity = resulting_quantity;
     e.grams = quantity_change * product.weight_gr;
+    e.has_grams = e.grams * product.base_purity;
     e.cause = QString::fromLatin1(cause);
     e.source_id = source_id;
     return e;
@@ -134,6 +139,7 @@ void record_stock_changes(Session& s, QVector<StockJournalEntry>& entries) {
         QVector<StockJournalEntry> part = entries.mid(from, ROW_CHUNK);
         shop_scope::insert_row_batch(s, part);
     }
+    stock_day_totals::add_entries(s, entries);
 }
 
 int add_opening_rows(Session& s) {
@@ -159,6 +165,7 @@ int add_opening_rows(Session& s) {
         {QStringLiteral("resulting_quantity"),
          QStringLiteral("COALESCE(%1, 0)").arg(column("stock_quantity", "NULL"))},
         {QStringLiteral("grams"), QStringLiteral("0")},
+        {QStringLiteral("has_grams"), QStringLiteral("0")},
         {QStringLiteral("user_login"), QStringLiteral("NULL")},
         {QStringLiteral("created_at"), QStringLiteral("?")},
         {QStringLiteral("cause"), QStringLiteral("?")},
@@ -204,20 +211,35 @@ std::optional<qint64> last_sale_before_journal(Session& s) {
 }
 
 void add_changes_after(Session& s, const QDateTime& t, StockMovements& into) {
-    const QString coin =
-        QStringLiteral("CASE WHEN category = '%1' THEN product_name END").arg(SARRAFIYE_CATEGORY);
+    add_changes_between(s, t, QDateTime(), into);
+}
+
+void add_changes_between(Session& s, const QDateTime& t, const QDateTime& until,
+                         StockMovements& into) {
+    const bool mysql = s.is_mysql();
+    const QString coin = QStringLiteral("CASE WHEN j.category = '%1' THEN j.product_name END")
+                             .arg(SARRAFIYE_CATEGORY);
+    const QString worked =
+        QStringLiteral("j.category IS NOT NULL AND j.category <> '%1'").arg(SARRAFIYE_CATEGORY);
+    QVariantList binds = {s.shop_id(), sql_values::from_datetime(t, mysql)};
+    if (until.isValid()) binds << sql_values::from_datetime(until, mysql);
     QSqlQuery q = s.exec(
-        QStringLiteral("SELECT %1 AS coin, SUM(CASE WHEN category IS NOT NULL AND category <> "
-                       "'%2' THEN grams ELSE 0 END) AS grams, CAST(SUM(quantity_change) AS "
-                       "SIGNED INTEGER) AS pieces FROM stock_journal WHERE shop_id = ? AND "
-                       "created_at > ? GROUP BY %1")
-            .arg(coin, QLatin1String(SARRAFIYE_CATEGORY)),
-        {s.shop_id(), sql_values::from_datetime(t, s.is_mysql())});
+        QStringLiteral("SELECT %1 AS coin, SUM(CASE WHEN %2 THEN j.grams ELSE 0 END) AS grams, "
+                       "SUM(CASE WHEN %2 THEN COALESCE(j.has_grams, j.grams * %4) ELSE 0 END) "
+                       "AS has_grams, "
+                       "CAST(SUM(j.quantity_change) AS SIGNED INTEGER) AS pieces "
+                       "FROM stock_journal j LEFT JOIN products p ON p.id = j.product_id "
+                       "WHERE j.shop_id = ? AND j.created_at > ?%3 GROUP BY %1")
+            .arg(coin, worked,
+                 until.isValid() ? QStringLiteral(" AND j.created_at < ?") : QString(),
+                 stock_day_totals::product_column(s, QStringLiteral("p"), "base_purity")),
+        binds);
     QMap<QString, int> coins;
     while (q.next()) {
         into.journal_gr += sql_values::to_double(q.value(1));
+        into.journal_has += sql_values::to_double(q.value(2));
         if (!q.value(0).isNull())
-            coins[sql_values::to_text(q.value(0))] += sql_values::to_int(q.value(2));
+            coins[sql_values::to_text(q.value(0))] += sql_values::to_int(q.value(3));
     }
     for (auto i = coins.cbegin(); i != coins.cend(); ++i)
         into.coins_journal.push_back({i.key(), i.value()});

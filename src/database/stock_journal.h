@@ -53,4 +53,9 @@ std::optional<qint64> last_sale_before_journal(Session& s);
 // worked pieces (a category, not a coin) and the coins by product name.
 void add_changes_after(Session& s, const QDateTime& t, StockMovements& into);
 
+// The same for the changes after `t` and before `until` (strictly earlier); an invalid `until`
+// has no end. Fine gold of rows older than that column is their product's present purity.
+void add_changes_between(Session& s, const QDateTime& t, const QDateTime& until,
+                         StockMovements& into);
+
 } // namespace stock_journal

@@ -1,5 +1,6 @@
 #include "domain/report_stock.h"
 
+#include "domain/amount_format.h"
 #include "models/sarrafiye_catalogue.h"
 
 #include <QRegularExpression>
@@ -27,6 +28,10 @@ double gram_balance(const StockHoldings& now, const StockMovements& after) {
     return now.grams - after.purchased_gr + after.sold_gr - after.journal_gr;
 }
 
+double has_balance(const StockHoldings& now, const StockMovements& after) {
+    return now.has_grams - after.purchased_has + after.sold_has - after.journal_has;
+}
+
 CoinCounts coin_counts(const StockHoldings& now, const StockMovements& after) {
     CoinCounts counts;
     for (const CoinQuantity& c : now.coins)
@@ -41,7 +46,7 @@ CoinCounts coin_counts(const StockHoldings& now, const StockMovements& after) {
 }
 
 StockPoint stock_point(const StockHoldings& now, const StockMovements& after) {
-    return {gram_balance(now, after), coin_counts(now, after)};
+    return {gram_balance(now, after), coin_counts(now, after), has_balance(now, after)};
 }
 
 double percent_change(double current, double previous) {
@@ -143,6 +148,52 @@ QStringList coin_lines(const CoinCounts& current, const CoinCounts& previous) {
 QString change_line(double percent) {
     return QStringLiteral("%1 %%2 (Önceki Dönem)")
         .arg(trend_icon(trend_of(percent)), fixed_half_even(std::fabs(percent), 1));
+}
+
+QString has_text(double has_grams) {
+    return format_gr(has_grams) + QStringLiteral(" has");
+}
+
+QString raw_text(double grams) {
+    return format_gr(grams) + QStringLiteral(" brüt");
+}
+
+QString signed_gr(double grams) {
+    const QString text = format_gr(grams);
+    // format_gr shows a value that rounds to zero without a sign.
+    return text.startsWith(QLatin1Char('-')) || format_gr(0.0) == text ? text
+                                                                       : QLatin1Char('+') + text;
+}
+
+QStringList comparison_lines(const QDate& first, const StockPoint& start, const QDate& last,
+                             const StockPoint& end) {
+    const auto figures = [](const QDate& day, const StockPoint& p) {
+        return QStringLiteral("<b>%1</b>: %2 · %3")
+            .arg(day.toString(QStringLiteral("dd.MM.yyyy")), has_text(p.has_gram),
+                 raw_text(p.gram));
+    };
+    const double has_change = end.has_gram - start.has_gram;
+    // The colour follows the fine gold, as the percentage does.
+    const Trend t = trend_of(std::round(has_change * 100.0));
+    return {figures(first, start), figures(last, end),
+            QStringLiteral("<b>Değişim</b>: <span style='color:%1; font-weight:bold;'>%2 has · "
+                           "%3 brüt</span>")
+                .arg(trend_color(t), signed_gr(has_change), signed_gr(end.gram - start.gram))};
+}
+
+QString coin_change_line(const QString& name, int current, int previous) {
+    const int diff = current - previous;
+    return coin_line(name, current, previous) +
+           QStringLiteral(" <span style='color:%1;'>· %2%3 adet</span>")
+               .arg(trend_color(trend_of(diff)), diff > 0 ? QStringLiteral("+") : QString())
+               .arg(diff);
+}
+
+QStringList coin_change_lines(const CoinCounts& current, const CoinCounts& previous) {
+    QStringList out;
+    for (const QString& name : coin_line_names(current, previous))
+        out << coin_change_line(name, current.value(name, 0), previous.value(name, 0));
+    return out;
 }
 
 } // namespace report_stock

@@ -24,6 +24,9 @@ QVector<std::pair<QString, QDateTime>> standard_instants(const QDateTime& now);
 // less what the journal's changes after it added.
 double gram_balance(const StockHoldings& now, const StockMovements& after);
 
+// The same in fine gold (has grams).
+double has_balance(const StockHoldings& now, const StockMovements& after);
+
 // Coin counts at an instant by report group: stock now, less bought back, plus sold after it,
 // less the journal's changes after it.
 CoinCounts coin_counts(const StockHoldings& now, const StockMovements& after);
@@ -62,5 +65,23 @@ QStringList coin_lines(const CoinCounts& current, const CoinCounts& previous);
 
 // The change line of a stock card: "▲ %12.5 (Önceki Dönem)".
 QString change_line(double percent);
+
+// A stock card's figure in fine gold, "8,505.12 gr has", and its raw grams beneath it,
+// "11,870.00 gr brüt".
+QString has_text(double has_grams);
+QString raw_text(double grams);
+
+// Grams with their sign, "+7.50 gr" or "-2.00 gr" ("0.00 gr" for none).
+QString signed_gr(double grams);
+
+// The comparison's figures, one rich-text line each: the start date's has and raw grams,
+// the end date's, and the change between them.
+QStringList comparison_lines(const QDate& first, const StockPoint& start, const QDate& last,
+                             const StockPoint& end);
+
+// A coin line of the comparison: the coin line with the change in pieces after it
+// ("... ▼ %50 · -1 adet").
+QString coin_change_line(const QString& name, int current, int previous);
+QStringList coin_change_lines(const CoinCounts& current, const CoinCounts& previous);
 
 } // namespace report_stock

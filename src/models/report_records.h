@@ -79,8 +79,9 @@ using CoinCounts = QMap<QString, int>;
 
 // Grams and coins held at one instant.
 struct StockPoint {
-    double gram = 0.0;
+    double gram = 0.0; // raw grams of the worked pieces
     CoinCounts sarrafiye;
+    double has_gram = 0.0; // their fine gold: weight times purity
 };
 
 // The keys of the standard stock report, in the order they are computed.
@@ -98,6 +99,8 @@ struct StockReport {
     // Comparison form.
     double bal_start = 0.0;
     double bal_end = 0.0;
+    double has_start = 0.0;
+    double has_end = 0.0;
     CoinCounts s_start;
     CoinCounts s_end;
     std::pair<QDateTime, QDateTime> dt_range;
@@ -112,6 +115,7 @@ struct CoinQuantity {
 // The shop's stock now: grams of worked pieces and coin counts by product name.
 struct StockHoldings {
     double grams = 0.0;
+    double has_grams = 0.0;
     QVector<CoinQuantity> coins;
 };
 
@@ -121,9 +125,12 @@ struct StockHoldings {
 struct StockMovements {
     double purchased_gr = 0.0;
     double sold_gr = 0.0;
+    double purchased_has = 0.0; // fine gold of the grams beside
+    double sold_has = 0.0;
     QVector<CoinQuantity> coins_purchased;
     QVector<CoinQuantity> coins_sold;
     double journal_gr = 0.0;
+    double journal_has = 0.0;
     QVector<CoinQuantity> coins_journal;
 };
 

@@ -47,6 +47,7 @@ template <class Row> struct Column {
 struct Index {
     const char* name;
     const char* columns; // "shop_id, transaction_type, date"
+    bool unique = false;
 };
 
 template <class Row> struct Table {

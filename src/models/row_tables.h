@@ -14,6 +14,7 @@
 #include "models/scrap_movement.h"
 #include "models/snapshot_line.h"
 #include "models/snapshot_rate.h"
+#include "models/stock_day_total.h"
 #include "models/stock_journal_entry.h"
 
 // The mappings of the row types, in table creation order (referenced tables first): the
@@ -48,6 +49,7 @@ template <class F> void for_each_table(F&& f) {
     f(table_of<SaleReturn>());
     f(table_of<LedgerReversalRow>());
     f(table_of<ScrapMovement>());
+    f(table_of<StockDayTotal>());
 }
 
 } // namespace rows

@@ -68,8 +68,9 @@ template <class Row> TableDefinition definition(const rows::Table<Row>& t, Diale
         // InnoDB already indexes every foreign-key column for its key.
         const rows::Column<Row>* single = t.column(QLatin1StringView(index.columns));
         if (dialect == Dialect::Mysql && single && single->references) continue;
-        ensured << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                       .arg(QString::fromLatin1(index.name), table, columns);
+        ensured << QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+                       .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
+                            QString::fromLatin1(index.name), table, columns);
     }
     QStringList added;
     QStringList added_sql;

@@ -16,7 +16,9 @@ struct StockJournalEntry {
     QString category;        // null for a product without one
     int quantity_change = 0; // signed: what the change added to the stock
     int resulting_quantity = 0;
-    double grams = 0.0;   // quantity_change times the product's weight
+    double grams = 0.0; // quantity_change times the product's weight
+    // grams times the product's purity; null (read as 0) on rows older than the column
+    double has_grams = 0.0;
     QString user_login;   // null for a change nobody made at a desk (the opening rows)
     QDateTime created_at; // invalid: "now" at insert
     QString cause;        // one of the stock_journal_cause texts below

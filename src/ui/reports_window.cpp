@@ -214,9 +214,15 @@ void ReportsWindow::apply_stock(const StockReport& stock) {
         stock_cards_[0]->show();
         first_title->setText(
             report_view::comparison_title(stock.dt_range.first, stock.dt_range.second));
-        update_stock_card(stock_cards_[0], format_gr(stock.bal_end),
-                          report_stock::percent_change(stock.bal_end, stock.bal_start),
-                          generate_sarrafiye_lines_ui(stock.s_end, stock.s_start));
+        const StockPoint start{stock.bal_start, stock.s_start, stock.has_start};
+        const StockPoint end{stock.bal_end, stock.s_end, stock.has_end};
+        // Both dates' figures and the change, the percentage on the fine gold.
+        update_stock_card(stock_cards_[0], report_stock::has_text(end.has_gram),
+                          report_stock::percent_change(end.has_gram, start.has_gram),
+                          report_stock::coin_change_lines(end.sarrafiye, start.sarrafiye),
+                          report_stock::raw_text(end.gram),
+                          report_stock::comparison_lines(stock.dt_range.first.date(), start,
+                                                         stock.dt_range.second.date(), end));
         return;
     }
     if (stock.mode != QLatin1String("standard")) return;
@@ -228,9 +234,10 @@ void ReportsWindow::apply_stock(const StockReport& stock) {
                               QStringLiteral("monthly"), QStringLiteral("yearly")};
     for (qsizetype i = 0; i < keys.size(); ++i) {
         const StockPoint past = stock.data.value(keys[i]);
-        update_stock_card(stock_cards_[i], format_gr(current.gram),
-                          report_stock::percent_change(current.gram, past.gram),
-                          generate_sarrafiye_lines_ui(current.sarrafiye, past.sarrafiye));
+        update_stock_card(stock_cards_[i], report_stock::has_text(current.has_gram),
+                          report_stock::percent_change(current.has_gram, past.has_gram),
+                          generate_sarrafiye_lines_ui(current.sarrafiye, past.sarrafiye),
+                          report_stock::raw_text(current.gram));
     }
 }
 

@@ -50,8 +50,11 @@ public:
     static void update_kpi_value(QFrame* card, const QString& new_value);
     static QFrame* create_stock_card(const QString& title, const QString& value,
                                      const QString& subtext);
+    // `raw` is the line under the value (the raw grams beside the fine gold); `comparison` the
+    // lines of both dates' figures, shown only when given.
     static void update_stock_card(QFrame* card, const QString& value, double percent_change,
-                                  const QStringList& sarrafiye_lines);
+                                  const QStringList& sarrafiye_lines, const QString& raw = {},
+                                  const QStringList& comparison = {});
     static QStringList generate_sarrafiye_lines_ui(const CoinCounts& curr_map,
                                                    const CoinCounts& prev_map);
 

@@ -285,7 +285,7 @@ QWidget* ReportsWindow::build_stock_tab() {
 
     stock_grid_ = card_grid(layout, 15);
     for (const char* t : {"Günlük Stok", "Haftalık Stok", "Aylık Stok", "Yıllık Stok"})
-        stock_cards_.push_back(create_stock_card(QString::fromUtf8(t), QStringLiteral("0.00 gr"),
+        stock_cards_.push_back(create_stock_card(QString::fromUtf8(t), report_stock::has_text(0.0),
                                                  QStringLiteral("%0.0")));
     layout->addStretch();
     return tab;
@@ -340,10 +340,20 @@ QFrame* ReportsWindow::create_stock_card(const QString& title, const QString& va
     value_label->setObjectName(QStringLiteral("stock_value"));
     value_label->setStyleSheet(
         QStringLiteral("font-size: 22px; font-weight: bold; color: #D4AF37;"));
+    auto* raw = new QLabel;
+    raw->setObjectName(QStringLiteral("stock_raw"));
+    raw->setStyleSheet(QStringLiteral("font-size: 13px; color: #777;"));
+    raw->hide();
     auto* change = new QLabel(subtext);
     change->setObjectName(QStringLiteral("stock_change"));
     change->setStyleSheet(QStringLiteral("font-size: 12px; color: #555;"));
-    for (QLabel* l : {title_label, value_label, change}) {
+    auto* comparison = new QLabel;
+    comparison->setObjectName(QStringLiteral("stock_comparison"));
+    comparison->setTextFormat(Qt::RichText);
+    comparison->setWordWrap(true);
+    comparison->setStyleSheet(QStringLiteral("font-size: 12px; color: #444; margin-top: 4px;"));
+    comparison->hide();
+    for (QLabel* l : {title_label, value_label, raw, change, comparison}) {
         l->setAlignment(Qt::AlignCenter);
         layout->addWidget(l);
     }
@@ -358,8 +368,15 @@ QFrame* ReportsWindow::create_stock_card(const QString& title, const QString& va
 }
 
 void ReportsWindow::update_stock_card(QFrame* card, const QString& value, double percent_change,
-                                      const QStringList& sarrafiye_lines) {
+                                      const QStringList& sarrafiye_lines, const QString& raw,
+                                      const QStringList& comparison) {
     card->findChild<QLabel*>(QStringLiteral("stock_value"))->setText(value);
+    auto* raw_label = card->findChild<QLabel*>(QStringLiteral("stock_raw"));
+    raw_label->setText(raw);
+    raw_label->setVisible(!raw.isEmpty());
+    auto* comparison_label = card->findChild<QLabel*>(QStringLiteral("stock_comparison"));
+    comparison_label->setText(comparison.join(QStringLiteral("<br>")));
+    comparison_label->setVisible(!comparison.isEmpty());
     auto* change = card->findChild<QLabel*>(QStringLiteral("stock_change"));
     change->setText(report_stock::change_line(percent_change));
     change->setStyleSheet(

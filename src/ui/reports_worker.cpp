@@ -102,6 +102,8 @@ StockReport ReportsWorker::calculate_stock(Session& session) const {
         report.mode = QStringLiteral("custom");
         report.bal_start = start.gram;
         report.bal_end = end.gram;
+        report.has_start = start.has_gram;
+        report.has_end = end.has_gram;
         report.s_start = start.sarrafiye;
         report.s_end = end.sarrafiye;
         report.dt_range = *custom_range_;
