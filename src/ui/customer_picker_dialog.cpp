@@ -70,19 +70,26 @@ void CustomerPickerDialog::load() {
     const quint64 request = ++request_;
     model_->set_loading();
     btn_choose_->setEnabled(false);
-    auto* worker = new CustomerLoaderWorker(shop_id_, txt_search_->text().trimmed());
+    CustomerListRequest ask;
+    ask.serial = request;
+    ask.shop_id = shop_id_;
+    ask.search = txt_search_->text().trimmed();
+    // The first page of the list's own search (by name): enough to pick from while typing.
+    auto* worker = new CustomerLoaderWorker(ask);
     // Not parented to the dialog: a dialog closed meanwhile must not destroy a running thread.
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     connect(worker, &CustomerLoaderWorker::finished, this,
-            [this, request](const QVector<Customer>& data, const QString& error) {
-                if (request != request_) return; // a newer search was typed meanwhile
-                model_->set_customers(data);
-                lbl_status_->setVisible(!error.isEmpty());
-                lbl_status_->setText(error);
-                if (!data.isEmpty()) list_->setCurrentIndex(model_->index(0));
-                btn_choose_->setEnabled(!data.isEmpty());
+            [this](const CustomerListResult& result) {
+                if (result.serial != request_) return; // a newer search was typed meanwhile
+                model_->set_customers(result.rows);
+                lbl_status_->setVisible(!result.error.isEmpty());
+                lbl_status_->setText(result.error);
+                if (!result.rows.isEmpty()) list_->setCurrentIndex(model_->index(0));
+                btn_choose_->setEnabled(!result.rows.isEmpty());
             });
     worker->start();
+    // One answer, then the thread ends: the dialog keeps no loader waiting.
+    worker->retire();
 }
 
 void CustomerPickerDialog::choose() {
