@@ -163,7 +163,7 @@ void TstProfitCheckout::buy_back_stores_no_profit() {
     POS_OPEN(fx);
     Shop shop(fx);
     POSWindow page(fx.session(), 1);
-    page.set_mode(TransactionMode::Purchase);
+    set_counter_mode(page, TransactionMode::Purchase);
     page.update_rates(rates());
     fill_cart(page);
     press(page, page.checkout_button());

@@ -317,7 +317,10 @@ void TstReportCharts::fits_shop_screens() {
                                 .arg(in_page.height())
                                 .arg(page->width())
                                 .arg(page->height())));
-        scroll->ensureWidgetVisible(part, 0, 0);
+        // Scrolled to as a user would. Not ensureWidgetVisible: for a graphics view it aims at
+        // the scene's input cursor, the view's top left corner.
+        scroll->ensureVisible(in_page.center().x(), in_page.center().y(), in_page.width() / 2 + 1,
+                              in_page.height() / 2 + 1);
         QCoreApplication::processEvents();
         const QRect in_view(part->mapTo(viewport, QPoint(0, 0)), part->size());
         QVERIFY2(viewport->rect().contains(in_view),

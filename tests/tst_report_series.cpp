@@ -4,6 +4,7 @@
 #include "database/queries.h"
 #include "database/report_series_queries.h"
 #include "database/return_queries.h"
+#include "database/stock_day_totals.h"
 #include "database/stock_queries.h"
 #include "database_fixture.h"
 #include "domain/report_view.h"
@@ -248,6 +249,8 @@ void TstReportSeries::stock_by_day() {
                 "quantity_change, resulting_quantity, grams, created_at, cause, source_id) "
                 "VALUES (2, ?, 'Başka Bilezik', 'Bilezik', 4, 4, 200.0, ?, 'ENTRY', 0)",
                 {other, stamp(fx, QDateTime(D0.addDays(2), QTime(10, 0)))});
+    // The rows were re-dated by hand: the stock report's day totals are made again from them.
+    stock_day_totals::rebuild(s);
     s.close();
 
     const QDate first = D0.addDays(from);
@@ -286,6 +289,7 @@ void TstReportSeries::stock_before_journal() {
             s, TransactionMode::Sale, 1, 5000.0,
             {{ring, QStringLiteral("B-Tektaş Yüzük"), QStringLiteral("Tektaş Yüzük"), 1, 5000.0}});
     });
+    stock_day_totals::rebuild(s);
     s.close();
 
     const StockByDay got = report_series_queries::stock_by_day(s, D0, D0.addDays(4));

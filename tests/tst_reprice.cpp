@@ -256,7 +256,7 @@ void TstReprice::counter_prices_a_stale_cart_again() {
     fx.add_product("KLY-1", "İnci Kolye", "Kolye", 7.25, 0.750, 0.085, 5);
     fx.add_product("YZK-1", "Taşlı Yüzük", "Yüzük", 4.2, 0.585, 0.250, 5);
     POSWindow page(fx.session(), 1);
-    page.set_mode(counter_mode);
+    set_counter_mode(page, counter_mode);
     page.set_manual_product_runner(
         [](QWidget*, const RatesRecord&, TransactionMode) { return manual_record(28000.0); });
     page.update_rates(old_rates());
