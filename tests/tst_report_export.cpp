@@ -351,6 +351,11 @@ void TstReportExport::stock_read_back() {
               QStringLiteral("SELECT SUM(weight_gr * stock_quantity) FROM products WHERE "
                              "shop_id = 1 AND category IS NOT NULL AND category <> 'Sarrafiye'"))
             .toDouble();
+    const double has = fx.scalar(QStringLiteral("SELECT SUM(weight_gr * base_purity * "
+                                                "stock_quantity) FROM products WHERE shop_id = 1 "
+                                                "AND category IS NOT NULL AND category <> "
+                                                "'Sarrafiye'"))
+                           .toDouble();
     const qint64 coins = fx.scalar(QStringLiteral("SELECT stock_quantity FROM products WHERE "
                                                   "shop_id = 1 AND name = ?"),
                                    {COIN})
@@ -373,10 +378,12 @@ void TstReportExport::stock_read_back() {
     QCOMPARE(first[0].toObject()["s"].toString(),
              comparison ? QStringLiteral("Özel Aralık: 04.03.2026 - 06.03.2026")
                         : QStringLiteral("Günlük Stok"));
-    QCOMPARE(fixed2(xlsx_number(first[1])), fixed2(grams));
+    // Fine gold now, then the gross grams now and at the start.
+    QCOMPARE(fixed2(xlsx_number(first[1])), fixed2(has));
+    QCOMPARE(fixed2(xlsx_number(first[3])), fixed2(grams));
     // Sold on DAY: 40 bracelets and 8 rings; bought back: 3 bracelets (all after the start).
     if (comparison)
-        QCOMPARE(fixed2(xlsx_number(first[2])), fixed2(grams + (40 - 3) * 12.35 + 8 * 3.2));
+        QCOMPARE(fixed2(xlsx_number(first[4])), fixed2(grams + (40 - 3) * 12.35 + 8 * 3.2));
     const QJsonArray coin_rows =
         table_named(tables, QStringLiteral("Sarrafiye Stoku"))["rows"].toArray();
     QVERIFY(!coin_rows.isEmpty());

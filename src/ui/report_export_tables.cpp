@@ -109,8 +109,8 @@ QVector<TableSource> stock_tables(const StockReport& report) {
     QVector<Card> cards;
     if (report.mode == QLatin1String("custom")) {
         cards << Card{report_view::comparison_title(report.dt_range.first, report.dt_range.second),
-                      {report.bal_end, report.s_end},
-                      {report.bal_start, report.s_start}};
+                      {report.bal_end, report.s_end, report.has_end},
+                      {report.bal_start, report.s_start, report.has_start}};
     } else {
         const StockPoint current = report.data.value(QStringLiteral("current"));
         const QStringList titles = {QStringLiteral("Günlük Stok"), QStringLiteral("Haftalık Stok"),
@@ -122,8 +122,13 @@ QVector<TableSource> stock_tables(const StockReport& report) {
     }
     QVector<Row> grams, coins;
     for (const Card& c : cards) {
-        grams << Row{c.title, c.now.gram, c.then.gram,
-                     report_stock::percent_change(c.now.gram, c.then.gram)};
+        // Fine gold first, as the cards show it; the change is the cards' own, on fine gold.
+        grams << Row{c.title,
+                     c.now.has_gram,
+                     c.then.has_gram,
+                     c.now.gram,
+                     c.then.gram,
+                     report_stock::percent_change(c.now.has_gram, c.then.has_gram)};
         QStringList names = c.now.sarrafiye.keys();
         for (const QString& n : c.then.sarrafiye.keys())
             if (!c.now.sarrafiye.contains(n)) names << n;
@@ -137,9 +142,15 @@ QVector<TableSource> stock_tables(const StockReport& report) {
     return {
         fixed(QStringLiteral("Stok Kartları"),
               {{QStringLiteral("Kart"), ColumnKind::Text},
-               {custom ? QStringLiteral("Bitiş (gr)") : QStringLiteral("Şimdi (gr)"),
+               {custom ? QStringLiteral("Bitiş Has (gr)") : QStringLiteral("Şimdi Has (gr)"),
                 ColumnKind::Number2},
-               {custom ? QStringLiteral("Başlangıç (gr)") : QStringLiteral("Dönem Başı (gr)"),
+               {custom ? QStringLiteral("Başlangıç Has (gr)")
+                       : QStringLiteral("Dönem Başı Has (gr)"),
+                ColumnKind::Number2},
+               {custom ? QStringLiteral("Bitiş Brüt (gr)") : QStringLiteral("Şimdi Brüt (gr)"),
+                ColumnKind::Number2},
+               {custom ? QStringLiteral("Başlangıç Brüt (gr)")
+                       : QStringLiteral("Dönem Başı Brüt (gr)"),
                 ColumnKind::Number2},
                {QStringLiteral("Değişim (%)"), ColumnKind::Number2}},
               grams),
