@@ -28,9 +28,10 @@ QSqlQuery select_of_shop(Session& s, const QString& where, const QVariantList& b
                   all);
 }
 
-// INSERT INTO stock_journal (columns) SELECT (what each takes) FROM products p WHERE (where),
-// the columns in the mapping's order.
-QString insert_from_products(const QHash<QString, QString>& from_product, const QString& where) {
+// INSERT INTO stock_journal (columns) SELECT (what each takes) FROM `source` p WHERE (where),
+// the columns in the mapping's order; `source` is the products table or a derived table of it.
+QString insert_from_products(const QHash<QString, QString>& from_product, const QString& where,
+                             const QString& source = QStringLiteral("products")) {
     const QStringList columns = rows::insert_columns<StockJournalEntry>();
     QStringList values;
     for (const QString& c : columns) {
@@ -38,9 +39,9 @@ QString insert_from_products(const QHash<QString, QString>& from_product, const 
             throw DatabaseError(QStringLiteral("stock_journal: no value for %1").arg(c));
         values << from_product.value(c);
     }
-    return QStringLiteral("INSERT INTO stock_journal (%1) SELECT %2 FROM products p WHERE %3 "
+    return QStringLiteral("INSERT INTO stock_journal (%1) SELECT %2 FROM %3 p WHERE %4 "
                           "ORDER BY p.id")
-        .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), where);
+        .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), source, where);
 }
 
 } // namespace
@@ -63,9 +64,14 @@ void record_changes_from_stock(Session& s, const QMap<qint64, int>& before, cons
             marks << QStringLiteral("?");
             in_binds << id;
         }
-        // The change as the stock now stands against the count read before it.
-        const QString change = QStringLiteral("(COALESCE(p.stock_quantity, 0) - CASE p.id %1 END)")
-                                   .arg(cases.join(QLatin1Char(' ')));
+        // The change as the stock now stands against the count read before it, worked out once
+        // per product in a derived table: the count, the grams and the fine gold all take it,
+        // and SQLite's driver pays for every bound value of a statement more than once.
+        const QString changed =
+            QStringLiteral("(SELECT q.*, COALESCE(q.stock_quantity, 0) - CASE q.id %1 END AS "
+                           "stock_change FROM products q WHERE q.id IN (%2))")
+                .arg(cases.join(QLatin1Char(' ')), marks.join(QStringLiteral(", ")));
+        const QString change = QStringLiteral("p.stock_change");
         const QHash<QString, QString> from_product = {
             {QStringLiteral("shop_id"), QStringLiteral("p.shop_id")},
             {QStringLiteral("product_id"), QStringLiteral("p.id")},
@@ -81,13 +87,10 @@ void record_changes_from_stock(Session& s, const QMap<qint64, int>& before, cons
             {QStringLiteral("cause"), QStringLiteral("?")},
             {QStringLiteral("source_id"), QStringLiteral("?")},
         };
-        // The ? in the select list come in the mapping's column order, the change's cases twice.
+        // The ? of the select list come in the mapping's column order, then the derived table's.
         QVariantList binds;
         for (const QString& c : rows::insert_columns<StockJournalEntry>()) {
-            if (c == QLatin1String("quantity_change") || c == QLatin1String("grams") ||
-                c == QLatin1String("has_grams"))
-                binds << case_binds;
-            else if (c == QLatin1String("user_login"))
+            if (c == QLatin1String("user_login"))
                 binds << user;
             else if (c == QLatin1String("created_at"))
                 binds << at;
@@ -96,9 +99,8 @@ void record_changes_from_stock(Session& s, const QMap<qint64, int>& before, cons
             else if (c == QLatin1String("source_id"))
                 binds << source_id;
         }
-        binds << in_binds;
-        const QString in = QStringLiteral("p.id IN (%1)").arg(marks.join(QStringLiteral(", ")));
-        s.exec(insert_from_products(from_product, in), binds);
+        binds << case_binds << in_binds;
+        s.exec(insert_from_products(from_product, QStringLiteral("1 = 1"), changed), binds);
     }
     stock_day_totals::add_changes_of_products(s, now.date(), before);
 }
