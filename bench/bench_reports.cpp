@@ -11,7 +11,7 @@
 //     items at 1m) from "Raporu Getir" until the page's detail model holds its first page and
 //     the cards the year's sums; baseline *_sql_ms: the same reads as bare SQL (the first page
 //     of the items' index, the sums per product, the shop's products). *_first_ms is the first
-//     request of the run, right after the generator or the stock figures filled the cache.
+//     request of the run, right after the generator filled the cache.
 //     *_full_sql_ms: the whole year's lines by the bare join the page read before.
 //   report_sales_year_<size>_{sqlite,mariadb}_rss_mb / _peak_mb: the process's resident memory
 //     while the page holds that year, and its peak so far.
@@ -303,8 +303,10 @@ void run_reports_bench(BenchContext& ctx, const QString& backend, const Scale& s
         schema::init_db();
         Session& s = SessionLocal();
         const QString label = QStringLiteral("%1_%2").arg(QLatin1String(scale.tag), backend);
-        if (scale.stock_figures) stock_figures(ctx, backend, s);
+        // The sales figures first: their memory figures are then the page's own, not what the
+        // stock figures' bare baselines left in the process's heap.
         sales_year_figures(ctx, label, s);
+        if (scale.stock_figures) stock_figures(ctx, backend, s);
         s.close();
     } catch (const DatabaseError& e) {
         std::fprintf(stderr, "bench_reports: %s\n", qPrintable(e.text()));
