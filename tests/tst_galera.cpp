@@ -160,7 +160,16 @@ private:
             if (p.state() != QProcess::NotRunning) p.waitForFinished(300000);
             if (p.state() != QProcess::NotRunning || p.exitStatus() != QProcess::NormalExit ||
                 p.exitCode() != 0) {
-                why = QStringLiteral("counter %1 ended with %2").arg(c).arg(p.exitCode());
+                why = QStringLiteral("counter %1 ended with %2%3")
+                          .arg(c)
+                          .arg(p.exitCode())
+                          .arg(p.exitStatus() == QProcess::CrashExit ? QStringLiteral(" (crashed)")
+                                                                     : QString());
+                // Its last failure says why it gave up.
+                outputs_[c] += p.readAllStandardOutput();
+                const QList<QByteArray> lines = outputs_[c].trimmed().split('\n');
+                if (!lines.isEmpty() && lines.last().contains("\"failed\""))
+                    why += QStringLiteral(": ") + QString::fromUtf8(lines.last());
                 for (auto& other : counters) {
                     other->kill();
                     other->waitForFinished();
