@@ -46,9 +46,13 @@ QString day_of(const QVariant& stored) {
 std::map<Key, Sums> stored_totals(const DbFixture& fx) {
     std::map<Key, Sums> out;
     for (const QVariantList& r : fx.rows("SELECT shop_id, day, coin, pieces, grams, has_grams "
-                                         "FROM stock_day_totals WHERE day <> ''"))
-        out[{r[0].toInt(), text(r[1]), text(r[2])}] = {r[3].toLongLong(), r[4].toDouble(),
-                                                       r[5].toDouble()};
+                                         "FROM stock_day_totals WHERE day <> ''")) {
+        // A day's group may be spread over several parts: they add up.
+        Sums& v = out[{r[0].toInt(), text(r[1]), text(r[2])}];
+        v.pieces += r[3].toLongLong();
+        v.grams += r[4].toDouble();
+        v.has += r[5].toDouble();
+    }
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include "models/sale.h"
 #include "models/sarrafiye_catalogue.h"
 
+#include <QRandomGenerator>
 #include <QSqlRecord>
 #include <tuple>
 
@@ -16,14 +17,17 @@ namespace {
 
 constexpr qsizetype ROW_CHUNK = 100;
 
-const QString COLUMNS = QStringLiteral("shop_id, day, coin, pieces, grams, has_grams");
+const QString COLUMNS = QStringLiteral("shop_id, day, coin, slot, pieces, grams, has_grams");
+
+// The parts a day's group is spread over (see StockDayTotal::slot).
+constexpr int SLOTS = 8;
 
 // Every change adds itself to its day's row; the first one of a day makes it.
 QString upsert_tail(bool mysql) {
     return mysql ? QStringLiteral(" ON DUPLICATE KEY UPDATE pieces = pieces + VALUES(pieces), "
                                   "grams = grams + VALUES(grams), "
                                   "has_grams = has_grams + VALUES(has_grams)")
-                 : QStringLiteral(" ON CONFLICT (shop_id, day, coin) DO UPDATE SET "
+                 : QStringLiteral(" ON CONFLICT (shop_id, day, coin, slot) DO UPDATE SET "
                                   "pieces = pieces + excluded.pieces, "
                                   "grams = grams + excluded.grams, "
                                   "has_grams = has_grams + excluded.has_grams");
@@ -49,17 +53,19 @@ struct Sums {
     double has_grams = 0.0;
 };
 
-// In key order, so that two writers take the rows' locks in the same order.
-void add_rows(Session& s, const QMap<Key, Sums>& sums) {
+// In key order, so that two writers take the rows' locks in the same order; into part `slot`
+// of each group, or one chosen at random for the whole write when it is negative.
+void add_rows(Session& s, const QMap<Key, Sums>& sums, int slot = -1) {
+    if (slot < 0) slot = int(QRandomGenerator::global()->bounded(SLOTS));
     const QList<Key> keys = sums.keys();
     for (qsizetype from = 0; from < keys.size(); from += ROW_CHUNK) {
         QStringList marks;
         QVariantList binds;
         for (const Key& k : keys.mid(from, ROW_CHUNK)) {
             const Sums& v = sums[k];
-            marks << QStringLiteral("(?, ?, ?, ?, ?, ?)");
-            binds << std::get<0>(k) << std::get<1>(k) << std::get<2>(k) << v.pieces << v.grams
-                  << v.has_grams;
+            marks << QStringLiteral("(?, ?, ?, ?, ?, ?, ?)");
+            binds << std::get<0>(k) << std::get<1>(k) << std::get<2>(k) << slot << v.pieces
+                  << v.grams << v.has_grams;
         }
         s.exec(QStringLiteral("INSERT INTO stock_day_totals (%1) VALUES %2")
                        .arg(COLUMNS, marks.join(QStringLiteral(", "))) +
@@ -130,7 +136,7 @@ void add_whole_journal(Session& s) {
     const QString day = day_of(QStringLiteral("j.created_at"), mysql);
     const QString group = group_of(QStringLiteral("j.category"), QStringLiteral("j.product_name"));
     // Rows older than the fine-gold column take the purity their product has now.
-    s.exec(QStringLiteral("INSERT INTO stock_day_totals (%1) SELECT j.shop_id, %2, %3, "
+    s.exec(QStringLiteral("INSERT INTO stock_day_totals (%1) SELECT j.shop_id, %2, %3, 0, "
                           "SUM(j.quantity_change), SUM(COALESCE(j.grams, 0)), "
                           "SUM(COALESCE(j.has_grams, COALESCE(j.grams, 0) * %4)) "
                           "FROM stock_journal j LEFT JOIN products p ON p.id = j.product_id "
@@ -153,7 +159,7 @@ void add_sales_before_journal(Session& s) {
     const bool mysql = s.is_mysql();
     Transaction t(s);
     // The mark row first, locked, so that two counters starting together add the items once.
-    add_rows(s, {{{s.shop_id(), QString(QLatin1String("")), QString(QLatin1String(""))}, {}}});
+    add_rows(s, {{{s.shop_id(), QString(QLatin1String("")), QString(QLatin1String(""))}, {}}}, 0);
     QSqlQuery mark = s.exec(QStringLiteral("SELECT pieces FROM stock_day_totals WHERE shop_id = ? "
                                            "AND day = '' AND coin = ''") +
                                 (mysql ? QStringLiteral(" FOR UPDATE") : QString()),
@@ -204,7 +210,7 @@ void add_sales_before_journal(Session& s) {
     // The mark moves to the last sale added.
     sums[{s.shop_id(), QString(QLatin1String("")), QString(QLatin1String(""))}].pieces +=
         *last - covered;
-    add_rows(s, sums);
+    add_rows(s, sums, 0);
     t.commit();
 }
 
@@ -226,10 +232,16 @@ QString product_column(Session& s, const QString& alias, const char* column) {
 }
 
 QVector<StockDayTotal> totals_after(Session& s, const QDate& day) {
+    // The parts of each day's group added up; whole numbers as such (MariaDB's SUM gives a
+    // DECIMAL).
+    const QString pieces = s.is_mysql() ? QStringLiteral("CAST(SUM(pieces) AS SIGNED INTEGER)")
+                                        : QStringLiteral("SUM(pieces)");
     return rows::read_all<StockDayTotal>(
-        s.exec(QStringLiteral("SELECT %1 FROM stock_day_totals WHERE shop_id = ? AND day > ? "
-                              "ORDER BY day")
-                   .arg(rows::select_list<StockDayTotal>()),
+        s.exec(QStringLiteral("SELECT MIN(id) AS id, shop_id, day, coin, 0 AS slot, %1 AS pieces, "
+                              "SUM(grams) AS grams, SUM(has_grams) AS has_grams "
+                              "FROM stock_day_totals WHERE shop_id = ? AND day > ? "
+                              "GROUP BY shop_id, day, coin ORDER BY day")
+                   .arg(pieces),
                {s.shop_id(), day_key(day)}));
 }
 

@@ -23,6 +23,7 @@ template <> const Table<StockDayTotal>& table_of<StockDayTotal>() {
              .member = &StockDayTotal::coin,
              .max_length = 200,
              .not_null = true},
+            {.name = "slot", .type = Integer, .member = &StockDayTotal::slot, .not_null = true},
             {.name = "pieces", .type = Integer, .member = &StockDayTotal::pieces, .not_null = true},
             {.name = "grams", .type = Real, .member = &StockDayTotal::grams, .not_null = true},
             {.name = "has_grams",
@@ -30,8 +31,8 @@ template <> const Table<StockDayTotal>& table_of<StockDayTotal>() {
              .member = &StockDayTotal::has_grams,
              .not_null = true},
         },
-        // One row per shop, day and group: every change adds itself to it.
-        {{"ux_stock_day_totals_shop_day_coin", "shop_id, day, coin", true}}};
+        // A few rows per shop, day and group: every change adds itself to one of them.
+        {{"ux_stock_day_totals_shop_day_coin", "shop_id, day, coin, slot", true}}};
     return t;
 }
 

@@ -14,7 +14,12 @@ struct StockDayTotal {
     // `pieces` is the last sale whose items (sold before the stock journal began) the shop's
     // totals include.
     QString day;
-    QString coin;           // the coin's product name; "" for the worked pieces
+    QString coin; // the coin's product name; "" for the worked pieces
+    // Several rows may hold parts of one day's group, each change adding itself to one of
+    // them chosen at random: counters on different cluster nodes then rarely write the same
+    // row, where one row per day would make every two concurrent checkouts of a shop conflict.
+    // The readers add the parts up; the mark row is always part 0.
+    int slot = 0;
     int pieces = 0;         // signed: what the changes added to the stock
     double grams = 0.0;     // raw grams of the worked pieces
     double has_grams = 0.0; // fine gold of the worked pieces: grams times purity
