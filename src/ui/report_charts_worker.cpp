@@ -1,9 +1,8 @@
 #include "ui/report_charts_worker.h"
 
-#include "database/database_error_text.h"
 #include "database/db_connection.h"
 #include "database/report_series_queries.h"
-#include "models/console.h"
+#include "ui/report_session.h"
 
 ReportChartsWorker::ReportChartsWorker(const QDate& first, const QDate& last,
                                        const QDate& stock_first, const QDate& stock_last,
@@ -13,34 +12,14 @@ ReportChartsWorker::ReportChartsWorker(const QDate& first, const QDate& last,
 
 void ReportChartsWorker::run() {
     ChartData data;
-    QString console_text;
-    Session* session = nullptr;
-    try {
-        session = &SessionLocal();
-        session->set_shop_id(current_shop_id_);
-        // A session of another shop than the active one reads nothing: say so rather than
-        // draw empty charts under the shop's name.
-        if (current_shop_id_ != db_manager.current_shop_id())
-            throw DatabaseError(QStringLiteral("Rapor istenen dükkân (%1) etkin dükkân (%2) "
-                                               "değil")
-                                    .arg(current_shop_id_)
-                                    .arg(db_manager.current_shop_id()));
-        data.money = report_series_queries::money_by_day(*session, first_, last_);
-        data.stock = report_series_queries::stock_by_day(*session, stock_first_, stock_last_);
-    } catch (const DatabaseError& e) {
-        data.error = user_message(e);
-        console_text = e.text();
-    } catch (const std::exception& e) {
-        data.error = QString::fromUtf8(e.what());
-    }
+    data.error = report_session::read_on_own_session(
+        current_shop_id_, QStringLiteral("ReportChartsWorker"), [&](Session& session) {
+            data.money = report_series_queries::money_by_day(session, first_, last_);
+            data.stock = report_series_queries::stock_by_day(session, stock_first_, stock_last_);
+        });
     if (!data.error.isEmpty()) {
-        if (session) session->rollback();
         data.money = {};
         data.stock = {};
-        console_print(QStringLiteral("ReportChartsWorker hata: %1")
-                          .arg(console_text.isEmpty() ? data.error : console_text));
     }
-    // The connection goes back before the page hears of the result, whatever happened.
-    if (session) session->close();
     emit finished(data);
 }

@@ -1,11 +1,10 @@
 #include "ui/reports_worker.h"
 
-#include "database/database_error_text.h"
 #include "database/report_pages.h"
 #include "database/report_queries.h"
 #include "domain/report_stock.h"
-#include "models/console.h"
 #include "models/sale.h"
+#include "ui/report_session.h"
 
 ReportsWorker::ReportsWorker(ReportType report_type, const QDateTime& start_dt,
                              const QDateTime& end_dt, const std::optional<Range>& custom_range,
@@ -20,60 +19,40 @@ QDateTime ReportsWorker::now() const {
 void ReportsWorker::run() {
     ReportResult result;
     result.type = report_type_;
-    QString console_text;
-    Session* session = nullptr;
-    try {
-        session = &SessionLocal();
-        session->set_shop_id(current_shop_id_);
-        // A session of another shop than the active one reads nothing: say so rather than
-        // show empty figures under the shop's name.
-        if (current_shop_id_ != db_manager.current_shop_id())
-            throw DatabaseError(QStringLiteral("Rapor istenen dükkân (%1) etkin dükkân (%2) "
-                                               "değil")
-                                    .arg(current_shop_id_)
-                                    .arg(db_manager.current_shop_id()));
-        switch (report_type_) {
-        case ReportType::Sales:
-        case ReportType::Purchase: {
-            const TransactionMode mode = report_type_ == ReportType::Sales
-                                             ? TransactionMode::Sale
-                                             : TransactionMode::Purchase;
-            // The cards from the database's sums, the table's first page: neither grows with
-            // the period. A period's returns are few and are read whole.
-            result.totals = report_queries::report_totals(*session, mode, start_dt_, end_dt_);
-            ReportPage page = report_queries::report_page(*session, mode, start_dt_, end_dt_);
-            result.lines = std::move(page.lines);
-            result.more = page.next;
-            result.returns = report_queries::report_lines(*session, mode, start_dt_, end_dt_, true);
-            result.return_totals =
-                report_queries::report_totals(*session, mode, start_dt_, end_dt_, true);
-            break;
-        }
-        case ReportType::Stock:
-            result.stock = calculate_stock(*session);
-            break;
-        }
-    } catch (const DatabaseError& e) {
-        // The page shows the sentence; the driver's own words go to the console below.
-        result.error = user_message(e);
-        console_text = e.text();
-    } catch (const std::exception& e) {
-        result.error = QString::fromUtf8(e.what());
-    }
+    result.error = report_session::read_on_own_session(
+        current_shop_id_, QStringLiteral("ReportsWorker (%1)").arg(report_type_name(report_type_)),
+        [&](Session& session) {
+            switch (report_type_) {
+            case ReportType::Sales:
+            case ReportType::Purchase: {
+                const TransactionMode mode = report_type_ == ReportType::Sales
+                                                 ? TransactionMode::Sale
+                                                 : TransactionMode::Purchase;
+                // The cards from the database's sums, the table's first page: neither grows
+                // with the period. A period's returns are few and are read whole.
+                result.totals = report_queries::report_totals(session, mode, start_dt_, end_dt_);
+                ReportPage page = report_queries::report_page(session, mode, start_dt_, end_dt_);
+                result.lines = std::move(page.lines);
+                result.more = page.next;
+                result.returns =
+                    report_queries::report_lines(session, mode, start_dt_, end_dt_, true);
+                result.return_totals =
+                    report_queries::report_totals(session, mode, start_dt_, end_dt_, true);
+                break;
+            }
+            case ReportType::Stock:
+                result.stock = calculate_stock(session);
+                break;
+            }
+        });
     if (!result.error.isEmpty()) {
-        if (session) session->rollback();
         result.lines.clear();
         result.more.reset();
         result.totals = {};
         result.returns.clear();
         result.return_totals = {};
         result.stock = {};
-        console_print(QStringLiteral("ReportsWorker (%1) hata: %2")
-                          .arg(report_type_name(report_type_),
-                               console_text.isEmpty() ? result.error : console_text));
     }
-    // The connection goes back before the page hears of the result, whatever happened.
-    if (session) session->close();
     emit finished(result);
 }
 
